@@ -1,0 +1,90 @@
+# Conventions shared by every folder of the project: warnings, sanitizers, the staged
+# install tree and test programs.
+
+option(LOBBY_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(LOBBY_TSAN "Build with ThreadSanitizer" OFF)
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(LOBBY_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+if(LOBBY_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
+find_package(PkgConfig REQUIRED)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+enable_testing()
+
+# The staged install tree mirrors the installed program: <stage>/Lobby is the program
+# folder, <stage>/tools holds the command-line tools.
+set(LOBBY_STAGE ${CMAKE_BINARY_DIR}/stage)
+set(LOBBY_PROGRAM_DIR ${LOBBY_STAGE}/Lobby)
+set(LOBBY_TOOLS_DIR ${LOBBY_STAGE}/tools)
+file(MAKE_DIRECTORY ${LOBBY_PROGRAM_DIR} ${LOBBY_TOOLS_DIR})
+
+# lobby_stage(<target> <subfolder of the stage>): puts the target's output there.
+function(lobby_stage target subfolder)
+    set(dir ${LOBBY_STAGE}/${subfolder})
+    set_target_properties(${target} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${dir}
+        LIBRARY_OUTPUT_DIRECTORY ${dir})
+endfunction()
+
+# lobby_stage_files(<name> DESTINATION <subfolder> FILES <files...>): copies data files
+# into the stage at build time.
+function(lobby_stage_files name)
+    cmake_parse_arguments(ARG "" "DESTINATION" "FILES" ${ARGN})
+    set(outputs)
+    foreach(f IN LISTS ARG_FILES)
+        get_filename_component(base ${f} NAME)
+        set(out ${LOBBY_STAGE}/${ARG_DESTINATION}/${base})
+        add_custom_command(OUTPUT ${out}
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different ${f} ${out}
+            DEPENDS ${f} VERBATIM)
+        list(APPEND outputs ${out})
+    endforeach()
+    add_custom_target(${name} ALL DEPENDS ${outputs})
+endfunction()
+
+# lobby_add_test_program(<name> SOURCES ... LIBS ... [LABELS unit|integration|e2e ...])
+# One GoogleTest program; its cases become CTest tests. "unit" tests run again under the
+# sanitizers, so they must not need outside servers or a display.
+function(lobby_add_test_program name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    if(NOT ARG_LABELS)
+        set(ARG_LABELS unit)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE
+        LOBBY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+        LOBBY_STAGE_DIR="${LOBBY_STAGE}"
+        LOBBY_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS "${ARG_LABELS}")
+    set_property(GLOBAL APPEND PROPERTY LOBBY_TEST_PROGRAMS ${name})
+    if("unit" IN_LIST ARG_LABELS)
+        set_property(GLOBAL APPEND PROPERTY LOBBY_UNIT_TEST_PROGRAMS ${name})
+    endif()
+endfunction()
+
+function(lobby_finish_test_targets)
+    get_property(unit GLOBAL PROPERTY LOBBY_UNIT_TEST_PROGRAMS)
+    add_custom_target(unit_tests)
+    if(unit)
+        add_dependencies(unit_tests ${unit})
+    endif()
+endfunction()
+
+# Engine copies inside shared modules must not leak symbols into each other.
+function(lobby_hide_symbols target)
+    set_target_properties(${target} PROPERTIES
+        CXX_VISIBILITY_PRESET hidden
+        C_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
