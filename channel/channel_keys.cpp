@@ -1,0 +1,77 @@
+#include "channel/channel_keys.h"
+
+#include "channel/channel_defaults.h"
+
+#include <stdexcept>
+
+namespace channel {
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+    const auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && is_blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && is_blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::optional<std::vector<std::uint8_t>> DecodeHex(std::string_view hex) {
+    hex = TrimBlanks(hex);
+    if (hex.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(hex.size() / 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int high = HexValue(hex[2 * i]);
+        const int low = HexValue(hex[2 * i + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::optional<ChannelKeys> ParseChannelKeys(std::string_view key_hex, std::string_view iv_hex) {
+    auto key = DecodeHex(key_hex);
+    auto iv = DecodeHex(iv_hex);
+    if (!key || !iv || !IsValidKeyLength(key->size()) || iv->size() != kIvSize) {
+        return std::nullopt;
+    }
+    ChannelKeys keys;
+    keys.key = std::move(*key);
+    std::copy(iv->begin(), iv->end(), keys.iv.begin());
+    return keys;
+}
+
+const ChannelKeys& DefaultChannelKeys() {
+    static const ChannelKeys keys = [] {
+        auto parsed = ParseChannelKeys(kDefaultKeyHex, kDefaultIvHex);
+        if (!parsed) {
+            // The build checks channel_defaults.ini, so this is a broken build.
+            throw std::logic_error("channel_defaults.ini holds no valid KEY and IV");
+        }
+        return *parsed;
+    }();
+    return keys;
+}
+
+} // namespace channel
