@@ -1,10 +1,10 @@
 #include "engine/engine_log.h"
 
 #include "engine/gbk_text.h"
+#include "platform/code_page.h"
 #include "platform/program_folder.h"
 
 #include <dlfcn.h>
-#include <iconv.h>
 #include <time.h>
 
 #include <cerrno>
@@ -24,44 +24,30 @@ std::string TimeText(const char* format) {
     return std::string(text, length);
 }
 
-// Interim until the platform's code-page helper is available.
-std::string LogText(const char* utf8) {
-    iconv_t converter = iconv_open("GBK", "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        return utf8;
-    std::string input(utf8);
-    std::string output(input.size() * 2 + 4, '\0');
-    char* in = input.data();
-    size_t in_left = input.size();
-    char* out = output.data();
-    size_t out_left = output.size();
-    size_t result = iconv(converter, &in, &in_left, &out, &out_left);
-    iconv_close(converter);
-    if (result == static_cast<size_t>(-1))
-        return utf8;
-    output.resize(output.size() - out_left);
-    return output;
-}
-
 // Rollover notes are written into the file, so they are GBK like every other line.
 const std::string& FullNoteFormat() {
-    static const std::string text = LogText("日志文件已满,创建新文件 ");
+    static const std::string text = platform::Utf8ToGbk("日志文件已满,创建新文件 ");
     return text;
 }
 
 const std::string& NewFileNoteFormat() {
-    static const std::string text = LogText("创建新文件 ");
+    static const std::string text = platform::Utf8ToGbk("创建新文件 ");
     return text;
 }
 
 const std::string& PreviousFullText() {
-    static const std::string text = LogText(",上一日志文件已满！");
+    static const std::string text = platform::Utf8ToGbk(",上一日志文件已满！");
     return text;
 }
 
 void WriteStderr(std::string_view bytes) {
     if (!bytes.empty())
         (void)fwrite(bytes.data(), 1, bytes.size(), stderr);
+}
+
+// Log lines are GBK; the terminal behind stderr reads UTF-8.
+void WriteLinesToStderr(std::string_view gbk) {
+    WriteStderr(platform::GbkToUtf8(gbk));
 }
 
 } // namespace
@@ -107,7 +93,7 @@ void EngineLog::FlushLocked() {
     }
     WriteToFileLocked(buffer_);
     if (options_.console && console_ok_) {
-        WriteStderr(buffer_);
+        WriteLinesToStderr(buffer_);
         if (fflush(stderr) != 0)
             console_ok_ = false; // a closed console ends the mirroring, not the program
     }
@@ -144,7 +130,7 @@ void EngineLog::WriteToFileLocked(std::string_view bytes) {
         return;
     if (to_stderr_) {
         if (!options_.console) // the console already shows these bytes
-            WriteStderr(bytes);
+            WriteLinesToStderr(bytes);
         return;
     }
     bool written = fwrite(bytes.data(), 1, bytes.size(), file_.get()) == bytes.size();
@@ -152,7 +138,7 @@ void EngineLog::WriteToFileLocked(std::string_view bytes) {
         int error = errno;
         FallBackToStderrLocked("cannot write " + path_ + ": " + strerror(error));
         if (!options_.console)
-            WriteStderr(bytes);
+            WriteLinesToStderr(bytes);
     }
 }
 
@@ -161,7 +147,6 @@ void EngineLog::FallBackToStderrLocked(const std::string& reason) {
     to_stderr_ = true;
     WriteStderr("engine log: " + reason + "; logging to stderr\n");
 }
-
 
 // ---- the module's log ---------------------------------------------------------------
 

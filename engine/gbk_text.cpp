@@ -1,11 +1,11 @@
 #include "engine/gbk_text.h"
 
+#include "platform/code_page.h"
+
 namespace engine {
 namespace {
 
-bool IsLeadByte(unsigned char byte) {
-    return byte >= 0x81 && byte <= 0xFE;
-}
+using platform::GbkCharLength;
 
 char UpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -13,16 +13,10 @@ char UpperAscii(char c) {
 
 } // namespace
 
-std::size_t GbkCharLength(std::string_view text, std::size_t at) {
-    if (IsLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size())
-        return 2;
-    return 1;
-}
-
 std::size_t GbkCompleteLength(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size()) {
-        if (IsLeadByte(static_cast<unsigned char>(text[at])) && at + 1 == text.size())
+        if (platform::IsGbkLeadByte(static_cast<unsigned char>(text[at])) && at + 1 == text.size())
             break;
         at += GbkCharLength(text, at);
     }

@@ -6,13 +6,8 @@
 
 namespace engine {
 
-// Byte-level helpers for GBK texts. A GBK character is one ASCII byte or a lead byte
-// 0x81..0xFE followed by a trail byte that may itself look like ASCII ('A'..'Z', '\\'),
-// so every helper here walks characters, never single bytes.
-
-// Length of the GBK character starting at `text[at]` (1 or 2; 1 for a lead byte that
-// ends the text).
-std::size_t GbkCharLength(std::string_view text, std::size_t at);
+// Case and length helpers for GBK texts. A trail byte may look like ASCII ('A'..'Z',
+// '\\'), so every helper walks characters (platform::GbkCharLength), never single bytes.
 
 // Length of `text` without a lead byte left dangling at its end (a text cut mid-character).
 std::size_t GbkCompleteLength(std::string_view text);

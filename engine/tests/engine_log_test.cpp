@@ -145,8 +145,11 @@ TEST(EngineLog, ConsoleMirrorsLinesToStderr) {
     {
         EngineLog log(options);
         log.WriteLine("mirrored");
+        log.WriteLine("\xB4\xED\xCE\xF3");
     }
-    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("] mirrored\n\r"));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(err, testing::HasSubstr("] mirrored\n\r"));
+    EXPECT_THAT(err, testing::HasSubstr("] 错误\n\r")); // the terminal gets UTF-8
     EXPECT_THAT(ReadWholeFile(folder.path() / "Console~0.log"),
                 testing::HasSubstr("] mirrored\n\r"));
 }
