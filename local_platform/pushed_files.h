@@ -1,0 +1,38 @@
+#pragma once
+
+#include "local_platform/data_file.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace local_platform {
+
+// A file the platform hands to clients during login, compressed once at start.
+struct PushedFile {
+    uint16_t id = 0;
+    std::string tag;                // GBK
+    std::string nameGbk;            // relative path on the client, '\\' separators
+    std::string compressed;         // zlib stream
+    uint32_t size = 0;              // uncompressed
+    std::set<std::string> accounts; // lower-case names; empty: everyone
+};
+
+// The files of "pushed.ini": one [file] section each with name, source (relative to the
+// data folder), optional tag, optional "accounts" (comma-separated) and optional
+// "convert = gbk" for UTF-8 text sources the client reads as GBK.
+class PushedFiles {
+  public:
+    static PushedFiles Load(const std::string& dataFolder, const DataFile& list,
+                            std::string* problems);
+
+    std::vector<const PushedFile*> For(const std::string& account) const;
+    const PushedFile* ById(uint16_t id) const;
+    size_t size() const { return files_.size(); }
+
+  private:
+    std::vector<PushedFile> files_;
+};
+
+} // namespace local_platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace login_panel {
+
+// What the machine identification text is made of, gathered once per dialog.
+struct HardwareFacts {
+    int processorCount = 1;
+    uint32_t vendorEbx = 0; // CPUID leaf 0 EBX; its low byte leads a one-processor code
+    uint32_t leaf1Edx = 0;
+    uint32_t leaf1Eax = 0;
+    uint32_t leaf3Edx = 0;
+    std::string diskSerial; // empty when no serial was found
+};
+
+// The 41-character machine identification text: one processor character, 24 hex digits
+// of processor values, the last 16 characters of the disk serial right-aligned.
+std::string HardwareCode(const HardwareFacts& facts);
+
+inline constexpr size_t kHardwareCodeLength = 41;
+
+} // namespace login_panel

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace panel {
+
+// The login result as it crosses from the login panel through the lobby to every room.
+// A plain record copied by value between modules, so its layout is fixed: 32-bit
+// integers, NUL-terminated GBK texts in fixed fields, no padding.
+struct LoginResultRecord {
+    int32_t VersionNumber;
+    int32_t N1;  // numeric account id
+    char T1[32]; // account name
+    char T2[32];
+    char T3[32];
+    char T4[32]; // nickname
+    char password[32];
+    int32_t N2; // sex mark, widened from its byte
+    int32_t N3; // face: bits 8..15 the set, bits 0..7 the face
+    int32_t N4;
+    int32_t N5;
+    int32_t N6;
+    int32_t N7;
+    int32_t N8;
+    int32_t N9;
+    int32_t N10;
+    int32_t N11;
+    int32_t N12;
+    int32_t N13;
+    int32_t N14; // member level; above 0 is a member
+};
+
+static_assert(sizeof(LoginResultRecord) == 220);
+static_assert(alignof(LoginResultRecord) == 4);
+static_assert(offsetof(LoginResultRecord, VersionNumber) == 0);
+static_assert(offsetof(LoginResultRecord, N1) == 4);
+static_assert(offsetof(LoginResultRecord, T1) == 8);
+static_assert(offsetof(LoginResultRecord, T2) == 40);
+static_assert(offsetof(LoginResultRecord, T3) == 72);
+static_assert(offsetof(LoginResultRecord, T4) == 104);
+static_assert(offsetof(LoginResultRecord, password) == 136);
+static_assert(offsetof(LoginResultRecord, N2) == 168);
+static_assert(offsetof(LoginResultRecord, N3) == 172);
+static_assert(offsetof(LoginResultRecord, N14) == 216);
+
+} // namespace panel
