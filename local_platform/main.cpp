@@ -1,0 +1,124 @@
+// The local platform: plays the online platform on loopback for development,
+// demonstrations and tests.
+//
+//   local-platform --data FOLDER [--auth-port N] [--http-port N] [--client-files FOLDER]
+//   local-platform build-key --games FOLDER --keyword KEYWORD --out FILE
+//   local-platform hash-password        (reads one password line from standard input)
+
+#include "local_platform/client_files.h"
+#include "local_platform/key_file.h"
+#include "local_platform/password_hash.h"
+#include "local_platform/platform_server.h"
+
+#include "platform/file_io.h"
+
+#include <signal.h>
+
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace {
+
+local_platform::PlatformServer* runningServer = nullptr;
+
+void OnStopSignal(int) {
+    if (runningServer)
+        runningServer->Stop();
+}
+
+std::optional<std::map<std::string, std::string>> Options(int argc, char** argv, int first) {
+    std::map<std::string, std::string> options;
+    for (int i = first; i < argc; i += 2) {
+        std::string name = argv[i];
+        if (name.rfind("--", 0) != 0 || i + 1 >= argc)
+            return std::nullopt;
+        options[name.substr(2)] = argv[i + 1];
+    }
+    return options;
+}
+
+int Usage() {
+    std::cerr << "usage: local-platform --data FOLDER [--auth-port N] [--http-port N] "
+                 "[--client-files FOLDER]\n"
+                 "       local-platform build-key --games FOLDER --keyword KEYWORD --out FILE\n"
+                 "       local-platform hash-password < password\n";
+    return 2;
+}
+
+int BuildKey(const std::map<std::string, std::string>& options) {
+    if (!options.count("games") || !options.count("keyword") || !options.count("out"))
+        return Usage();
+    std::string error;
+    std::string key =
+        local_platform::BuildKeyFile(options.at("games"), options.at("keyword"), &error);
+    if (key.empty() || !platform::WriteFileAtomic(options.at("out"), key, 0644)) {
+        std::cerr << "build-key: " << (error.empty() ? "cannot write the key file" : error) << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int HashPassword() {
+    std::string password;
+    std::getline(std::cin, password);
+    std::cout << local_platform::HashPassword(password) << "\n";
+    return 0;
+}
+
+int Serve(const std::map<std::string, std::string>& options) {
+    if (!options.count("data"))
+        return Usage();
+    local_platform::ServerOptions serverOptions;
+    serverOptions.dataFolder = options.at("data");
+    if (options.count("auth-port"))
+        serverOptions.authPort = std::stoi(options.at("auth-port"));
+    if (options.count("http-port"))
+        serverOptions.httpPort = std::stoi(options.at("http-port"));
+    local_platform::PlatformServer server(serverOptions);
+    std::string error;
+    if (!server.Open(&error)) {
+        std::cerr << "local-platform: " << error << "\n";
+        return 1;
+    }
+    if (options.count("client-files") &&
+        !local_platform::WriteClientFiles(serverOptions.dataFolder, options.at("client-files"),
+                                          server.authPort(), server.httpPort(), server.keys(),
+                                          &error)) {
+        std::cerr << "local-platform: " << error << "\n";
+        return 1;
+    }
+    runningServer = &server;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    std::cout << "auth-port=" << server.authPort() << "\n"
+              << "http-port=" << server.httpPort() << "\n"
+              << "online=http://127.0.0.1:" << server.httpPort() << "/online" << std::endl;
+    server.Run();
+    runningServer = nullptr;
+    std::cerr << "local-platform: stopped\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        std::string command = argc > 1 ? argv[1] : "";
+        if (command == "build-key") {
+            auto options = Options(argc, argv, 2);
+            return options ? BuildKey(*options) : Usage();
+        }
+        if (command == "hash-password")
+            return HashPassword();
+        auto options = Options(argc, argv, 1);
+        return options ? Serve(*options) : Usage();
+    } catch (const std::exception& failure) {
+        std::cerr << "local-platform: " << failure.what() << "\n";
+        return 2;
+    }
+}
