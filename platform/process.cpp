@@ -150,6 +150,8 @@ std::optional<ExitStatus> Process::Poll() {
     } while (result < 0 && errno == EINTR);
     if (result == pid_)
         status_ = DecodeStatus(status);
+    else if (result < 0)
+        status_ = ExitStatus{0, ExitStatus::kLost};
     return status_;
 }
 
@@ -176,13 +178,13 @@ std::optional<ExitStatus> Process::Wait(std::chrono::milliseconds timeout) {
 ExitStatus Process::Wait() {
     while (!Poll()) {
         if (pid_ <= 0)
-            return {};
+            return ExitStatus{0, ExitStatus::kLost};
         int status = 0;
         pid_t result = waitpid(pid_, &status, 0);
         if (result == pid_)
             status_ = DecodeStatus(status);
         else if (result < 0 && errno != EINTR)
-            return {};
+            status_ = ExitStatus{0, ExitStatus::kLost};
     }
     return *status_;
 }

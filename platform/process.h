@@ -13,10 +13,15 @@ namespace platform {
 // How a process ended. The exit codes other programs agree on with us were defined as
 // 32-bit values (0xFFFF0001 and the like), but a process here reports only the low 8 bits
 // of its status, so such a code is compared by its low byte: `Is(0xFFFF0001)` holds for a
-// process that ended with exit(1). A process ended by a signal matches no code at all.
+// process that ended with exit(1). A process ended by a signal, or one whose status was
+// lost, matches no code at all.
 struct ExitStatus {
+    static constexpr int kLost = -1;
+
     std::uint8_t code = 0;
-    int signal = 0; // non-zero when ended by this signal
+    // Non-zero when the process was ended by this signal; kLost when its status could not
+    // be collected (someone else reaped it), so that it never passes for a clean exit.
+    int signal = 0;
 
     bool Exited() const { return signal == 0; }
     bool Is(std::uint32_t specifiedCode) const {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
 
 namespace {
@@ -97,6 +99,21 @@ TEST(Process, DroppingARunningProcessLeavesItRunning) {
     auto next = platform::Process::Start(kChild, {"exit", "7"});
     ASSERT_TRUE(next);
     EXPECT_TRUE(next->Wait().Is(7));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Process, AStatusReapedElsewhereIsNeverTakenForSuccess) {
+    auto process = platform::Process::Start(kChild, {"exit", "0"});
+    ASSERT_TRUE(process);
+    int status;
+    ASSERT_EQ(waitpid(process->Id(), &status, 0), process->Id());
+    platform::ExitStatus lost = process->Wait();
+    EXPECT_EQ(lost.signal, platform::ExitStatus::kLost);
+    EXPECT_FALSE(lost.Is(0));
+    EXPECT_FALSE(lost.Exited());
 }
 
 } // namespace
