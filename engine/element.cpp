@@ -2,7 +2,7 @@
 
 #include "engine/element_picture.h"
 #include "engine/element_root.h"
-#include "engine/ui_text.h"
+#include "engine/gbk_text.h"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@ namespace {
 const ElementClassInfo kElementClass{"uiElement", nullptr};
 
 std::string LimitedText(std::string_view text) {
-    return std::string(text.substr(0, GbkPrefixLength(text, kElementTextCapacity - 1)));
+    return std::string(text.substr(0, GbkCutLength(text, kElementTextCapacity - 1)));
 }
 
 } // namespace
