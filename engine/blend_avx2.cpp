@@ -30,22 +30,26 @@ LOBBY_AVX2 inline __m256i Blend8(__m256i d, __m256i s, const Constants& c) {
         a = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_add_epi32(a, one), c.tintAlpha), 8);
         s = _mm256_or_si256(c.tintColour, _mm256_slli_epi32(a, 24));
     }
-    const __m256i e = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_add_epi32(a, one), c.frameAlpha), 8);
-    const __m256i e3 = _mm256_or_si256(_mm256_or_si256(e, _mm256_slli_epi32(e, 8)), _mm256_slli_epi32(e, 16));
+    const __m256i e =
+        _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_add_epi32(a, one), c.frameAlpha), 8);
+    const __m256i e3 =
+        _mm256_or_si256(_mm256_or_si256(e, _mm256_slli_epi32(e, 8)), _mm256_slli_epi32(e, 16));
     const __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
     const __m256i eLo = _mm256_unpacklo_epi8(e3, zero), eHi = _mm256_unpackhi_epi8(e3, zero);
     if constexpr (M == Mode::Normal) {
         const __m256i c255 = _mm256_set1_epi16(255);
         const __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
         const __m256i rLo = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(sLo, eLo), _mm256_mullo_epi16(dLo, _mm256_sub_epi16(c255, eLo))),
+            _mm256_add_epi16(_mm256_mullo_epi16(sLo, eLo),
+                             _mm256_mullo_epi16(dLo, _mm256_sub_epi16(c255, eLo))),
             8);
         const __m256i rHi = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(sHi, eHi), _mm256_mullo_epi16(dHi, _mm256_sub_epi16(c255, eHi))),
+            _mm256_add_epi16(_mm256_mullo_epi16(sHi, eHi),
+                             _mm256_mullo_epi16(dHi, _mm256_sub_epi16(c255, eHi))),
             8);
         const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
         __m256i r = _mm256_or_si256(_mm256_andnot_si256(alphaMask, _mm256_packus_epi16(rLo, rHi)),
-                                 _mm256_and_si256(alphaMask, d));
+                                    _mm256_and_si256(alphaMask, d));
         r = Select(_mm256_cmpeq_epi32(e, _mm256_set1_epi32(255)), s, r);
         return Select(_mm256_cmpeq_epi32(a, zero), d, r);
     } else {
@@ -62,7 +66,7 @@ LOBBY_AVX2 inline __m256i Blend8(__m256i d, __m256i s, const Constants& c) {
 
 template <Mode M, bool Tinted>
 LOBBY_AVX2 void BlendRowImpl(std::uint32_t* dst, const std::uint32_t* src, std::size_t count,
-                  const Params& params) {
+                             const Params& params) {
     const Constants c{_mm256_set1_epi32(Tinted ? 255 : params.frameAlpha),
                       _mm256_set1_epi32(int(params.tint >> 24)),
                       _mm256_set1_epi32(int(params.tint & 0x00FFFFFFu))};
@@ -89,7 +93,7 @@ LOBBY_AVX2 void BlendRowImpl(std::uint32_t* dst, const std::uint32_t* src, std::
 } // namespace
 
 LOBBY_AVX2 void BlendRowAvx2(std::uint32_t* dst, const std::uint32_t* src, std::size_t count,
-                  const Params& params) {
+                             const Params& params) {
     const bool tinted = params.Tinted();
     switch (params.mode) {
     case Mode::Normal:

@@ -18,8 +18,7 @@ inline __m128i Select(__m128i mask, __m128i whenSet, __m128i otherwise) {
     return _mm_or_si128(_mm_and_si128(mask, whenSet), _mm_andnot_si128(mask, otherwise));
 }
 
-template <Mode M, bool Tinted>
-inline __m128i Blend4(__m128i d, __m128i s, const Constants& c) {
+template <Mode M, bool Tinted> inline __m128i Blend4(__m128i d, __m128i s, const Constants& c) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i one = _mm_set1_epi32(1);
     __m128i a = _mm_srli_epi32(s, 24);
@@ -34,12 +33,14 @@ inline __m128i Blend4(__m128i d, __m128i s, const Constants& c) {
     if constexpr (M == Mode::Normal) {
         const __m128i c255 = _mm_set1_epi16(255);
         const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
-        const __m128i rLo = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(sLo, eLo), _mm_mullo_epi16(dLo, _mm_sub_epi16(c255, eLo))),
-            8);
-        const __m128i rHi = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(sHi, eHi), _mm_mullo_epi16(dHi, _mm_sub_epi16(c255, eHi))),
-            8);
+        const __m128i rLo =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sLo, eLo),
+                                         _mm_mullo_epi16(dLo, _mm_sub_epi16(c255, eLo))),
+                           8);
+        const __m128i rHi =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sHi, eHi),
+                                         _mm_mullo_epi16(dHi, _mm_sub_epi16(c255, eHi))),
+                           8);
         const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
         __m128i r = _mm_or_si128(_mm_andnot_si128(alphaMask, _mm_packus_epi16(rLo, rHi)),
                                  _mm_and_si128(alphaMask, d));

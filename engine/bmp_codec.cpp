@@ -25,7 +25,7 @@ std::unique_ptr<Texture> DecodeBmp(ByteSpan data) {
     const std::uint16_t bitsPerPixel = le::Load16(h + 28);
     const std::uint32_t compression = le::Load32(h + 30);
     const std::uint32_t imageSize = le::Load32(h + 34);
-    if (infoSize < kInfoHeaderSize || bitsPerPixel != 24 && bitsPerPixel != 32 ||
+    if (infoSize < kInfoHeaderSize || (bitsPerPixel != 24 && bitsPerPixel != 32) ||
         compression != 0)
         return nullptr;
     if (width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min())

@@ -15,7 +15,9 @@ struct Rect {
     int Bottom() const { return y + height; }
     bool Empty() const { return width <= 0 || height <= 0; }
     long long Area() const { return Empty() ? 0 : (long long)width * height; }
-    bool Contains(int px, int py) const { return px >= x && py >= y && px < Right() && py < Bottom(); }
+    bool Contains(int px, int py) const {
+        return px >= x && py >= y && px < Right() && py < Bottom();
+    }
     bool operator==(const Rect&) const = default;
 };
 
@@ -27,7 +29,9 @@ inline Rect Intersect(const Rect& a, const Rect& b) {
     return {left, top, right - left, bottom - top};
 }
 
-inline bool Overlaps(const Rect& a, const Rect& b) { return !Intersect(a, b).Empty(); }
+inline bool Overlaps(const Rect& a, const Rect& b) {
+    return !Intersect(a, b).Empty();
+}
 
 // The smallest rectangle holding both; an empty rectangle adds nothing.
 inline Rect Union(const Rect& a, const Rect& b) {

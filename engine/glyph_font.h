@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/texture.h"
+#include "platform/code_page.h"
 
 namespace engine {
 
@@ -61,8 +62,8 @@ class Font {
             if (lead == '\n' || lead == '\r') {
                 newLine();
                 ++i;
-            } else if (lead >= 0x81 && lead <= 0xFE && i + 1 < text.size() &&
-                       IsTrailByte(static_cast<unsigned char>(text[i + 1]))) {
+            } else if (platform::IsGbkLeadByte(lead) && i + 1 < text.size() &&
+                       platform::IsGbkTrailByte(static_cast<unsigned char>(text[i + 1]))) {
                 character(std::uint32_t(lead) * 256 + static_cast<unsigned char>(text[i + 1]));
                 i += 2;
             } else {
@@ -79,8 +80,6 @@ class Font {
         std::array<Glyph, kPageSize> glyphs;
         std::array<bool, kPageSize> rendered{};
     };
-
-    static bool IsTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
 
     Font() = default;
     Glyph Render(std::uint32_t code) const;

@@ -2,30 +2,11 @@
 
 #include <cstdio>
 
+#include "engine/engine_log.h"
+#include "engine/gbk_text.h"
 #include "engine/screenshot.h"
 
 namespace engine {
-
-namespace {
-
-// The length of `text` without a lead byte whose trail byte was cut off by truncation.
-std::size_t WholeCharacterPrefix(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x81 || byte > 0xFE) {
-            ++i;
-        } else if (i + 1 == text.size()) {
-            return i;
-        } else {
-            const auto trail = static_cast<unsigned char>(text[i + 1]);
-            i += (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) ? 2 : 1;
-        }
-    }
-    return i;
-}
-
-} // namespace
 
 bool Painter::Init(int width, int height) {
     if (width <= 0 || height <= 0 || backBuffer_)
@@ -51,8 +32,12 @@ void Painter::Clear(std::uint32_t colour) {
 }
 
 bool Painter::BeginScene(Surface* target) {
-    if (inScene_ || !Ready())
+    if (!Ready())
         return false;
+    if (inScene_) {
+        LogPrintf(1, "Can't begin scene!");
+        return false;
+    }
     target_ = target;
     Target().ClearCommands();
     inScene_ = true;
@@ -96,14 +81,18 @@ void Painter::Invalidate(const Rect& rect) {
         Target().Invalidate(rect);
 }
 
-Rect Painter::GetDirtyRect() const { return Ready() ? Target().Dirty().Bounds() : Rect{}; }
+Rect Painter::GetDirtyRect() const {
+    return Ready() ? Target().Dirty().Bounds() : Rect{};
+}
 
 void Painter::SetClip(int x, int y, int width, int height) {
     if (Ready())
         Target().SetClip(width == 0 || height == 0 ? Rect{} : Rect{x, y, width, height});
 }
 
-Rect Painter::GetClip() const { return Ready() ? Target().Clip() : Rect{}; }
+Rect Painter::GetClip() const {
+    return Ready() ? Target().Clip() : Rect{};
+}
 
 void Painter::SetActive(bool on) {
     if (!Ready())
@@ -125,15 +114,17 @@ int Painter::SetBlendMode(int mode) {
     return previous;
 }
 
-int Painter::GetBlendMode() const { return Ready() ? int(Target().BlendMode()) : 0; }
+int Painter::GetBlendMode() const {
+    return Ready() ? int(Target().BlendMode()) : 0;
+}
 
-bool Painter::DrawFrame(const Rect* clip, int x, int y, int width, int height,
-                        std::uint32_t tint, const FrameSource& frame) {
+bool Painter::DrawFrame(const Rect* clip, int x, int y, int width, int height, std::uint32_t tint,
+                        const FrameSource& frame) {
     return Ready() && Target().RecordFrame(clip, x, y, width, height, tint, frame);
 }
 
-bool Painter::DrawTexture(const Rect* clip, int x, int y, int width, int height,
-                          std::uint32_t tint, std::uint8_t alpha, const Texture* texture) {
+bool Painter::DrawTexture(const Rect* clip, int x, int y, int width, int height, std::uint32_t tint,
+                          std::uint8_t alpha, const Texture* texture) {
     if (!texture)
         return false;
     return DrawFrame(clip, x, y, width, height, tint,
@@ -174,17 +165,22 @@ bool Painter::TextPrintf(const Rect* clip, int x, int y, bool invalidate, std::u
     return result;
 }
 
+std::string Painter::FormatBounded(const char* format, va_list arguments) {
+    char buffer[kMaxFormattedText];
+    const int written = std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    if (written < 0)
+        return {};
+    std::string_view text(buffer, std::min<std::size_t>(std::size_t(written), sizeof buffer - 1));
+    if (std::size_t(written) >= sizeof buffer)
+        text = text.substr(0, GbkCompleteLength(text));
+    return std::string(text);
+}
+
 bool Painter::TextPrintfV(const Rect* clip, int x, int y, bool invalidate, std::uint32_t colour,
                           const char* format, va_list arguments) {
     if (!format || !GetFont())
         return false;
-    char buffer[kMaxFormattedText];
-    const int written = std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    if (written < 0)
-        return false;
-    std::string_view text(buffer, std::min<std::size_t>(std::size_t(written), sizeof buffer - 1));
-    if (std::size_t(written) >= sizeof buffer)
-        text = text.substr(0, WholeCharacterPrefix(text));
+    const std::string text = FormatBounded(format, arguments);
     if (invalidate) {
         const TextSize size = GetFont()->Measure(text);
         Invalidate({x, y, size.width, size.height});

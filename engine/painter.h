@@ -85,6 +85,10 @@ class Painter {
     bool TextPrintfV(const Rect* clip, int x, int y, bool invalidate, std::uint32_t colour,
                      const char* format, va_list arguments);
 
+    // The formatting of TextPrintf: at most kMaxFormattedText - 1 bytes, never ending in
+    // half a GBK character.
+    static std::string FormatBounded(const char* format, va_list arguments);
+
     const Font* SetFont(const Font* font);
     const Font* GetDefaultFont() const { return defaultFont_.get(); }
     const Font* GetFont() const { return fontOverride_ ? fontOverride_ : defaultFont_.get(); }

@@ -9,7 +9,9 @@ inline std::uint32_t Weight(std::uint32_t frameAlpha, std::uint32_t sourceAlpha)
     return (frameAlpha * (sourceAlpha + 1)) >> 8;
 }
 
-inline std::uint32_t Channel(std::uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
+inline std::uint32_t Channel(std::uint32_t pixel, int shift) {
+    return (pixel >> shift) & 0xFF;
+}
 
 } // namespace
 
@@ -71,6 +73,8 @@ void BlendRow(std::uint32_t* destination, const std::uint32_t* source, std::size
         BlendRowSse2(destination, source, count, params);
 }
 
-const char* BlendPathName() { return ProcessorHasAvx2() ? "avx2" : "sse2"; }
+const char* BlendPathName() {
+    return ProcessorHasAvx2() ? "avx2" : "sse2";
+}
 
 } // namespace engine::blend

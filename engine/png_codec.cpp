@@ -26,6 +26,10 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
 
 void IgnoreWarning(png_structp, png_const_charp) {}
 
+[[noreturn]] void JumpOnError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
 struct PngDecodeState {
     std::unique_ptr<Texture> texture;
     std::vector<png_bytep> rows;
@@ -106,7 +110,8 @@ bool EncodeInto(png_structp png, png_infop info, const Texture& texture, PngEnco
 } // namespace
 
 std::unique_ptr<Texture> DecodePng(ByteSpan data) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
     if (!png)
         return nullptr;
     png_infop info = png_create_info_struct(png);
@@ -125,7 +130,8 @@ std::unique_ptr<Texture> DecodePng(ByteSpan data) {
 }
 
 std::vector<std::uint8_t> EncodePng24(const Texture& texture) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
     if (!png)
         return {};
     png_infop info = png_create_info_struct(png);

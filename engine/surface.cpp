@@ -71,8 +71,8 @@ void Surface::Push(CommandType type, const Rect& clip, const Rect& bounds, std::
     commands_.push_back({type, blendMode_, clip, bounds, std::uint32_t(index)});
 }
 
-bool Surface::RecordFrame(const Rect* clip, int x, int y, int width, int height,
-                          std::uint32_t tint, const FrameSource& frame) {
+bool Surface::RecordFrame(const Rect* clip, int x, int y, int width, int height, std::uint32_t tint,
+                          const FrameSource& frame) {
     if (!frame.texture || frame.alpha == 0 || frame.x < 0 || frame.y < 0 || frame.width <= 0 ||
         frame.height <= 0)
         return false;
@@ -322,7 +322,7 @@ void Surface::Text(const Rect& area, int x, int y, std::uint32_t colour, blend::
             if (lineY < area.Bottom() && lineY + lineStep + font.Height() > area.y) {
                 const Glyph& glyph = font.GetGlyph(code);
                 if (glyph.image) {
-                    const FrameSource source{glyph.image.get(), 0, 0, glyph.image->Width(),
+                    const FrameSource source{glyph.image.get(),     0,  0, glyph.image->Width(),
                                              glyph.image->Height(), 255};
                     BlendFrame(area, penX + glyph.offsetX, lineY + glyph.offsetY, 0, 0, source,
                                params);

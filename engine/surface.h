@@ -83,8 +83,8 @@ class Surface {
     void Render();
 
     // Immediate drawing, used by replay and by custom drawings; everything is cut to `area`.
-    void BlendFrame(const Rect& area, int x, int y, int width, int height,
-                    const FrameSource& frame, const blend::Params& params);
+    void BlendFrame(const Rect& area, int x, int y, int width, int height, const FrameSource& frame,
+                    const blend::Params& params);
     void Fill(const Rect& area, const Rect& rect, std::uint32_t colour);
     void Line(const Rect& area, int x1, int y1, int x2, int y2, std::uint32_t colour);
     void Outline(const Rect& area, const Rect& rect, std::uint32_t colour);

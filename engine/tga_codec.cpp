@@ -33,7 +33,8 @@ std::unique_ptr<Texture> DecodeTga(ByteSpan data) {
     const bool topDown = (h[17] & kTopDown) != 0;
     for (std::uint32_t row = 0; row < height; ++row) {
         const std::uint8_t* in = h + kHeaderSize + std::size_t(row) * width * 4;
-        std::memcpy(texture->Row(int(topDown ? row : height - 1 - row)), in, std::size_t(width) * 4);
+        std::memcpy(texture->Row(int(topDown ? row : height - 1 - row)), in,
+                    std::size_t(width) * 4);
     }
     return texture;
 }
