@@ -18,7 +18,7 @@ ControlKind ControlKindOfClass(const std::string& class_name) {
     if (class_name == kTreeViewClass) {
         return ControlKind::TreeView;
     }
-    return ControlKind::None;
+    return ControlKind::Plain;
 }
 
 std::unique_ptr<ControlModel> MakeControlModel(ControlKind kind, std::uint32_t style) {

@@ -183,7 +183,8 @@ MessageResult TreeProcedure(WindowHandle window, std::uint32_t message, std::uin
 namespace window_internal {
 
 void RegisterControlClasses(WindowSystem& system) {
-    system.RegisterClass(WindowClass{kEditClass, EditProcedure, false, StandardCursor(CursorShape::IBeam)});
+    system.RegisterClass(
+        WindowClass{kEditClass, EditProcedure, false, StandardCursor(CursorShape::IBeam)});
     system.RegisterClass(WindowClass{kListBoxClass, ListBoxProcedure, true});
     system.RegisterClass(WindowClass{kStaticClass, DefaultWindowProcedure, false});
     system.RegisterClass(WindowClass{kTreeViewClass, TreeProcedure, true});
@@ -200,7 +201,9 @@ void ControlEditChanged(WindowHandle edit, const std::string& text) {
     NotifyCommand(edit, kEditChanged);
 }
 
-void ControlEditEnter(WindowHandle edit) { NotifyCommand(edit, kEditEnter); }
+void ControlEditEnter(WindowHandle edit) {
+    NotifyCommand(edit, kEditEnter);
+}
 
 void ControlListBoxSelected(WindowHandle box, int line) {
     auto* model = ModelOf<ListBoxModel>(box, ControlKind::ListBox);
@@ -273,10 +276,9 @@ int ListBoxAdd(WindowHandle box, const std::string& text) {
     auto position = model->lines.end();
     if (model->sorted) {
         std::string key = Folded(text);
-        position = std::upper_bound(model->lines.begin(), model->lines.end(), key,
-                                    [](const std::string& k, const std::string& line) {
-                                        return k < Folded(line);
-                                    });
+        position = std::upper_bound(
+            model->lines.begin(), model->lines.end(), key,
+            [](const std::string& k, const std::string& line) { return k < Folded(line); });
     }
     int index = static_cast<int>(position - model->lines.begin());
     model->lines.insert(position, text);

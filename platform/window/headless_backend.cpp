@@ -109,7 +109,8 @@ class HeadlessBackend : public WindowBackend {
         auto [item, depth] = rows[row];
         // Lines at the root: one indent for the button column, then one per level.
         int icon_left = (depth + 1) * 19;
-        int label_right = icon_left + 16 + 3 + 6 * static_cast<int>(model->nodes.at(item).text.size());
+        int label_right =
+            icon_left + 16 + 3 + 6 * static_cast<int>(model->nodes.at(item).text.size());
         return TreeHit{item, client.x >= icon_left && client.x < label_right};
     }
 
@@ -174,7 +175,8 @@ class HeadlessBackend : public WindowBackend {
         if (box_answer_ != 0) {
             return box_answer_;
         }
-        return request.buttons == MessageBoxButtons::Ok || request.buttons == MessageBoxButtons::OkCancel
+        return request.buttons == MessageBoxButtons::Ok ||
+                       request.buttons == MessageBoxButtons::OkCancel
                    ? kAnswerOk
                    : kAnswerYes;
     }
@@ -200,7 +202,8 @@ class HeadlessBackend : public WindowBackend {
     static void Resize(Surface& surface, int width, int height) {
         surface.width = std::max(0, width);
         surface.height = std::max(0, height);
-        surface.pixels.assign(static_cast<std::size_t>(surface.width) * surface.height, 0xFF000000u);
+        surface.pixels.assign(static_cast<std::size_t>(surface.width) * surface.height,
+                              0xFF000000u);
     }
     bool AnyInvalid() {
         WindowSystem* system = WindowSystem::Instance();
@@ -240,7 +243,9 @@ class HeadlessBackend : public WindowBackend {
     bool woken_ = false;
 };
 
-std::unique_ptr<WindowBackend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<WindowBackend> MakeHeadlessBackend() {
+    return std::make_unique<HeadlessBackend>();
+}
 
 } // namespace platform::window_internal
 

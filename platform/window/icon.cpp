@@ -71,7 +71,9 @@ IconHandle LoadIconFromFile(const std::string& utf8_path) {
     return IconFromPixbuf(pixbuf.get());
 }
 
-void DestroyIcon(IconHandle icon) { delete icon; }
+void DestroyIcon(IconHandle icon) {
+    delete icon;
+}
 
 bool IconPixels(IconHandle icon, int* width, int* height, std::vector<std::uint32_t>* pixels) {
     if (!icon) {

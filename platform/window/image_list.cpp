@@ -17,7 +17,8 @@ std::vector<std::uint32_t> ToListSize(const IconTag& icon) {
         for (int x = 0; x < ImageList::kSize; ++x) {
             int sx = x * icon.width / ImageList::kSize;
             int sy = y * icon.height / ImageList::kSize;
-            out[y * ImageList::kSize + x] = icon.pixels[static_cast<std::size_t>(sy) * icon.width + sx];
+            out[y * ImageList::kSize + x] =
+                icon.pixels[static_cast<std::size_t>(sy) * icon.width + sx];
         }
     }
     return out;

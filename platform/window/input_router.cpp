@@ -118,15 +118,14 @@ void InputRouter::Wheel(WindowHandle window, int delta, Point client, std::uintp
         return;
     }
     Point screen = system_.ClientToScreen(target, point);
-    std::uintptr_t wparam =
-        (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(delta)) << 16) | buttons_ | modifiers;
+    std::uintptr_t wparam = (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(delta)) << 16) |
+                            buttons_ | modifiers;
     system_.Call(target, kMessageMouseWheel, wparam, MakeMouseParam(screen.x, screen.y));
 }
 
 WindowHandle InputRouter::KeyTarget(WindowHandle window) {
     WindowHandle focus = system_.focus();
-    if (focus && system_.Find(focus) &&
-        system_.TopLevelOf(focus) == system_.TopLevelOf(window)) {
+    if (focus && system_.Find(focus) && system_.TopLevelOf(focus) == system_.TopLevelOf(window)) {
         return focus;
     }
     return window;
@@ -163,6 +162,15 @@ void InputRouter::Key(WindowHandle window, std::uint32_t virtual_key, bool press
     if (pressed && !text.empty()) {
         SendCharacters(target, text, system_key ? kMessageSystemChar : kMessageChar, lparam);
     }
+}
+
+void InputRouter::Characters(WindowHandle window, const std::string& text, bool alt) {
+    WindowHandle target = KeyTarget(window);
+    if (!Accepts(target)) {
+        return;
+    }
+    SendCharacters(target, text, alt ? kMessageSystemChar : kMessageChar,
+                   alt ? (1 | (1 << 29)) : 1);
 }
 
 void InputRouter::Composition(WindowHandle window, const std::string& text) {

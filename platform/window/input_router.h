@@ -26,6 +26,8 @@ class InputRouter {
     // took it.
     void Key(WindowHandle window, std::uint32_t virtual_key, bool pressed, bool alt,
              const std::string& text);
+    // Characters typed by a key that the input method did not take (after its key message).
+    void Characters(WindowHandle window, const std::string& text, bool alt);
     void Composition(WindowHandle window, const std::string& text);
     void Commit(WindowHandle window, const std::string& text);
 

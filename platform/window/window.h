@@ -36,7 +36,9 @@ struct Rect {
     int bottom = 0;
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
-    bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    bool Contains(Point p) const {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
@@ -85,9 +87,9 @@ void RegisterWindowClass(const WindowClass& window_class);
 
 struct WindowCreation {
     std::string class_name;
-    std::string title;          // GBK
-    std::uint32_t style = 0;    // kStyle* bits
-    Rect rect;                  // client rectangle; relative to the parent for child windows
+    std::string title;             // GBK
+    std::uint32_t style = 0;       // kStyle* bits
+    Rect rect;                     // client rectangle; relative to the parent for child windows
     WindowHandle parent = nullptr; // child windows: the parent; pop-ups: the owner
     std::intptr_t control_id = 0;
     void* creation_data = nullptr; // lParam of kMessageCreate
@@ -115,14 +117,14 @@ void* WindowUserData(WindowHandle window);
 
 enum class ShowMode { Hide, Show, ShowNoActivate, Minimise, Restore, Maximise };
 bool ShowWindow(WindowHandle window, ShowMode mode);
-bool IsVisible(WindowHandle window);   // the window and all its parents are shown
+bool IsVisible(WindowHandle window); // the window and all its parents are shown
 bool IsMinimised(WindowHandle window);
 bool SetWindowTitle(WindowHandle window, const std::string& title);
 std::string WindowTitle(WindowHandle window);
 // Moves and sizes the client area (parent-relative for child windows, screen otherwise).
 bool MoveWindow(WindowHandle window, const Rect& rect);
-Rect ClientRect(WindowHandle window);  // (0, 0, width, height)
-Rect WindowRect(WindowHandle window);  // client area in screen coordinates
+Rect ClientRect(WindowHandle window); // (0, 0, width, height)
+Rect WindowRect(WindowHandle window); // client area in screen coordinates
 Point ClientToScreen(WindowHandle window, Point p);
 Point ScreenToClient(WindowHandle window, Point p);
 Rect ScreenRect();
@@ -178,8 +180,7 @@ void WaitForMessages(std::chrono::milliseconds timeout);
 // Waits until `done` answers true or the timeout passes. On the main thread, messages that
 // other threads send meanwhile are carried out, so a thread that the main thread waits for
 // can still send to it. Wake a waiter with WakeWaiters after changing what `done` reads.
-bool WaitServingSentMessages(const std::function<bool()>& done,
-                             std::chrono::milliseconds timeout);
+bool WaitServingSentMessages(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 void WakeWaiters(); // any thread
 
 // Timers: kMessageTimer with the identifier in wParam, posted no more often than the

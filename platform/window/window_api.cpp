@@ -20,7 +20,9 @@ namespace {
 
 std::unique_ptr<WindowSystem> g_system;
 
-WindowSystem* System() { return WindowSystem::Instance(); }
+WindowSystem* System() {
+    return WindowSystem::Instance();
+}
 
 WindowRecord* Record(WindowHandle window) {
     WindowSystem* system = System();
@@ -54,9 +56,15 @@ void StopWindowSystem() {
     g_system.reset();
 }
 
-bool WindowSystemRunning() { return System() != nullptr; }
-Backend CurrentBackend() { return System() ? System()->kind() : Backend::Headless; }
-bool OnMainThread() { return System() && System()->OnMainThread(); }
+bool WindowSystemRunning() {
+    return System() != nullptr;
+}
+Backend CurrentBackend() {
+    return System() ? System()->kind() : Backend::Headless;
+}
+bool OnMainThread() {
+    return System() && System()->OnMainThread();
+}
 
 CursorHandle StandardCursor(CursorShape shape) {
     return reinterpret_cast<CursorHandle>(static_cast<std::uintptr_t>(shape) + 1);
@@ -72,9 +80,13 @@ WindowHandle CreateWindow(const WindowCreation& creation) {
     return System() ? System()->Create(creation) : nullptr;
 }
 
-bool DestroyWindow(WindowHandle window) { return System() && System()->Destroy(window); }
+bool DestroyWindow(WindowHandle window) {
+    return System() && System()->Destroy(window);
+}
 
-bool IsWindow(WindowHandle window) { return System() && System()->Exists(window); }
+bool IsWindow(WindowHandle window) {
+    return System() && System()->Exists(window);
+}
 
 std::string ClassName(WindowHandle window) {
     WindowRecord* record = Record(window);
@@ -246,7 +258,9 @@ Point ScreenToClient(WindowHandle window, Point p) {
     return Point{p.x - origin.x, p.y - origin.y};
 }
 
-Rect ScreenRect() { return System() ? System()->backend().Screen() : Rect{}; }
+Rect ScreenRect() {
+    return System() ? System()->backend().Screen() : Rect{};
+}
 
 bool SetWindowIcons(WindowHandle window, IconHandle large_icon, IconHandle small_icon) {
     WindowRecord* record = Record(window);
@@ -301,7 +315,9 @@ bool SetFocus(WindowHandle window) {
     return true;
 }
 
-WindowHandle FocusWindow() { return System() ? System()->focus() : nullptr; }
+WindowHandle FocusWindow() {
+    return System() ? System()->focus() : nullptr;
+}
 
 bool SetForegroundWindow(WindowHandle window) {
     WindowRecord* record = Record(System() ? System()->TopLevelOf(window) : nullptr);
@@ -322,13 +338,17 @@ void ReleaseCapture() {
     }
 }
 
-WindowHandle CaptureWindow() { return System() ? System()->capture() : nullptr; }
+WindowHandle CaptureWindow() {
+    return System() ? System()->capture() : nullptr;
+}
 
 WindowHandle WindowFromPoint(Point screen) {
     return System() ? System()->WindowAt(screen) : nullptr;
 }
 
-Point CursorPosition() { return System() ? System()->backend().Cursor() : Point{}; }
+Point CursorPosition() {
+    return System() ? System()->backend().Cursor() : Point{};
+}
 
 std::vector<WindowHandle> ChildWindows(WindowHandle window) {
     std::vector<WindowHandle> children;
@@ -371,7 +391,9 @@ void InvalidateWindow(WindowHandle window, const Rect* rect) {
     }
     std::uintptr_t packed = 0;
     if (rect) {
-        auto part = [](int v) { return static_cast<std::uintptr_t>(static_cast<std::uint16_t>(v)); };
+        auto part = [](int v) {
+            return static_cast<std::uintptr_t>(static_cast<std::uint16_t>(v));
+        };
         packed = (part(rect->left) << 48) | (part(rect->top) << 32) | (part(rect->right) << 16) |
                  part(rect->bottom);
     }
@@ -434,8 +456,7 @@ void WaitForMessages(std::chrono::milliseconds timeout) {
     system->backend().Iterate(true, deadline);
 }
 
-bool WaitServingSentMessages(const std::function<bool()>& done,
-                             std::chrono::milliseconds timeout) {
+bool WaitServingSentMessages(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     WindowSystem* system = System();
     if (!system) {
         return done();
@@ -479,8 +500,12 @@ int TrackPopupMenu(const PopupMenu& menu, WindowHandle owner, Point screen) {
     return System() ? System()->backend().TrackPopupMenu(menu, owner, screen) : 0;
 }
 
-std::string ImeCompositionText() { return System() ? System()->input().composition() : ""; }
-std::string ImeResultText() { return System() ? System()->input().result() : ""; }
+std::string ImeCompositionText() {
+    return System() ? System()->input().composition() : "";
+}
+std::string ImeResultText() {
+    return System() ? System()->input().result() : "";
+}
 
 void SetImeCursorArea(WindowHandle window, const Rect& area) {
     if (WindowRecord* record = Record(window)) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/window/dialogs.h"
 #include "platform/window/control_model.h"
+#include "platform/window/dialogs.h"
 #include "platform/window/window_record.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 // What the window system knows about one window. Internal to platform/window.
 namespace platform::window_internal {
 
-enum class ControlKind { None, Edit, ListBox, Static, TreeView };
+enum class ControlKind { Plain, Edit, ListBox, Static, TreeView };
 
 class ControlModel;
 
@@ -33,7 +33,7 @@ struct WindowRecord {
     CursorHandle cursor = nullptr;
     IconHandle large_icon = nullptr;
     IconHandle small_icon = nullptr;
-    ControlKind control = ControlKind::None;
+    ControlKind control = ControlKind::Plain;
     std::unique_ptr<ControlModel> model;
     // Backend data: the native widgets (gtk) or the pixels painted (headless).
     std::shared_ptr<void> native;

@@ -40,7 +40,9 @@ WindowSystem::~WindowSystem() {
     }
 }
 
-WindowSystem* WindowSystem::Instance() { return g_instance.load(std::memory_order_acquire); }
+WindowSystem* WindowSystem::Instance() {
+    return g_instance.load(std::memory_order_acquire);
+}
 
 void WindowSystem::SetInstance(WindowSystem* system) {
     g_instance.store(system, std::memory_order_release);
@@ -82,7 +84,7 @@ WindowHandle WindowSystem::Create(const WindowCreation& creation) {
     record->control_id = creation.control_id;
     record->enabled = (creation.style & kStyleDisabled) == 0;
     record->control = ControlKindOfClass(window_class.name);
-    if (record->control != ControlKind::None) {
+    if (record->control != ControlKind::Plain) {
         record->model = MakeControlModel(record->control, creation.style);
     }
     WindowHandle handle = record->handle;
@@ -134,7 +136,9 @@ bool WindowSystem::Exists(WindowHandle window) {
     return window && windows_.count(window) != 0;
 }
 
-std::vector<WindowHandle> WindowSystem::Handles() { return order_; }
+std::vector<WindowHandle> WindowSystem::Handles() {
+    return order_;
+}
 
 bool WindowSystem::Destroy(WindowHandle window) {
     WindowRecord* record = Find(window);
@@ -213,8 +217,8 @@ void WindowSystem::ForgetWindow(WindowHandle window) {
     }
 }
 
-MessageResult WindowSystem::Call(WindowHandle window, std::uint32_t message,
-                                 std::uintptr_t wparam, std::intptr_t lparam) {
+MessageResult WindowSystem::Call(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+                                 std::intptr_t lparam) {
     WindowRecord* record = Find(window);
     if (!record || !record->procedure) {
         return 0;
@@ -256,8 +260,8 @@ MessageResult WindowSystem::Default(WindowHandle window, std::uint32_t message,
     }
 }
 
-MessageResult WindowSystem::Send(WindowHandle window, std::uint32_t message,
-                                 std::uintptr_t wparam, std::intptr_t lparam) {
+MessageResult WindowSystem::Send(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+                                 std::intptr_t lparam) {
     if (OnMainThread()) {
         return Call(window, message, wparam, lparam);
     }
@@ -300,7 +304,8 @@ void WindowSystem::PostQuit(int code) {
 
 bool WindowSystem::TakeQuit(int* code) {
     std::lock_guard lock(mutex_);
-    if (!quit_pending_) {
+    // Messages posted before the quit are still delivered first.
+    if (!quit_pending_ || !posted_.empty() || !sends_.empty()) {
         return false;
     }
     quit_pending_ = false;
@@ -378,7 +383,8 @@ void WindowSystem::DeliverPosted(const Message& message) {
         Rect rect = ClientRect(message.window);
         if (message.wparam != 0) {
             auto part = [&](int shift) {
-                return static_cast<int>(static_cast<std::int16_t>((message.wparam >> shift) & 0xFFFF));
+                return static_cast<int>(
+                    static_cast<std::int16_t>((message.wparam >> shift) & 0xFFFF));
             };
             rect = Rect{part(48), part(32), part(16), part(0)};
         }
@@ -408,7 +414,7 @@ void WindowSystem::FireDueTimers() {
 
 bool WindowSystem::HasWork() {
     std::lock_guard lock(mutex_);
-    if (!posted_.empty() || !sends_.empty() || quit_pending_) {
+    if (!posted_.empty() || !sends_.empty()) {
         return true;
     }
     std::int64_t now = backend_->NowMs();
@@ -518,7 +524,8 @@ WindowHandle WindowSystem::WindowAt(Point screen) {
         descended = false;
         for (auto it = all.rbegin(); it != all.rend(); ++it) {
             WindowRecord* child = Find(*it);
-            if (!child || child->parent != best || !child->IsChild() || !EffectivelyVisible(*child)) {
+            if (!child || child->parent != best || !child->IsChild() ||
+                !EffectivelyVisible(*child)) {
                 continue;
             }
             Point origin = backend_->ClientOrigin(*child);
