@@ -5,11 +5,14 @@
 //   restool extract <pack> <folder> [-p password]   extract every entry
 //   restool check <pack> <description> [-p password]
 //        check a description (a file on disk, else an entry of the pack) against the pack
+//   restool topng <texture> <png>                   any engine texture to a 32-bit PNG
+//   restool toraw <image> <texture>                 any engine texture to the raw format
 //
 // The exit status is 0 only when everything went right; every problem is printed.
 
 #include "engine/restool/description_check.h"
 #include "engine/restool/pack_archive.h"
+#include "engine/restool/texture_convert.h"
 
 #include "platform/code_page.h"
 #include "platform/file_io.h"
@@ -24,7 +27,9 @@ int Usage() {
     std::fputs("usage: restool pack <folder> <pack> [-p password]\n"
                "       restool list <pack>\n"
                "       restool extract <pack> <folder> [-p password]\n"
-               "       restool check <pack> <description> [-p password]\n",
+               "       restool check <pack> <description> [-p password]\n"
+               "       restool topng <texture> <png>\n"
+               "       restool toraw <image> <texture>\n",
                stderr);
     return 2;
 }
@@ -87,6 +92,7 @@ int Check(const std::string& pack, const std::string& description, const std::st
         return Fail(description + ": neither a file nor an entry of the pack");
     }
     restool::DescriptionCheck check;
+    check.decode_texture = restool::TextureDecodeError;
     std::vector<std::string> problems = restool::CheckDescription(*xml, files, check);
     if (problems.empty()) {
         std::printf("%s: sound\n", description.c_str());
@@ -122,6 +128,14 @@ int main(int argc, char** argv) {
     }
     if (command == "check" && args.size() == 3) {
         return Check(args[1], args[2], password);
+    }
+    if (command == "topng" && args.size() == 3) {
+        const std::string error = restool::ConvertToPng(args[1], args[2]);
+        return error.empty() ? 0 : Fail(error);
+    }
+    if (command == "toraw" && args.size() == 3) {
+        const std::string error = restool::ConvertToRaw(args[1], args[2]);
+        return error.empty() ? 0 : Fail(error);
     }
     return Usage();
 }

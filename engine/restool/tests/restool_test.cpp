@@ -1,5 +1,8 @@
 #include "engine/restool/description_check.h"
 #include "engine/restool/pack_archive.h"
+#include "engine/restool/texture_convert.h"
+#include "engine/texture.h"
+#include "engine/texture_codecs.h"
 
 #include "platform/code_page.h"
 #include "platform/file_io.h"
@@ -270,6 +273,74 @@ TEST(Restool, CheckCommandReadsTheDescriptionFromThePack) {
         1);
     EXPECT_EQ(RunCommand(Restool() + " check " + Quote(tmp / "x.dat") + " nothing.xml"), 1);
     EXPECT_EQ(RunCommand(Restool() + " bogus"), 2);
+}
+
+std::unique_ptr<engine::Texture> DecodeFile(const std::string& path) {
+    auto bytes = platform::ReadWholeFile(path);
+    if (!bytes) {
+        return nullptr;
+    }
+    return engine::LoadTexture(
+        engine::ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+}
+
+void ExpectSamePixels(const engine::Texture& a, const engine::Texture& b) {
+    ASSERT_EQ(a.Width(), b.Width());
+    ASSERT_EQ(a.Height(), b.Height());
+    int differing = 0;
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            differing += a.At(x, y) != b.At(x, y);
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST(Restool, RawAndPngConversionsKeepEveryPixelAndAlpha) {
+    TempFolder tmp;
+    auto texture = engine::Texture::Create(13, 7);
+    for (int y = 0; y < 7; ++y) {
+        for (int x = 0; x < 13; ++x) {
+            // Straight (not premultiplied) colours with every kind of alpha.
+            texture->Row(y)[x] = (static_cast<std::uint32_t>(x * 19) << 24) |
+                                 static_cast<std::uint32_t>(x * 20) << 16 |
+                                 static_cast<std::uint32_t>(y * 30) << 8 | 0x5a;
+        }
+    }
+    const auto raw = engine::EncodeRawTexture(*texture);
+    Write(tmp / "t.qim", std::string(raw.begin(), raw.end()));
+    ASSERT_EQ(RunCommand(Restool() + " topng " + Quote(tmp / "t.qim") + " " + Quote(tmp / "t.png")),
+              0);
+    ASSERT_EQ(RunCommand(Restool() + " toraw " + Quote(tmp / "t.png") + " " + Quote(tmp / "u.qim")),
+              0);
+    auto from_png = DecodeFile(tmp / "t.png");
+    auto back = DecodeFile(tmp / "u.qim");
+    ASSERT_TRUE(from_png && back);
+    ExpectSamePixels(*texture, *from_png);
+    ExpectSamePixels(*texture, *back);
+
+    // A PNG written by another program.
+    Write(tmp / "c.svg",
+          R"(<svg xmlns="http://www.w3.org/2000/svg" width="9" height="5">)"
+          R"(<rect x="2" y="1" width="5" height="3" fill="#3a7bd5" opacity="0.5"/></svg>)");
+    ASSERT_EQ(RunCommand("rsvg-convert -o " + Quote(tmp / "c.png") + " " + Quote(tmp / "c.svg")),
+              0);
+    ASSERT_EQ(RunCommand(Restool() + " toraw " + Quote(tmp / "c.png") + " " + Quote(tmp / "c.qim")),
+              0);
+    auto original = DecodeFile(tmp / "c.png");
+    auto converted = DecodeFile(tmp / "c.qim");
+    ASSERT_TRUE(original && converted);
+    ExpectSamePixels(*original, *converted);
+    EXPECT_EQ(original->At(0, 0) >> 24, 0u);
+    EXPECT_NE(original->At(4, 2) >> 24, 0u);
+
+    Write(tmp / "junk.png", "\x89PNG\r\n\x1a\njunk");
+    EXPECT_EQ(
+        RunCommand(Restool() + " toraw " + Quote(tmp / "junk.png") + " " + Quote(tmp / "j.qim")),
+        1);
+    EXPECT_NE(TextureDecodeError("\x89PNG\r\n\x1a\njunk"), "");
+    EXPECT_NE(TextureDecodeError("plain text"), "");
+    EXPECT_EQ(TextureDecodeError(std::string(raw.begin(), raw.end())), "");
 }
 
 } // namespace
