@@ -75,3 +75,25 @@ const ChannelKeys& DefaultChannelKeys() {
 }
 
 } // namespace channel
+
+#include "platform/profile_ini.h"
+
+namespace channel {
+
+ChannelKeys LoadChannelKeys(const std::string& lobby_ini_path, KeysSource* source) {
+    const platform::ProfileFile ini = platform::ProfileFile::Load(lobby_ini_path);
+    const std::string* key = ini.Find(kSettingsSection, kSettingsKeyName);
+    const std::string* iv = ini.Find(kSettingsSection, kSettingsIvName);
+    KeysSource found = KeysSource::kShippedDefaults;
+    std::optional<ChannelKeys> keys;
+    if (key != nullptr || iv != nullptr) {
+        keys = ParseChannelKeys(key ? *key : std::string_view(), iv ? *iv : std::string_view());
+        found = keys ? KeysSource::kSettings : KeysSource::kInvalidSettings;
+    }
+    if (source != nullptr) {
+        *source = found;
+    }
+    return keys ? *keys : DefaultChannelKeys();
+}
+
+} // namespace channel

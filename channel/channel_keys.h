@@ -39,3 +39,18 @@ inline constexpr char kSettingsKeyName[] = "KEY";
 inline constexpr char kSettingsIvName[] = "IV";
 
 } // namespace channel
+
+namespace channel {
+
+enum class KeysSource {
+    kShippedDefaults, // [CHANNEL] has neither KEY nor IV
+    kSettings,        // both read from the file
+    kInvalidSettings, // present but not a valid key and IV: the defaults are used
+};
+
+// Reads KEY and IV of section [CHANNEL] from the "Lobby.ini" at `lobby_ini_path` (a native
+// path) with the platform's profile reader. `source` tells where the answer came from, so
+// the caller can log a broken setting.
+ChannelKeys LoadChannelKeys(const std::string& lobby_ini_path, KeysSource* source = nullptr);
+
+} // namespace channel

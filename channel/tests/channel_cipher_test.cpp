@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -138,21 +139,54 @@ TEST(ChannelKeys, ParsingAcceptsOnlyWholeKeysAndIvs) {
     EXPECT_FALSE(channel::ParseChannelKeys("", ""));
 }
 
-TEST(ChannelKeys, DefaultsAreTheShippedSettings) {
-    std::ifstream ini(LOBBY_SOURCE_DIR "/channel/channel_defaults.ini");
-    ASSERT_TRUE(ini);
-    std::string line, key, iv;
-    while (std::getline(ini, line)) {
-        if (line.rfind("KEY=", 0) == 0) {
-            key = line.substr(4);
-        } else if (line.rfind("IV=", 0) == 0) {
-            iv = line.substr(3);
-        }
+} // namespace
+
+namespace {
+
+class LobbyIniKeys : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path_ = testing::TempDir() + "channel_keys_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
     }
+    void TearDown() override { std::remove(path_.c_str()); }
+    void Write(const std::string& text) { std::ofstream(path_) << text; }
+    std::string path_;
+};
+
+TEST_F(LobbyIniKeys, SettingsReplaceTheDefaults) {
+    Write("[CONFIG]\nAREAID=3\n[channel]\nkey = " + std::string(32, 'a') +
+          "\nIV=" + std::string(32, '0') + "\n");
+    channel::KeysSource source;
+    const ChannelKeys keys = channel::LoadChannelKeys(path_, &source);
+    EXPECT_EQ(source, channel::KeysSource::kSettings);
+    EXPECT_EQ(keys.key, Bytes(16, 0xAA));
+    EXPECT_EQ(Bytes(keys.iv.begin(), keys.iv.end()), Bytes(16, 0));
+}
+
+TEST_F(LobbyIniKeys, MissingOrBrokenSettingsGiveTheShippedValues) {
     const ChannelKeys& defaults = channel::DefaultChannelKeys();
-    EXPECT_EQ(defaults.key, Hex(key));
-    EXPECT_EQ(Bytes(defaults.iv.begin(), defaults.iv.end()), Hex(iv));
-    EXPECT_EQ(defaults.key.size(), 32u);
+    channel::KeysSource source;
+    Write("[CONFIG]\nAREAID=3\n");
+    EXPECT_EQ(channel::LoadChannelKeys(path_, &source).key, defaults.key);
+    EXPECT_EQ(source, channel::KeysSource::kShippedDefaults);
+
+    Write("[CHANNEL]\nKEY=" + std::string(64, 'z') + "\nIV=" + std::string(32, '0') + "\n");
+    EXPECT_EQ(channel::LoadChannelKeys(path_, &source).key, defaults.key);
+    EXPECT_EQ(source, channel::KeysSource::kInvalidSettings);
+
+    Write("[CHANNEL]\nKEY=" + std::string(64, 'a') + "\n");
+    EXPECT_EQ(channel::LoadChannelKeys(path_, &source).iv, defaults.iv);
+    EXPECT_EQ(source, channel::KeysSource::kInvalidSettings);
+}
+
+TEST_F(LobbyIniKeys, ShippedDefaultsFileReadsAsTheCompiledDefaults) {
+    channel::KeysSource source;
+    const ChannelKeys keys =
+        channel::LoadChannelKeys(LOBBY_SOURCE_DIR "/channel/channel_defaults.ini", &source);
+    EXPECT_EQ(source, channel::KeysSource::kSettings);
+    EXPECT_EQ(keys.key, channel::DefaultChannelKeys().key);
+    EXPECT_EQ(keys.iv, channel::DefaultChannelKeys().iv);
 }
 
 } // namespace
