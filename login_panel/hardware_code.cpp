@@ -6,8 +6,11 @@ namespace login_panel {
 namespace {
 
 char ProcessorCharacter(const HardwareFacts& facts) {
-    if (facts.processorCount <= 1)
-        return static_cast<char>(facts.vendorEbx & 0xFF);
+    if (facts.processorCount <= 1) {
+        // Unread processor values are 0; a NUL here would cut the text short.
+        char vendor = static_cast<char>(facts.vendorEbx & 0xFF);
+        return vendor == '\0' ? '0' : vendor;
+    }
     return static_cast<char>('0' + facts.processorCount);
 }
 
@@ -29,6 +32,50 @@ std::string HardwareCode(const HardwareFacts& facts) {
     code += hex;
     code += DiskPart(facts.diskSerial);
     return code;
+}
+
+} // namespace login_panel
+
+#include "platform/system_info.h"
+
+namespace login_panel {
+namespace {
+
+struct ProcessorSet {
+    uint32_t leaf1Edx = 0, leaf1Eax = 0, leaf3Edx = 0, leaf3Ecx = 0;
+
+    // A later processor replaces the kept one only when each of its first three values is
+    // at least the kept one and its fourth is greater.
+    bool Supersedes(const ProcessorSet& kept) const {
+        return leaf1Edx >= kept.leaf1Edx && leaf1Eax >= kept.leaf1Eax &&
+               leaf3Edx >= kept.leaf3Edx && leaf3Ecx > kept.leaf3Ecx;
+    }
+};
+
+ProcessorSet SetOf(const platform::ProcessorIds& ids) {
+    return {ids.leaf1.edx, ids.leaf1.eax, ids.leaf3.edx, ids.leaf3.ecx};
+}
+
+} // namespace
+
+HardwareFacts GatherHardwareFacts(platform::SystemProbe& probe) {
+    platform::ProcessorSurvey survey = platform::SurveyProcessors(probe);
+    HardwareFacts facts;
+    facts.processorCount = static_cast<int>(survey.processorCount);
+    if (survey.affinityIsSystemWide && !survey.processors.empty()) {
+        facts.vendorEbx = survey.processors.front().leaf0.ebx;
+        ProcessorSet kept = SetOf(survey.processors.front());
+        for (size_t i = 1; i < survey.processors.size(); ++i) {
+            ProcessorSet next = SetOf(survey.processors[i]);
+            if (next.Supersedes(kept))
+                kept = next;
+        }
+        facts.leaf1Edx = kept.leaf1Edx;
+        facts.leaf1Eax = kept.leaf1Eax;
+        facts.leaf3Edx = kept.leaf3Edx;
+    }
+    facts.diskSerial = probe.FirstDiskSerial();
+    return facts;
 }
 
 } // namespace login_panel

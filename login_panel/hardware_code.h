@@ -22,3 +22,16 @@ std::string HardwareCode(const HardwareFacts& facts);
 inline constexpr size_t kHardwareCodeLength = 41;
 
 } // namespace login_panel
+
+namespace platform {
+class SystemProbe;
+}
+
+namespace login_panel {
+
+// Gathers the facts of the running machine (or of a test's probe): CPUID leaves 0, 1
+// and 3 read on each processor in turn, keeping the set that the comparison rule picks,
+// and the first disk serial.
+HardwareFacts GatherHardwareFacts(platform::SystemProbe& probe);
+
+} // namespace login_panel

@@ -12,3 +12,7 @@ if [[ -x $stage/Lobby/Lobby ]]; then
 fi
 echo "The lobby program is not built yet; what runs today is in $stage/tools:"
 ls -1 $stage/tools
+if [[ -x $stage/tools/local-platform ]]; then
+    echo "Starting the local platform with the demo data (Ctrl+C stops it); client files go to $stage/Lobby:"
+    exec $stage/tools/local-platform --data local_platform/demo_data --client-files $stage/Lobby
+fi
