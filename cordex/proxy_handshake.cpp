@@ -252,7 +252,10 @@ class HttpConnectHandshake : public ProxyHandshake {
         if (status >= 200 && status < 300) {
             return Done();
         }
-        return Failed(status == 407 ? kErrorProxyAuthRefused : kErrorProxyTargetRefused);
+        // Before the tunnel exists only the proxy can ask for credentials; some proxies
+        // (tinyproxy) answer wrong ones with 401 rather than 407.
+        const bool credentials = status == 407 || status == 401;
+        return Failed(credentials ? kErrorProxyAuthRefused : kErrorProxyTargetRefused);
     }
 
   private:

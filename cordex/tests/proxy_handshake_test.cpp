@@ -170,6 +170,7 @@ TEST(HttpConnectHandshake, StatusDecidesTheOutcome) {
         {"HTTP/1.0 200 OK\r\n\r\n", Step::kDone, 0},
         {"HTTP/1.1 407 Proxy Authentication Required\r\n\r\n", Step::kFailed,
          network_link::kErrorProxyAuthRefused},
+        {"HTTP/1.0 401 Unauthorized\r\n\r\n", Step::kFailed, network_link::kErrorProxyAuthRefused},
         {"HTTP/1.1 403 Forbidden\r\n\r\n", Step::kFailed, network_link::kErrorProxyTargetRefused},
         {"HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n", Step::kFailed,
          network_link::kErrorProxyTargetRefused},

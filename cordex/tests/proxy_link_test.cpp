@@ -1,0 +1,251 @@
+// Links through real proxies started on loopback: Dante (SOCKS5), tinyproxy (HTTP
+// CONNECT with and without Basic credentials) and, for SOCKS5 credentials, a small proxy
+// of ours (Dante checks those against system accounts, which a test must not create).
+
+#include "cordex/tests/test_peers.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace cordex_test;
+using network_link::LinkSocket;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr char kPython[] = "/usr/bin/python3";
+
+struct ProxyDaemon {
+    std::unique_ptr<ChildProcess> process;
+    int port = 0;
+    std::string log;
+};
+
+ProxyDaemon StartDante() {
+    ProxyDaemon d;
+    d.port = FreePort();
+    const std::string dir = ScratchFolder("dante");
+    std::ofstream(dir + "danted.conf")
+        << "logoutput: stderr\n"
+        << "internal: 127.0.0.1 port = " << d.port << "\n"
+        << "external: 127.0.0.1\n"
+        << "clientmethod: none\n"
+        << "socksmethod: none\n"
+        << "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
+        << "socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 command: connect }\n";
+    d.log = dir + "danted.log";
+    d.process = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/sbin/danted", "-f", dir + "danted.conf", "-p",
+                                 dir + "danted.pid", "-N", "1"},
+        d.log);
+    return d;
+}
+
+ProxyDaemon StartTinyproxy(const std::string& name, const std::string& basic_auth) {
+    ProxyDaemon d;
+    d.port = FreePort();
+    const std::string dir = ScratchFolder(name);
+    std::ofstream conf(dir + "tinyproxy.conf");
+    conf << "Port " << d.port << "\nListen 127.0.0.1\nTimeout 30\nLogLevel Info\n"
+         << "MaxClients 20\nAllow 127.0.0.1\n";
+    if (!basic_auth.empty()) {
+        conf << "BasicAuth " << basic_auth << "\n";
+    }
+    conf.close();
+    d.log = dir + "tinyproxy.log";
+    d.process = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/tinyproxy", "-d", "-c", dir + "tinyproxy.conf"}, d.log);
+    return d;
+}
+
+ProxyDaemon StartAuthSocks(const std::string& user, const std::string& password) {
+    ProxyDaemon d;
+    d.port = FreePort();
+    d.log = ScratchFolder("socks_auth") + "proxy.log";
+    d.process = std::make_unique<ChildProcess>(
+        std::vector<std::string>{kPython,
+                                 LOBBY_SOURCE_DIR "/cordex/tests/data/socks5_auth_proxy.py",
+                                 std::to_string(d.port), user, password},
+        d.log);
+    return d;
+}
+
+class ProxyLinkTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        for (const char* program : {"/usr/sbin/danted", "/usr/bin/tinyproxy", kPython}) {
+            ASSERT_EQ(access(program, X_OK), 0)
+                << program << " is missing: scripts/install-deps.sh";
+        }
+        dante_ = new ProxyDaemon(StartDante());
+        http_ = new ProxyDaemon(StartTinyproxy("tinyproxy", ""));
+        http_auth_ = new ProxyDaemon(StartTinyproxy("tinyproxy_auth", "lobby s3cret"));
+        socks_auth_ = new ProxyDaemon(StartAuthSocks("lobby", "s3cret"));
+        for (ProxyDaemon* d : {dante_, http_, http_auth_, socks_auth_}) {
+            ASSERT_TRUE(WaitForPort(d->port, 10s)) << "proxy did not start:\n" << ReadFile(d->log);
+        }
+    }
+    static void TearDownTestSuite() {
+        for (ProxyDaemon*& d :
+             {std::ref(dante_), std::ref(http_), std::ref(http_auth_), std::ref(socks_auth_)}) {
+            delete d;
+            d = nullptr;
+        }
+    }
+
+    void SetUp() override { library_ = LoadCordex(); }
+    void TearDown() override {
+        for (LinkSocket* s : sockets_) {
+            s->Release();
+        }
+        library_.reset();
+    }
+
+    LinkSocket* Through(int type, const ProxyDaemon& proxy, RecordingSink& sink,
+                        const char* user = "", const char* password = "") {
+        LinkSocket* s = library_->CreateSocket(network_link::kKindServerSocket);
+        s->SetSink(&sink);
+        s->SetProxy(type, static_cast<std::uint16_t>(proxy.port), "127.0.0.1", user, password);
+        sockets_.push_back(s);
+        return s;
+    }
+
+    // Connects through the proxy to a plain peer named "localhost" and checks that bytes
+    // pass both ways unchanged, including a send far larger than any socket buffer.
+    void ExpectWorkingLink(LinkSocket* s, RecordingSink& sink) {
+        PlainListener target;
+        ASSERT_TRUE(s->Connect(static_cast<std::uint16_t>(target.port()), "localhost"));
+        const int fd = target.AcceptOne(10s);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(sink.WaitFor(RecordingSink::kConnect, 10s));
+        ASSERT_EQ(sink.CodeOf(RecordingSink::kConnect), 0);
+        ASSERT_TRUE(s->IsConnected());
+
+        // The peer speaks first: its bytes may arrive together with the proxy's answer.
+        const std::string greeting = "welcome";
+        WriteAll(fd, reinterpret_cast<const std::uint8_t*>(greeting.data()), greeting.size());
+        ASSERT_TRUE(sink.WaitUntil([&] { return sink.Received().size() == greeting.size(); }));
+        const Bytes received = sink.Received();
+        EXPECT_EQ(std::string(received.begin(), received.end()), greeting);
+
+        Bytes big(3 << 20);
+        for (std::size_t i = 0; i < big.size(); ++i) {
+            big[i] = static_cast<std::uint8_t>(i * 31 + (i >> 12));
+        }
+        EXPECT_EQ(s->Send(big.data(), static_cast<int>(big.size()), 0),
+                  static_cast<int>(big.size()));
+        Bytes got(big.size());
+        ASSERT_TRUE(ReadExactly(fd, got.data(), got.size(), 20s));
+        EXPECT_TRUE(got == big);
+        close(fd);
+        EXPECT_TRUE(sink.WaitFor(RecordingSink::kClose, 10s));
+    }
+
+    int RefusedCode(LinkSocket* s, RecordingSink& sink) {
+        const int closed_port = FreePort();
+        EXPECT_TRUE(s->Connect(static_cast<std::uint16_t>(closed_port), "127.0.0.1"));
+        EXPECT_TRUE(sink.WaitFor(RecordingSink::kConnect, 15s));
+        EXPECT_FALSE(s->IsConnected());
+        EXPECT_EQ(s->GetErrorCode(), sink.CodeOf(RecordingSink::kConnect));
+        return sink.CodeOf(RecordingSink::kConnect);
+    }
+
+    int CredentialsCode(LinkSocket* s, RecordingSink& sink) {
+        PlainListener target;
+        EXPECT_TRUE(s->Connect(static_cast<std::uint16_t>(target.port()), "127.0.0.1"));
+        EXPECT_TRUE(sink.WaitFor(RecordingSink::kConnect, 10s));
+        return sink.CodeOf(RecordingSink::kConnect);
+    }
+
+    RecordingSink& Sink() { return sinks_.emplace_back(); }
+
+    static ProxyDaemon* dante_;
+    static ProxyDaemon* http_;
+    static ProxyDaemon* http_auth_;
+    static ProxyDaemon* socks_auth_;
+    std::deque<RecordingSink> sinks_;
+    std::unique_ptr<network_link::LinkLibrary> library_;
+    std::vector<LinkSocket*> sockets_;
+};
+
+ProxyDaemon* ProxyLinkTest::dante_ = nullptr;
+ProxyDaemon* ProxyLinkTest::http_ = nullptr;
+ProxyDaemon* ProxyLinkTest::http_auth_ = nullptr;
+ProxyDaemon* ProxyLinkTest::socks_auth_ = nullptr;
+
+TEST_F(ProxyLinkTest, Socks5ThroughDante) {
+    RecordingSink& sink = Sink();
+    ExpectWorkingLink(Through(network_link::kProxySocks5, *dante_, sink), sink);
+}
+
+TEST_F(ProxyLinkTest, Socks5TargetRefusedByDante) {
+    RecordingSink& sink = Sink();
+    EXPECT_EQ(RefusedCode(Through(network_link::kProxySocks5, *dante_, sink), sink),
+              network_link::kErrorProxyTargetRefused);
+}
+
+TEST_F(ProxyLinkTest, Socks5WithCredentials) {
+    RecordingSink& sink = Sink();
+    ExpectWorkingLink(Through(network_link::kProxySocks5, *socks_auth_, sink, "lobby", "s3cret"),
+                      sink);
+}
+
+TEST_F(ProxyLinkTest, Socks5WrongOrMissingCredentialsAreRefused) {
+    RecordingSink& wrong = Sink();
+    EXPECT_EQ(
+        CredentialsCode(Through(network_link::kProxySocks5, *socks_auth_, wrong, "lobby", "guess"),
+                        wrong),
+        network_link::kErrorProxyAuthRefused);
+    RecordingSink& none = Sink();
+    EXPECT_EQ(CredentialsCode(Through(network_link::kProxySocks5, *socks_auth_, none), none),
+              network_link::kErrorProxyAuthRefused);
+}
+
+TEST_F(ProxyLinkTest, HttpConnectThroughTinyproxy) {
+    RecordingSink& sink = Sink();
+    ExpectWorkingLink(Through(network_link::kProxyHttp, *http_, sink), sink);
+}
+
+TEST_F(ProxyLinkTest, HttpConnectWithBasicCredentials) {
+    RecordingSink& sink = Sink();
+    ExpectWorkingLink(Through(network_link::kProxyHttp, *http_auth_, sink, "lobby", "s3cret"),
+                      sink);
+}
+
+TEST_F(ProxyLinkTest, HttpConnectWrongOrMissingCredentialsAreRefused) {
+    RecordingSink& wrong = Sink();
+    EXPECT_EQ(CredentialsCode(
+                  Through(network_link::kProxyHttp, *http_auth_, wrong, "lobby", "guess"), wrong),
+              network_link::kErrorProxyAuthRefused);
+    RecordingSink& none = Sink();
+    EXPECT_EQ(CredentialsCode(Through(network_link::kProxyHttp, *http_auth_, none), none),
+              network_link::kErrorProxyAuthRefused);
+}
+
+TEST_F(ProxyLinkTest, HttpConnectTargetRefusedByTinyproxy) {
+    RecordingSink& sink = Sink();
+    EXPECT_EQ(RefusedCode(Through(network_link::kProxyHttp, *http_, sink), sink),
+              network_link::kErrorProxyTargetRefused);
+}
+
+TEST_F(ProxyLinkTest, PlainSocketsIgnoreProxySettings) {
+    RecordingSink& sink = Sink();
+    LinkSocket* s = library_->CreateSocket(network_link::kKindPlainSocket);
+    sockets_.push_back(s);
+    s->SetSink(&sink);
+    s->SetProxy(network_link::kProxySocks5, static_cast<std::uint16_t>(FreePort()), "127.0.0.1", "",
+                "");
+    PlainListener target;
+    ASSERT_TRUE(s->Connect(static_cast<std::uint16_t>(target.port()), "127.0.0.1"));
+    const int fd = target.AcceptOne();
+    ASSERT_TRUE(sink.WaitFor(RecordingSink::kConnect));
+    EXPECT_EQ(sink.CodeOf(RecordingSink::kConnect), 0);
+    close(fd);
+}
+
+} // namespace
