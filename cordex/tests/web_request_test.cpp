@@ -168,9 +168,10 @@ TEST_F(WebRequestTest, ReleaseWhileRunningDeliversNothing) {
     LinkRequest* other = library_->CreateRequest();
     AnswerSink quiet;
     other->SetSink(&quiet);
-    ASSERT_TRUE(other->Request(Http("/files/count.txt").c_str()));
+    ASSERT_TRUE(other->Request(Http("/slow").c_str()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the transfer is running
     other->Release();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_TRUE(quiet.Answers().empty());
 }
 

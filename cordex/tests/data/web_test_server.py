@@ -12,11 +12,13 @@ Usage: web_test_server.py PORT ROOT [CERT KEY]
   /chunked               a complete chunked body (no length)
   /chunked-cut           a chunked body that stops without its last chunk
   /echo                  the request line's path as the body
+  /slow                  answers after one second
 """
 import http.server
 import os
 import ssl
 import sys
+import time
 import urllib.parse
 
 
@@ -74,6 +76,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             return
+        if url.path == "/slow":
+            time.sleep(1)
+            return self.send_body(200, b"late")
         if url.path == "/echo":
             return self.send_body(200, self.path.encode())
         return self.send_body(404, b"unknown")
