@@ -11,19 +11,13 @@ namespace login_panel {
 bool ReadLoginSettings(const std::string& lobbyIniPath, LoginSettings& settings,
                        std::string* error) {
     platform::ProfileFile ini = platform::ProfileFile::Load(lobbyIniPath);
-    settings.keys = channel::DefaultChannelKeys();
-    settings.keysFromFile = false;
-    const std::string* key = ini.Find(channel::kSettingsSection, channel::kSettingsKeyName);
-    const std::string* iv = ini.Find(channel::kSettingsSection, channel::kSettingsIvName);
-    if (key || iv) {
-        auto parsed = channel::ParseChannelKeys(key ? *key : "", iv ? *iv : "");
-        if (!parsed) {
-            if (error)
-                *error = "[CHANNEL] KEY or IV of " + lobbyIniPath + " is not a valid key";
-            return false;
-        }
-        settings.keys = *parsed;
-        settings.keysFromFile = true;
+    channel::KeysSource source = channel::KeysSource::kShippedDefaults;
+    settings.keys = channel::LoadChannelKeys(lobbyIniPath, &source);
+    settings.keysFromFile = source == channel::KeysSource::kSettings;
+    if (source == channel::KeysSource::kInvalidSettings) {
+        if (error)
+            *error = "[CHANNEL] KEY or IV of " + lobbyIniPath + " is not a valid key";
+        return false;
     }
     settings.versionText = ini.GetString("CONFIG", "VERSION");
     if (settings.versionText.empty())

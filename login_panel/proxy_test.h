@@ -1,0 +1,48 @@
+#pragma once
+
+#include "login_panel/proxy_settings.h"
+#include "network_link/link_interface.h"
+#include "platform/tick.h"
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace login_panel {
+
+// Tries the proxy settings by connecting through the proxy to the lobby server, on a
+// socket of its own. The result is one text (GBK) for the user, given once per test.
+class ProxyTest : public network_link::LinkSocketSink {
+  public:
+    using ResultHandler = std::function<void(const std::string& textGbk, bool succeeded)>;
+
+    ProxyTest(network_link::LinkSocket& socket, const platform::Clock& clock,
+              ResultHandler onResult);
+
+    // Starts a test; false with `refusal` (GBK) set when the settings cannot be tried:
+    // no proxy chosen, or host or port missing.
+    bool Start(const ProxyRecord& proxy, uint16_t serverPort, const std::string& serverHost,
+               std::string* refusal);
+    bool running() const;
+    // From the panel's frame update: a test older than 20 whole seconds ends.
+    void Tick();
+
+    void OnSocketReceive(network_link::LinkSocket*, int32_t) override {}
+    void OnSocketSend(network_link::LinkSocket*, int32_t) override {}
+    void OnAccept(network_link::LinkSocket*, int32_t) override {}
+    void OnConnect(network_link::LinkSocket* socket, int32_t code) override;
+    void OnClose(network_link::LinkSocket* socket, int32_t code) override;
+
+  private:
+    void Finish(const std::string& textGbk, bool succeeded);
+
+    network_link::LinkSocket& socket_;
+    const platform::Clock& clock_;
+    ResultHandler onResult_;
+    mutable std::recursive_mutex lock_;
+    bool running_ = false;
+    uint32_t startTick_ = 0;
+};
+
+} // namespace login_panel
