@@ -341,6 +341,50 @@ void Element::SetPictureName(PictureKind kind, std::string_view name) {
     picture_name_ = LimitedText(name);
 }
 
+// ---------------------------------------------------------------- picture
+
+void Element::SetPictureFrames(std::vector<PictureFrame> frames, int width, int height, bool clip,
+                               PictureKind kind, std::string_view name, bool resize) {
+    if (!picture_) {
+        picture_ = std::make_unique<ElementPicture>();
+    }
+    picture_->Reset(std::move(frames), width, height, clip);
+    SetPictureName(kind, name);
+    if (resize) {
+        SetSize(width, height);
+    }
+    InvalidateArea();
+}
+
+void Element::ClearPicture() {
+    if (picture_) {
+        InvalidateArea();
+    }
+    picture_.reset();
+    picture_kind_ = PictureKind::None;
+    picture_name_.clear();
+}
+
+int Element::FrameCount() const {
+    return picture_ ? picture_->FrameCount() : 0;
+}
+
+void Element::SetPlayMode(int repeat, int speed, bool silent) {
+    if (picture_) {
+        picture_->SetPlayMode(repeat, speed, silent);
+    }
+}
+
+void Element::ShowFrame(int index, bool suppress_sound) {
+    if (picture_) {
+        picture_->SetFrame(index, suppress_sound, false);
+    }
+}
+
+int Element::CurrentFrame() const {
+    return picture_ ? picture_->Current() : -1;
+}
+
 // ---------------------------------------------------------------- motion
 
 void Element::MoveSmoothly(int x, int y, int steps, bool append) {
@@ -419,6 +463,10 @@ ElementPoint Element::GetWindowSize() const {
     return root_ ? root_->WindowSize() : ElementPoint{};
 }
 
+Painter* Element::GetPainter() const {
+    return root_ ? root_->GetPainter() : nullptr;
+}
+
 bool Element::SoundsMuted() const {
     return root_ && root_->MutesFrameSounds();
 }
@@ -485,8 +533,9 @@ bool Element::OnTick(float seconds) {
 }
 
 bool Element::Draw(int x, int y, int width, int height) {
-    if (picture_) {
-        picture_->Draw(*this, x, y, width, height);
+    Painter* painter = GetPainter();
+    if (picture_ && painter) {
+        picture_->Draw(*this, *painter, x, y, width, height);
     }
     return true;
 }

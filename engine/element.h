@@ -14,6 +14,8 @@ namespace engine {
 
 class ElementPicture;
 class ElementRoot;
+class Painter;
+struct PictureFrame;
 class Font;
 
 // Rectangle in window coordinates, right and bottom exclusive.
@@ -196,7 +198,15 @@ class Element {
                     int offset_y, int alpha, bool resize);
     void ClearPicture();
     int FrameCount() const;
-    void SetPlayMode(int repeat, int speed, bool hold);
+    void SetPlayMode(int repeat, int speed, bool silent);
+    // Gives the element a picture made of the frames directly (the resource look-ups of
+    // SetAnimation and SetTexture end here). With resize the element takes (width, height).
+    void SetPictureFrames(std::vector<PictureFrame> frames, int width, int height, bool clip,
+                          PictureKind kind, std::string_view name, bool resize);
+    // Makes a frame of the picture current; the index wraps. Nothing without a picture.
+    void ShowFrame(int index, bool suppress_sound);
+    // The current frame, -1 without a picture.
+    int CurrentFrame() const;
     PictureKind GetPictureKind() const { return picture_kind_; }
     const std::string& PictureName() const { return picture_name_; }
     ElementPicture* Picture() const { return picture_.get(); }
@@ -279,6 +289,8 @@ class Element {
   protected:
     // Marks the element's current area for redrawing (no-op while detached).
     void InvalidateArea();
+    // The painter of the window, null while detached or without one.
+    Painter* GetPainter() const;
     // The window's sound setting for frame changes: true when the root mutes them.
     bool SoundsMuted() const;
     std::uint32_t NowMilliseconds() const;

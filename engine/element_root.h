@@ -88,7 +88,7 @@ class ElementRoot : public Element {
     virtual void ApplyCursor(CursorHandle cursor) {}
     virtual CursorHandle DefaultCursor() const { return nullptr; }
     // Places the input method's composition window at a window point with a font.
-    virtual void PlaceComposition(int x, int y, Font* font) {}
+    virtual void PlaceComposition(int x, int y, const Font* font) {}
     virtual bool MutesFrameSounds() const { return false; }
     virtual std::uint32_t ClockMilliseconds() const { return SteadyMilliseconds(); }
     // A millisecond clock that never goes back.

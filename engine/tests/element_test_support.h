@@ -3,7 +3,10 @@
 // A window-less root and an element that records every event it receives, for tests of
 // the element tree and of the controls.
 
+#include "engine/element_picture.h"
 #include "engine/element_root.h"
+#include "engine/painter.h"
+#include "engine/texture.h"
 
 #include <functional>
 #include <memory>
@@ -47,6 +50,63 @@ class TestRoot : public ElementRoot {
     std::uint32_t now = 1000;
     bool window_capture = false;
     std::vector<ElementRect> invalidated;
+};
+
+// A root with a real painter (default font, back buffer of the root's size).
+class PaintedRoot : public TestRoot {
+  public:
+    PaintedRoot(int width = 200, int height = 100) : TestRoot(width, height) {
+        painter_ok = painter.Init(width, height);
+    }
+    Painter* GetPainter() override { return &painter; }
+    void InvalidateScreen(const ElementRect& rect) override {
+        painter.Invalidate({rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top});
+    }
+    void PlaceComposition(int x, int y, const Font* font) override {
+        composition = {x, y};
+        composition_font = font;
+    }
+    // One frame: clear (when asked), draw the tree, render.
+    void Frame(std::uint32_t clear = 0) {
+        painter.BeginScene();
+        if (clear) {
+            painter.Clear(clear);
+        }
+        DrawTree();
+        painter.EndScene(false);
+    }
+    std::uint32_t Pixel(int x, int y) const {
+        return painter.BackBuffer()->Pixels().At(x, y) & 0xFFFFFFu;
+    }
+
+    Painter painter;
+    bool painter_ok = false;
+    ElementPoint composition{-1, -1};
+    const Font* composition_font = nullptr;
+};
+
+// Textures made in the test and frames that show them.
+class FrameStore {
+  public:
+    // A frame of one solid colour.
+    PictureFrame Solid(int width, int height, std::uint32_t argb) {
+        auto t = Texture::Create(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                t->Row(y)[x] = argb;
+            }
+        }
+        return Keep(std::move(t));
+    }
+    PictureFrame Keep(std::unique_ptr<Texture> t) {
+        PictureFrame f;
+        f.source = {t.get(), 0, 0, t->Width(), t->Height(), 255};
+        textures_.push_back(std::move(t));
+        return f;
+    }
+
+  private:
+    std::vector<std::unique_ptr<Texture>> textures_;
 };
 
 // Records the events of interest as short lines: "<name> <event> <args>".
