@@ -218,6 +218,14 @@ gboolean OnScroll(GtkWidget* widget, GdkEventScroll* event, gpointer data) {
     return TRUE;
 }
 
+gboolean OnLeave(GtkWidget* widget, GdkEventCrossing* event, gpointer data) {
+    // Moving into one of our child windows is not leaving.
+    if (OwnEvent(widget, event->window) && event->detail != GDK_NOTIFY_INFERIOR && System()) {
+        System()->input().Leave(HandleOf(data));
+    }
+    return FALSE;
+}
+
 std::string TypedText(const GdkEventKey* event) {
     switch (event->keyval) {
     case GDK_KEY_BackSpace:
@@ -376,6 +384,7 @@ GtkWidget* NewClient(WindowHandle handle) {
     g_signal_connect(fixed, "button-release-event", G_CALLBACK(OnButton), data);
     g_signal_connect(fixed, "motion-notify-event", G_CALLBACK(OnMotion), data);
     g_signal_connect(fixed, "scroll-event", G_CALLBACK(OnScroll), data);
+    g_signal_connect(fixed, "leave-notify-event", G_CALLBACK(OnLeave), data);
     g_signal_connect(fixed, "key-press-event", G_CALLBACK(OnKey), data);
     g_signal_connect(fixed, "key-release-event", G_CALLBACK(OnKey), data);
     g_signal_connect(fixed, "focus-in-event", G_CALLBACK(OnFocusIn), data);

@@ -18,6 +18,8 @@ void AdvanceClock(std::int64_t ms);
 void MouseButton(WindowHandle window, int button, bool pressed, Point client);
 void Click(WindowHandle window, Point client, int button = 1);
 void MouseMove(WindowHandle window, Point client);
+// The pointer leaves the window.
+void MouseLeave(WindowHandle window);
 void Wheel(WindowHandle window, int notches, Point client);
 void SetCursorPosition(Point screen);
 void Key(WindowHandle window, std::uint32_t virtual_key, bool pressed, bool alt = false,

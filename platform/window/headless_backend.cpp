@@ -317,6 +317,12 @@ void MouseMove(WindowHandle window, Point client) {
     }
 }
 
+void MouseLeave(WindowHandle window) {
+    if (Backend()) {
+        WindowSystem::Instance()->input().Leave(window);
+    }
+}
+
 void Wheel(WindowHandle window, int notches, Point client) {
     if (Backend()) {
         WindowSystem::Instance()->input().Wheel(window, notches * kWheelDelta, client, 0);

@@ -111,6 +111,12 @@ void InputRouter::Motion(WindowHandle window, Point client, std::uintptr_t modif
     system_.Call(target, kMessageMouseMove, buttons_ | modifiers, MakeMouseParam(point.x, point.y));
 }
 
+void InputRouter::Leave(WindowHandle window) {
+    if (system_.Find(window)) {
+        system_.Call(window, kMessageMouseLeave, 0, 0);
+    }
+}
+
 void InputRouter::Wheel(WindowHandle window, int delta, Point client, std::uintptr_t modifiers) {
     WindowHandle target;
     Point point;

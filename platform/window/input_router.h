@@ -20,6 +20,8 @@ class InputRouter {
     void Button(WindowHandle window, int button, bool pressed, Point client,
                 std::uintptr_t modifiers, std::int64_t time_ms);
     void Motion(WindowHandle window, Point client, std::uintptr_t modifiers);
+    // The pointer left the window's client area (not into one of its child windows).
+    void Leave(WindowHandle window);
     // delta: 120 per notch, positive away from the user.
     void Wheel(WindowHandle window, int delta, Point client, std::uintptr_t modifiers);
     // `text` is what the key types (GBK), empty when it types nothing or the input method

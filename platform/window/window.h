@@ -168,6 +168,9 @@ MessageResult SendMessage(WindowHandle window, std::uint32_t message, std::uintp
                           std::intptr_t lparam = 0);
 bool PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wparam = 0,
                  std::intptr_t lparam = 0);
+// Any thread: runs `task` on the main thread when it next dispatches messages. False when
+// the window system is not running (the task is then not run).
+bool PostTask(std::function<void()> task);
 // Any thread: the main loop ends with this code.
 void PostQuitMessage(int exit_code);
 // Runs the main loop until a quit message; returns its exit code.

@@ -30,10 +30,17 @@ WindowSystem::WindowSystem(std::unique_ptr<WindowBackend> backend, Backend kind)
 
 WindowSystem::~WindowSystem() {
     std::deque<std::shared_ptr<SendRequest>> abandoned;
+    std::deque<Message> left;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         abandoned.swap(sends_);
+        left.swap(posted_);
+    }
+    for (const Message& message : left) {
+        if (message.message == kInternalTask) {
+            delete reinterpret_cast<std::function<void()>*>(message.lparam);
+        }
     }
     for (auto& request : abandoned) {
         request->Finish(0);
@@ -293,6 +300,20 @@ bool WindowSystem::Post(WindowHandle window, std::uint32_t message, std::uintptr
     return true;
 }
 
+bool WindowSystem::PostTask(std::function<void()> task) {
+    auto* boxed = new std::function<void()>(std::move(task));
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) {
+            delete boxed;
+            return false;
+        }
+        posted_.push_back(Message{nullptr, kInternalTask, 0, reinterpret_cast<std::intptr_t>(boxed)});
+    }
+    Wake();
+    return true;
+}
+
 void WindowSystem::PostQuit(int code) {
     {
         std::lock_guard lock(mutex_);
@@ -375,6 +396,12 @@ void WindowSystem::Drain() {
 }
 
 void WindowSystem::DeliverPosted(const Message& message) {
+    if (message.message == kInternalTask) {
+        std::unique_ptr<std::function<void()>> task(
+            reinterpret_cast<std::function<void()>*>(message.lparam));
+        (*task)();
+        return;
+    }
     WindowRecord* record = Find(message.window);
     if (!record) {
         return;

@@ -19,6 +19,7 @@ namespace platform::window_internal {
 
 // Messages the window system posts to itself; never delivered to a procedure.
 inline constexpr std::uint32_t kInternalInvalidate = 0x7FFF0001;
+inline constexpr std::uint32_t kInternalTask = 0x7FFF0002;
 
 class WindowSystem {
   public:
@@ -52,6 +53,7 @@ class WindowSystem {
                        std::intptr_t lparam);
     bool Post(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
               std::intptr_t lparam);
+    bool PostTask(std::function<void()> task);
     void PostQuit(int code);
     bool TakeQuit(int* code);
 
