@@ -31,13 +31,9 @@ EngineState& State() {
 
 void LoadFlashLibrary(const std::string& path) {
     // Loaded and unloaded on request only; nothing calls into it.
-    std::string error;
-    auto module = platform::Module::Load(path, &error);
-    if (!module) {
-        module = platform::Module::Load("flash.ocx", &error);
-    }
-    if (module) {
-        State().flash.emplace(std::move(*module));
+    platform::Module module;
+    if (module.Load(path) || module.Load("flash.ocx")) {
+        State().flash.emplace(std::move(module));
     }
 }
 
@@ -59,8 +55,8 @@ int BaseApp::EngineInit(const void* module_address, EngineInitRecord& record) {
     if (built_for_version_ != kEngineVersion) {
         return 0;
     }
-    module_folder_ = module_address ? platform::ModuleFolderOf(module_address)
-                                    : platform::ProgramFolder();
+    module_folder_ =
+        module_address ? platform::ModuleFolderOf(module_address) : platform::ProgramFolder();
     if (record.no_log == 0) {
         record.reserved = 0;
         if (!CreateLog(record.log_name.c_str(), false, false, module_folder_)) {
@@ -184,6 +180,10 @@ int EngineRelease() {
     CloseLog();
     state.app = nullptr;
     return 1;
+}
+
+void SeedRandom(std::uint32_t seed) {
+    State().random_seed = seed;
 }
 
 float RandomRange(float low, float high) {

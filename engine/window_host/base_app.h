@@ -101,6 +101,8 @@ int RunRootWindow(platform::WindowHandle window, int threaded, std::uint32_t cle
 int DestroyRootWindow(platform::WindowHandle window);
 int EngineRelease();
 float RandomRange(float low, float high);
+// Sets the generator's seed (EngineInit seeds it with the millisecond tick count).
+void SeedRandom(std::uint32_t seed);
 
 // The root window of a handle, or null.
 RootWindow* FindRootWindow(platform::WindowHandle window);

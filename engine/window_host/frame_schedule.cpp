@@ -8,7 +8,7 @@ FrameSchedule::FrameSchedule(int frames_per_second)
 
 bool FrameSchedule::Due(double now, double* elapsed) {
     double since = now - last_;
-    if (since < interval_) {
+    if (since < interval_ - 1e-9) { // exact multiples of the interval are due
         return false;
     }
     *elapsed = since > kStallSeconds ? interval_ : since;

@@ -62,8 +62,12 @@ RootWindow::~RootWindow() {
 
 // ---------------------------------------------------------------- the lock
 
-RootWindow::Guard::Guard(RootWindow& root) : root_(root) { root_.Lock(); }
-RootWindow::Guard::~Guard() { root_.Unlock(); }
+RootWindow::Guard::Guard(RootWindow& root) : root_(root) {
+    root_.Lock();
+}
+RootWindow::Guard::~Guard() {
+    root_.Unlock();
+}
 
 bool RootWindow::LockHeldByThisThread() const {
     return lock_owner_.load() == std::this_thread::get_id();
@@ -139,8 +143,9 @@ bool RootWindow::CreateWindowAndPainter(int client_width, int client_height, std
         handle_ = nullptr;
         return false;
     }
-    painter_.SetPresentSink(
-        [this](const Surface& back_buffer, std::span<const Rect> changed) { Present(back_buffer, changed); });
+    painter_.SetPresentSink([this](const Surface& back_buffer, std::span<const Rect> changed) {
+        Present(back_buffer, changed);
+    });
     Create(title_.empty() ? std::string("Unnamed Window.") : title_, client_width, client_height,
            nullptr);
     SetSize(client_width, client_height);
@@ -393,7 +398,9 @@ void RootWindow::PlaceComposition(int x, int y, Font*) {
     });
 }
 
-void RootWindow::WindowClose() { platform::PostMessage(handle_, platform::kMessageClose); }
+void RootWindow::WindowClose() {
+    platform::PostMessage(handle_, platform::kMessageClose);
+}
 
 void RootWindow::WindowShow(bool on) {
     platform::WindowHandle handle = handle_;
@@ -451,7 +458,8 @@ std::intptr_t RootWindow::RouteMouseMessage(std::uint32_t message, std::uintptr_
     input.y = platform::MouseY(lparam);
     if (message == platform::kMessageMouseWheel) {
         input.wheel_delta = platform::WheelDelta(wparam);
-        platform::Point client = platform::ScreenToClient(handle_, platform::Point{input.x, input.y});
+        platform::Point client =
+            platform::ScreenToClient(handle_, platform::Point{input.x, input.y});
         input.x = client.x;
         input.y = client.y;
     }
@@ -467,7 +475,7 @@ std::intptr_t RootWindow::HandleOwnMessage(std::uint32_t message, std::uintptr_t
         if (wparam == kSizeMinimised) {
             painter_.SetActive(false);
         } else {
-            if (IsVisible(handle_)) {
+            if (platform::IsVisible(handle_)) {
                 painter_.SetActive(true);
             }
             SetSize(MouseX(lparam) & 0xFFFF, MouseY(lparam) & 0xFFFF);
@@ -516,19 +524,23 @@ std::intptr_t RootWindow::HandleOwnMessage(std::uint32_t message, std::uintptr_t
         if (wparam == kKeyReturn) {
             return 0;
         }
-        RouteKey(KeyEvent::SysKeyDown, static_cast<unsigned>(wparam), static_cast<std::uint32_t>(lparam));
+        RouteKey(KeyEvent::SysKeyDown, static_cast<unsigned>(wparam),
+                 static_cast<std::uint32_t>(lparam));
         return 0;
     case kMessageKeyDown:
-        RouteKey(KeyEvent::KeyDown, static_cast<unsigned>(wparam), static_cast<std::uint32_t>(lparam));
+        RouteKey(KeyEvent::KeyDown, static_cast<unsigned>(wparam),
+                 static_cast<std::uint32_t>(lparam));
         return 0;
     case kMessageKeyUp:
-        RouteKey(KeyEvent::KeyUp, static_cast<unsigned>(wparam), static_cast<std::uint32_t>(lparam));
+        RouteKey(KeyEvent::KeyUp, static_cast<unsigned>(wparam),
+                 static_cast<std::uint32_t>(lparam));
         return 0;
     case kMessageChar:
         RouteKey(KeyEvent::Char, static_cast<unsigned>(wparam), static_cast<std::uint32_t>(lparam));
         return 0;
     case kMessageSystemKeyUp:
-        RouteKey(KeyEvent::SysKeyUp, static_cast<unsigned>(wparam), static_cast<std::uint32_t>(lparam));
+        RouteKey(KeyEvent::SysKeyUp, static_cast<unsigned>(wparam),
+                 static_cast<std::uint32_t>(lparam));
         return 0;
     case kMessageParentNotify: {
         std::uint32_t event = static_cast<std::uint32_t>(wparam & 0xFFFF);

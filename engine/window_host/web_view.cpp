@@ -65,7 +65,7 @@ int HexValue(char c) {
 std::string PercentDecoded(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() + 0 && i + 2 <= text.size() - 1 + 0) {
+        if (text[i] == '%' && i + 2 < text.size()) {
             int high = HexValue(text[i + 1]);
             int low = HexValue(text[i + 2]);
             if (high >= 0 && low >= 0) {
@@ -166,8 +166,8 @@ gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
         type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         return FALSE;
     }
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     std::string uri = webkit_uri_request_get_uri(request);
     WebView* owner = browser->owner;
@@ -183,8 +183,7 @@ gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
     if (WebViewSink* sink = WebViewAccess::Sink(owner)) {
         bool cancel = false;
         const gchar* frame = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION
-                                 ? webkit_navigation_policy_decision_get_frame_name(
-                                       WEBKIT_NAVIGATION_POLICY_DECISION(decision))
+                                 ? webkit_navigation_action_get_frame_name(action)
                                  : nullptr;
         std::string headers;
         if (SoupMessageHeaders* list = webkit_uri_request_get_http_headers(request)) {
@@ -244,7 +243,8 @@ gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent* event, WebK
     double x = 0, y = 0;
     gdk_event_get_root_coords(event, &x, &y);
     platform::WindowHandle host = WebViewAccess::Host(browser->owner);
-    platform::PostMessage(host, platform::kMessageContextMenu, reinterpret_cast<std::uintptr_t>(host),
+    platform::PostMessage(host, platform::kMessageContextMenu,
+                          reinterpret_cast<std::uintptr_t>(host),
                           platform::MakeMouseParam(static_cast<int>(x), static_cast<int>(y)));
     return TRUE; // no menu of the browser's own
 }
@@ -263,7 +263,8 @@ struct ScriptResult {
 void OnScriptFinished(GObject* object, GAsyncResult* result, gpointer data) {
     auto* out = static_cast<ScriptResult*>(data);
     GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
+    JSCValue* value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
     if (value) {
         out->ok = true;
         if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
@@ -297,11 +298,17 @@ template <typename Done> bool SpinUntil(Done done, int milliseconds) {
 
 WebView::WebView() = default;
 
-WebView::~WebView() { DestroyBrowser(); }
+WebView::~WebView() {
+    DestroyBrowser();
+}
 
-std::unique_ptr<WebView> WebView::CreateWebView() { return std::unique_ptr<WebView>(new WebView()); }
+std::unique_ptr<WebView> WebView::CreateWebView() {
+    return std::unique_ptr<WebView>(new WebView());
+}
 
-bool WebView::HasBrowser() const { return browser_ && browser_->widget; }
+bool WebView::HasBrowser() const {
+    return browser_ && browser_->widget;
+}
 
 int WebView::Create(platform::WindowHandle host, WebViewSink* sink) {
     if (browser_ || !platform::IsWindow(host)) {
@@ -314,13 +321,14 @@ int WebView::Create(platform::WindowHandle host, WebViewSink* sink) {
     auto browser = std::make_unique<Browser>();
     browser->owner = this;
     browser->content = webkit_user_content_manager_new();
-    browser->widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager",
-                                              browser->content, nullptr));
+    browser->widget = GTK_WIDGET(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", browser->content, nullptr));
     g_object_unref(browser->content); // the view keeps it
     if (!browser->widget) {
         return 0;
     }
-    g_object_add_weak_pointer(G_OBJECT(browser->widget), reinterpret_cast<gpointer*>(&browser->widget));
+    g_object_add_weak_pointer(G_OBJECT(browser->widget),
+                              reinterpret_cast<gpointer*>(&browser->widget));
     g_signal_connect(browser->widget, "decide-policy", G_CALLBACK(OnDecidePolicy), browser.get());
     g_signal_connect(browser->widget, "load-changed", G_CALLBACK(OnLoadChanged), browser.get());
     g_signal_connect(browser->widget, "notify::estimated-load-progress", G_CALLBACK(OnProgress),
@@ -328,7 +336,8 @@ int WebView::Create(platform::WindowHandle host, WebViewSink* sink) {
     g_signal_connect(browser->widget, "context-menu", G_CALLBACK(OnContextMenu), browser.get());
     g_signal_connect(browser->widget, "script-dialog", G_CALLBACK(OnScriptDialog), browser.get());
     platform::Rect client = platform::ClientRect(host);
-    gtk_widget_set_size_request(browser->widget, std::max(1, client.Width()), std::max(1, client.Height()));
+    gtk_widget_set_size_request(browser->widget, std::max(1, client.Width()),
+                                std::max(1, client.Height()));
     gtk_fixed_put(GTK_FIXED(container), browser->widget, 0, 0);
     gtk_widget_show(browser->widget);
     browser_ = std::move(browser);
@@ -391,11 +400,10 @@ int WebView::WriteHtml(const std::string& html, int close) {
         return 0;
     }
     // Appended after the document's content; a document without a body gets one.
-    std::string script =
-        "(function(h){var t=document.body||document.documentElement;"
-        "if(!t){document.open();document.write(h);document.close();return true;}"
-        "t.insertAdjacentHTML('beforeend',h);return true;})(" +
-        JsString(platform::GbkToUtf8(html)) + ")";
+    std::string script = "(function(h){var t=document.body||document.documentElement;"
+                         "if(!t){document.open();document.write(h);document.close();return true;}"
+                         "t.insertAdjacentHTML('beforeend',h);return true;})(" +
+                         JsString(platform::GbkToUtf8(html)) + ")";
     (void)close; // the document stays open for more; nothing to close here
     return RunScript(script, nullptr) ? 1 : 0;
 }
@@ -480,7 +488,9 @@ void WebView::GoHome() {
     }
 }
 
-void WebView::GoSearch() { GoHome(); }
+void WebView::GoSearch() {
+    GoHome();
+}
 
 void WebView::Refresh() {
     if (HasBrowser()) {
@@ -502,7 +512,9 @@ std::string WebView::CurrentAddress() const {
     return uri ? uri : "";
 }
 
-bool WebView::IsLoading() const { return HasBrowser() && webkit_web_view_is_loading(browser_->view()); }
+bool WebView::IsLoading() const {
+    return HasBrowser() && webkit_web_view_is_loading(browser_->view());
+}
 
 std::string WebView::EvaluateScript(const std::string& script) {
     std::string result;

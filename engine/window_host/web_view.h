@@ -16,7 +16,8 @@ class WebViewSink {
   public:
     virtual ~WebViewSink() = default;
     // Before every navigation; setting `cancel` stops it.
-    virtual void BeforeNavigate(const std::string& address, int flags, const std::string& target_frame,
+    virtual void BeforeNavigate(const std::string& address, int flags,
+                                const std::string& target_frame,
                                 const std::vector<std::uint8_t>& posted_data,
                                 const std::string& headers, bool& cancel) {}
     virtual void ProgressChange(long progress, long maximum) {}
@@ -87,6 +88,7 @@ class WebView {
     struct Browser; // the WebKit side
 
   private:
+    friend struct WebViewAccess;
     WebView();
     bool HasBrowser() const;
     bool RunScript(const std::string& utf8_script, std::string* result);

@@ -416,7 +416,9 @@ bool PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wpar
     return System() && window && System()->Post(window, message, wparam, lparam);
 }
 
-bool PostTask(std::function<void()> task) { return System() && System()->PostTask(std::move(task)); }
+bool PostTask(std::function<void()> task) {
+    return System() && System()->PostTask(std::move(task));
+}
 
 void PostQuitMessage(int exit_code) {
     if (System()) {

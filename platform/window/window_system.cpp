@@ -308,7 +308,8 @@ bool WindowSystem::PostTask(std::function<void()> task) {
             delete boxed;
             return false;
         }
-        posted_.push_back(Message{nullptr, kInternalTask, 0, reinterpret_cast<std::intptr_t>(boxed)});
+        posted_.push_back(
+            Message{nullptr, kInternalTask, 0, reinterpret_cast<std::intptr_t>(boxed)});
     }
     Wake();
     return true;
