@@ -58,7 +58,12 @@ EngineLog::EngineLog(Options options) : options_(std::move(options)) {
     OpenNextFileLocked();
 }
 
-EngineLog::~EngineLog() = default;
+EngineLog::~EngineLog() {
+    // Lines collected without flushing are written rather than lost with the log.
+    std::lock_guard guard(lock_);
+    if (!buffer_.empty())
+        FlushLocked();
+}
 
 std::string EngineLog::CurrentPath() const {
     std::lock_guard guard(lock_);

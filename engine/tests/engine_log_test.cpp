@@ -80,6 +80,24 @@ TEST(EngineLog, The3601stFlushGoesToTheNextFileWithTheRolloverNotes) {
     EXPECT_EQ(TextOfLine(second[1]), "line 3601");
 }
 
+TEST(EngineLog, CollectedLinesAreWrittenOnFlushAndWhenTheLogCloses) {
+    ScratchFolder folder;
+    auto options = OptionsIn(folder, "Batch");
+    options.flush_every_line = false;
+    {
+        EngineLog log(options);
+        log.WriteLine("one");
+        log.WriteLine("two");
+        EXPECT_EQ(ReadWholeFile(folder.path() / "Batch~0.log"), "");
+        log.Flush();
+        EXPECT_EQ(SplitLines(ReadWholeFile(folder.path() / "Batch~0.log")).size(), 2u);
+        log.WriteLine("three");
+    }
+    auto lines = SplitLines(ReadWholeFile(folder.path() / "Batch~0.log"));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(TextOfLine(lines[2]), "three");
+}
+
 TEST(EngineLog, DateOptionPutsDateAndTimeInTheFileName) {
     ScratchFolder folder;
     auto options = OptionsIn(folder, "Room");
