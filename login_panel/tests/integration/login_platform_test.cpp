@@ -450,6 +450,30 @@ TEST(LoginPrograms, ProbeLogsIntoTheLocalPlatformProgramWithTheDemoData) {
     EXPECT_NE(dead.output.find("status: 连接服务器失败，请检查你的网络是否正常！("),
               std::string::npos);
 
+    // Line-server failover: the chosen line's port is dead, the next line answers.
+    std::ofstream(client / "LineServer.Ini")
+        << "[SERVERLIST]\nTOTAL=2\n[SERVER1]\nTITLE=dead\nHOST=127.0.0.1\nPORT="
+        << test_support::FreeLoopbackPort() << "\nAUTOSERVER=S\n[SERVER2]\nTITLE=live\n"
+        << "HOST=localhost\nPORT=" << authPort << "\nAUTOSERVER=S\n";
+    std::ofstream(client / "LineServer.Cfg") << "[SERVER]\nTITLE=dead\n";
+    ProgramResult failover =
+        RunProgram({LOGIN_PROBE_PATH, "--ini", ini, "--host", "127.0.0.1", "--port",
+                    std::to_string(authPort), "--account", "putong", "--password", "demo123",
+                    "--lines", (client / "LineServer.Ini").string(), "--dir", client.string()},
+                   scratch);
+    EXPECT_EQ(failover.status, 0) << failover.output;
+    EXPECT_NE(failover.output.find("N1=100002\n"), std::string::npos);
+
+    // Through a real SOCKS5 proxy.
+    test_support::ProxyDaemon socks(test_support::ProxyDaemon::Kind::kSocks5);
+    ASSERT_TRUE(socks.running()) << socks.error();
+    ProgramResult proxied = RunProgram(
+        {LOGIN_PROBE_PATH, "--ini", ini, "--host", "127.0.0.1", "--port", std::to_string(authPort),
+         "--account", "putong", "--password", "demo123", "--proxy", "socks5", "--proxy-host",
+         "127.0.0.1", "--proxy-port", std::to_string(socks.port()), "--dir", client.string()},
+        scratch);
+    EXPECT_EQ(proxied.status, 0) << proxied.output;
+
     std::string counts = HttpGet(httpPort, "/online?roomid=101,102,999,");
     EXPECT_NE(counts.find("\r\n\r\nONLINE0:36,12,0,"), std::string::npos) << counts;
     std::string home = HttpGet(httpPort, "/");
