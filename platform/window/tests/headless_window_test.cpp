@@ -429,7 +429,8 @@ TEST_F(HeadlessWindows, MessageBoxesAndMenusAreAnsweredAsScripted) {
               kAnswerNo);
     ASSERT_EQ(headless::MessageBoxesShown().size(), 2u);
     EXPECT_EQ(headless::MessageBoxesShown()[1].text, "q");
-    PopupMenu menu{{MenuItem{"a", 32773, true, false, {}}, MenuItem{}, MenuItem{"b", 32774, true, false, {}}}};
+    PopupMenu menu{
+        {MenuItem{"a", 32773, true, false, {}}, MenuItem{}, MenuItem{"b", 32774, true, false, {}}}};
     EXPECT_EQ(TrackPopupMenu(menu, top, Point{1, 1}), 0);
     headless::AnswerMenus(32774);
     EXPECT_EQ(TrackPopupMenu(menu, top, Point{1, 1}), 32774);
