@@ -391,7 +391,7 @@ void RootWindow::ApplyCursor(CursorHandle cursor) {
     OnMainThread([handle, shape] { platform::SetWindowCursor(handle, shape); });
 }
 
-void RootWindow::PlaceComposition(int x, int y, Font*) {
+void RootWindow::PlaceComposition(int x, int y, const Font*) {
     platform::WindowHandle handle = handle_;
     OnMainThread([handle, x, y] {
         platform::SetImeCursorArea(handle, platform::Rect{x, y, x + 1, y + 12});

@@ -73,7 +73,7 @@ class RootWindow : public ElementRoot {
     void TakeKeyboardFocus() override;
     void ApplyCursor(CursorHandle cursor) override;
     CursorHandle DefaultCursor() const override { return default_cursor_; }
-    void PlaceComposition(int x, int y, Font* font) override;
+    void PlaceComposition(int x, int y, const Font* font) override;
     void WindowClose() override;
     void WindowShow(bool on) override;
     void WindowMinimize() override;
