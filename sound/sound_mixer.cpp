@@ -1,0 +1,121 @@
+#include "sound/sound_mixer.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace sound {
+
+Mixer& Mixer::Instance() {
+    static Mixer mixer;
+    return mixer;
+}
+
+int Mixer::BytesPerSecond() const {
+    return frequency * outputChannels * int(SDL_AUDIO_BITSIZE(format) / 8);
+}
+
+std::shared_ptr<Pcm> Mixer::Decode(const void* data, std::size_t size) {
+    if (!audioOpen || !data || size == 0 || size > 0x7FFFFFFF)
+        return nullptr;
+    SDL_RWops* source = SDL_RWFromConstMem(data, int(size));
+    if (!source)
+        return nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(source, 1);
+    if (!chunk)
+        return nullptr;
+    auto pcm = std::make_shared<Pcm>();
+    pcm->bytes.assign(chunk->abuf, chunk->abuf + chunk->alen);
+    Mix_FreeChunk(chunk);
+    pcm->Bind();
+    return pcm;
+}
+
+std::shared_ptr<Pcm> Mixer::Convert(const std::vector<std::uint8_t>& raw, std::uint32_t rate,
+                                    std::uint32_t channels, bool eightBits) {
+    if (!audioOpen || channels == 0 || channels > 8 || rate == 0)
+        return nullptr;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, eightBits ? AUDIO_U8 : AUDIO_S16SYS, Uint8(channels), int(rate),
+                          format, Uint8(outputChannels), frequency) < 0)
+        return nullptr;
+    auto pcm = std::make_shared<Pcm>();
+    if (cvt.needed == 0) {
+        pcm->bytes = raw;
+    } else {
+        cvt.len = int(raw.size());
+        std::vector<std::uint8_t> work(raw.size() * std::size_t(cvt.len_mult) + 16);
+        std::memcpy(work.data(), raw.data(), raw.size());
+        cvt.buf = work.data();
+        if (SDL_ConvertAudio(&cvt) < 0)
+            return nullptr;
+        work.resize(std::size_t(cvt.len_cvt));
+        pcm->bytes = std::move(work);
+    }
+    pcm->Bind();
+    return pcm;
+}
+
+int Mixer::ChannelIndex(sound_api::Handle handle) const {
+    if ((handle & kTagMask) != kChannelTag)
+        return -1;
+    const int index = int(handle & 0xFF);
+    if (index >= kMixerChannels || ChannelHandle(index) != handle || plays[index].owner == 0)
+        return -1;
+    return index;
+}
+
+bool Mixer::Busy(int index) const {
+    return plays[index].owner != 0 && audioOpen &&
+           (Mix_Playing(index) != 0 || Mix_Paused(index) != 0);
+}
+
+int Mixer::FreeChannel() const {
+    for (int i = 0; i < kMixerChannels; ++i)
+        if (!Busy(i))
+            return i;
+    return -1;
+}
+
+int Mixer::StartPlay(int index, sound_api::Handle owner, const std::shared_ptr<Pcm>& pcm,
+                     std::uint32_t volume, std::int32_t pan, bool loop) {
+    if (audioOpen)
+        Mix_HaltChannel(index);
+    Play& play = plays[index];
+    play.owner = owner;
+    play.pcm = pcm;
+    play.generation = generationCounter++;
+    play.volume = volume;
+    play.pan = pan;
+    play.loop = loop;
+    play.startTicks = 0;
+    return index;
+}
+
+void Mixer::ApplyVolume(int index) {
+    if (!audioOpen)
+        return;
+    const Play& play = plays[index];
+    const std::uint32_t global =
+        (play.owner & kTagMask) == kStreamTag ? streamVolume : sampleVolume;
+    Mix_Volume(index, int(play.volume * global * MIX_MAX_VOLUME / 10000));
+    const int right = 127 + play.pan * 127 / 100;
+    Mix_SetPanning(index, Uint8(254 - right), Uint8(right));
+}
+
+void Mixer::Reset() {
+    if (audioOpen) {
+        Mix_HaltChannel(-1);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    for (Play& play : plays)
+        play = Play{};
+    samples.clear();
+    streams.clear();
+    pending.reset();
+    initialised = false;
+    audioOpen = false;
+}
+
+} // namespace sound
