@@ -1,3 +1,4 @@
+#include "engine/resource_pack.h"
 #include "engine/restool/description_check.h"
 #include "engine/restool/pack_archive.h"
 #include "engine/restool/texture_convert.h"
@@ -141,6 +142,28 @@ TEST(Restool, PasswordPackIsStandardTraditionalEncryption) {
               0);
     EXPECT_NE(
         RunCommand(Restool() + " extract " + Quote(tmp / "p.dat") + " " + Quote(tmp / "none")), 0);
+}
+
+TEST(Restool, TheEnginesPackReaderReadsWhatRestoolWrites) {
+    for (const char* password : {"", "s3cret"}) {
+        SCOPED_TRACE(*password ? "with password" : "plain");
+        TempFolder tmp;
+        const auto files = SampleFiles();
+        WriteFolder(tmp / "in", files);
+        const std::string p = *password ? std::string(" -p ") + password : "";
+        ASSERT_EQ(
+            RunCommand(Restool() + " pack " + Quote(tmp / "in") + " " + Quote(tmp / "r.dat") + p),
+            0);
+        auto pack = engine::ResourcePack::Open("r.dat", tmp / "r.dat", password, true);
+        ASSERT_TRUE(pack);
+        for (const auto& [name, data] : files) {
+            std::string bytes;
+            EXPECT_EQ(pack->ReadEntry(PackKey(platform::Utf8ToGbk(name)), &bytes),
+                      engine::ResourcePack::ReadResult::kRead)
+                << name;
+            EXPECT_EQ(bytes, data) << name;
+        }
+    }
 }
 
 TEST(Restool, ReadsPacksMadeByInfoZip) {
