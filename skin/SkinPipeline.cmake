@@ -1,0 +1,110 @@
+# The default skin's build: SVG sources become textures (rsvg-convert, then restool's raw
+# format), grids of frames become animation scripts, and each pack gets its resource
+# description; restool packs the lot and checks the description against the pack, so a
+# skin that the engine could not load fails the build.
+#
+#   lobby_skin_texture(<set> <name> SVG <file>)
+#   lobby_skin_animation(<set> <name> SVG <file> COLUMNS <widths...> ROWS <heights...>
+#                        [COUNT <frames>])
+#       Frames are the cells of the grid in reading order (all of them, or the first
+#       COUNT). The texture and the animation are both named <set>.<name>.
+#   lobby_skin_pack(<pack> DESTINATION <folder of the stage> SETS <sets...>)
+#       Makes <stage>/<folder>/<pack>.dat holding <pack>.xml and the items of the sets.
+
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+
+function(lobby_skin_texture set name)
+    cmake_parse_arguments(ARG "" "SVG" "" ${ARGN})
+    get_filename_component(svg ${ARG_SVG} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY LOBBY_SKIN_SET_${set} "${name}")
+    set_property(GLOBAL PROPERTY LOBBY_SKIN_ITEM_${set}_${name}_SVG "${svg}")
+    set_property(GLOBAL PROPERTY LOBBY_SKIN_ITEM_${set}_${name}_FRAMES "")
+endfunction()
+
+function(lobby_skin_animation set name)
+    cmake_parse_arguments(ARG "" "SVG;COUNT" "COLUMNS;ROWS" ${ARGN})
+    lobby_skin_texture(${set} ${name} SVG ${ARG_SVG})
+    set(frames "")
+    set(y 0)
+    foreach(h IN LISTS ARG_ROWS)
+        set(x 0)
+        foreach(w IN LISTS ARG_COLUMNS)
+            list(APPEND frames "${x},${y},${w},${h}")
+            math(EXPR x "${x} + ${w}")
+        endforeach()
+        math(EXPR y "${y} + ${h}")
+    endforeach()
+    if(ARG_COUNT)
+        list(SUBLIST frames 0 ${ARG_COUNT} frames)
+    endif()
+    set_property(GLOBAL PROPERTY LOBBY_SKIN_ITEM_${set}_${name}_FRAMES "${frames}")
+endfunction()
+
+# The PNG rendering of an item, made once however many packs use it.
+function(_lobby_skin_png set name out_var)
+    set(png ${CMAKE_BINARY_DIR}/skin/png/${set}/${name}.png)
+    get_property(done GLOBAL PROPERTY LOBBY_SKIN_PNG_${set}_${name})
+    if(NOT done)
+        get_property(svg GLOBAL PROPERTY LOBBY_SKIN_ITEM_${set}_${name}_SVG)
+        add_custom_command(OUTPUT ${png}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/skin/png/${set}
+            COMMAND ${RSVG_CONVERT} --format=png -o ${png} ${svg}
+            DEPENDS ${svg}
+            COMMENT "Rendering skin item ${set}.${name}"
+            VERBATIM)
+        set_property(GLOBAL PROPERTY LOBBY_SKIN_PNG_${set}_${name} TRUE)
+    endif()
+    set(${out_var} ${png} PARENT_SCOPE)
+endfunction()
+
+function(lobby_skin_pack pack)
+    cmake_parse_arguments(ARG "" "DESTINATION" "SETS" ${ARGN})
+    set(staging ${CMAKE_BINARY_DIR}/skin/packs/${pack})
+    set(pack_file ${LOBBY_STAGE}/${ARG_DESTINATION}/${pack}.dat)
+    set(description "<?xml version=\"1.0\" encoding=\"GBK\"?>\n")
+    set(outputs)
+    foreach(set IN LISTS ARG_SETS)
+        get_property(names GLOBAL PROPERTY LOBBY_SKIN_SET_${set})
+        if(NOT names)
+            message(FATAL_ERROR "skin set ${set} has no items")
+        endif()
+        string(APPEND description "<resources name=\"${set}\">\n")
+        set(animations "")
+        foreach(name IN LISTS names)
+            _lobby_skin_png(${set} ${name} png)
+            set(raw ${staging}/${set}/${name}.qim)
+            add_custom_command(OUTPUT ${raw}
+                COMMAND ${CMAKE_COMMAND} -E make_directory ${staging}/${set}
+                COMMAND restool toraw ${png} ${raw}
+                DEPENDS ${png} restool
+                VERBATIM)
+            list(APPEND outputs ${raw})
+            string(APPEND description
+                "  <texture filename=\"${set}/${name}.qim\" resname=\"${name}\"/>\n")
+            get_property(frames GLOBAL PROPERTY LOBBY_SKIN_ITEM_${set}_${name}_FRAMES)
+            if(frames)
+                set(script "<animation>\n")
+                foreach(bounds IN LISTS frames)
+                    string(APPEND script "  <aniframe texture=\"${set}.${name}\" "
+                        "bounds=\"${bounds}\" alpha=\"255\" offset=\"0,0\" sleep=\"0\"/>\n")
+                endforeach()
+                string(APPEND script "</animation>\n")
+                file(GENERATE OUTPUT ${staging}/${set}/${name}.xml CONTENT "${script}")
+                list(APPEND outputs ${staging}/${set}/${name}.xml)
+                string(APPEND animations
+                    "  <animation filename=\"${set}/${name}.xml\" resname=\"${name}\"/>\n")
+            endif()
+        endforeach()
+        string(APPEND description "${animations}</resources>\n")
+    endforeach()
+    file(GENERATE OUTPUT ${staging}/${pack}.xml CONTENT "${description}")
+    list(APPEND outputs ${staging}/${pack}.xml)
+    add_custom_command(OUTPUT ${pack_file}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${LOBBY_STAGE}/${ARG_DESTINATION}
+        COMMAND restool pack ${staging} ${pack_file}
+        COMMAND restool check ${pack_file} ${pack}.xml
+        DEPENDS ${outputs} restool
+        COMMENT "Packing skin ${pack}"
+        VERBATIM)
+    add_custom_target(skin_${pack} ALL DEPENDS ${pack_file})
+endfunction()
