@@ -558,7 +558,7 @@ class GtkBackend : public WindowBackend {
             g_signal_connect(entry, "changed", G_CALLBACK(OnEntryChanged), data);
             g_signal_connect(entry, "activate", G_CALLBACK(OnEntryActivate), data);
             ConnectControlFocus(entry, window.handle);
-            gtk_entry_set_has_frame(GTK_ENTRY(entry), FALSE);
+            gtk_entry_set_has_frame(GTK_ENTRY(entry), TRUE);
             break;
         }
         case ControlKind::ListBox: {
@@ -681,6 +681,7 @@ class GtkBackend : public WindowBackend {
         }
         gtk_widget_show(native->shell);
         gtk_window_move(GTK_WINDOW(native->shell), window.rect.left, window.rect.top);
+        RaiseOwned(window);
     }
 
     void ApplyGeometry(WindowRecord& window) override {
@@ -778,6 +779,20 @@ class GtkBackend : public WindowBackend {
         GtkNative* native = NativeOf(window);
         if (native && native->shell && gtk_widget_get_visible(native->shell)) {
             gtk_window_present(GTK_WINDOW(native->shell));
+        }
+        RaiseOwned(window);
+    }
+
+    // Owned pop-ups stay above their owner. They are not made transient for it, so a
+    // window manager does not minimise them with the owner.
+    static void RaiseOwned(const WindowRecord& owner) {
+        for (WindowHandle handle : System()->Handles()) {
+            WindowRecord* record = System()->Find(handle);
+            GtkNative* native = record ? NativeOf(*record) : nullptr;
+            if (record && record->owner == owner.handle && native && native->shell &&
+                gtk_widget_get_realized(native->shell) && gtk_widget_get_visible(native->shell)) {
+                gdk_window_raise(gtk_widget_get_window(native->shell));
+            }
         }
     }
 

@@ -1,0 +1,267 @@
+// The gallery: one engine window with a child engine window, an owned pop-up, a web
+// view, a tree view, a popup menu and a message box, for screenshots and end-to-end tests.
+//
+//   gallery [--quit-after MS] [--screenshot FILE.png] [--report FILE] [--no-dialogs]
+//
+// With --screenshot the whole screen is saved shortly before the gallery quits. --report
+// appends what happens ("link X Y" with the screen position of the app:12 link, "app:N"
+// for each application message) to a file, for end-to-end tests; --no-dialogs leaves out
+// the message boxes, which would wait for a person.
+#include "engine/window_host/base_app.h"
+#include "engine/window_host/root_window.h"
+#include "engine/window_host/web_view.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialogs.h"
+#include "platform/window/gtk_native.h"
+#include "platform/window/window.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr std::uintptr_t kQuitTimer = 1;
+constexpr unsigned kCommandHello = 40001;
+constexpr unsigned kCommandExpand = 40002;
+
+// A flat coloured panel with a caption, the simplest thing an element tree can show.
+class Panel : public engine::Element {
+  public:
+    Panel(std::uint32_t colour, std::string caption)
+        : colour_(colour), caption_(std::move(caption)) {}
+    bool Draw(int x, int y, int width, int height) override {
+        engine::Painter* painter = GetRoot()->GetPainter();
+        painter->FillRect(nullptr, engine::Rect{x, y, width, height}, colour_);
+        painter->DrawRect(nullptr, engine::Rect{x, y, width, height}, 0xFFFFFFFF);
+        painter->DrawText(nullptr, x + 8, y + 8, 0xFFFFFFFF, caption_);
+        return true;
+    }
+
+  private:
+    std::uint32_t colour_;
+    std::string caption_;
+};
+
+class GalleryApp : public engine::BaseApp {
+  public:
+    int CreateInterface(engine::RootWindow* root) override {
+        const std::string& title = root->title();
+        std::uint32_t colour = title == "Gallery" ? 0xFF2B3A55
+                               : title == "Room"  ? 0xFF3C6E47
+                                                  : 0xFF7A4B2A;
+        auto panel = std::make_unique<Panel>(colour, title);
+        panel->Create("panel", root->Width(), root->Height(), nullptr);
+        root->AddChild(std::move(panel), 0, 0);
+        return 1;
+    }
+};
+
+GalleryApp* g_app = nullptr;
+std::string g_screenshot;
+std::string g_report;
+bool g_dialogs = true;
+
+void Report(const std::string& line) {
+    std::printf("gallery: %s\n", line.c_str());
+    std::fflush(stdout);
+    if (g_report.empty()) {
+        return;
+    }
+    if (FILE* file = std::fopen(g_report.c_str(), "a")) {
+        std::fprintf(file, "%s\n", line.c_str());
+        std::fclose(file);
+    }
+}
+
+void SaveScreen(const std::string& path) {
+    GdkWindow* root = gdk_get_default_root_window();
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root),
+                                                 gdk_window_get_height(root));
+    if (shot) {
+        gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
+        g_object_unref(shot);
+    }
+}
+
+// The window that holds the web view and the tree: a plain child of the engine window.
+platform::MessageResult SideProcedure(platform::WindowHandle window, std::uint32_t message,
+                                      std::uintptr_t wparam, std::intptr_t lparam) {
+    using namespace platform;
+    switch (message) {
+    case kMessageApp: {
+        char text[64];
+        std::snprintf(text, sizeof text, "app:%u", static_cast<unsigned>(wparam));
+        Report(text);
+        if (g_dialogs) {
+            MessageBox(window, text, "Gallery", MessageBoxButtons::Ok, MessageBoxIcon::Information);
+        }
+        return 0;
+    }
+    case kMessageNotify: {
+        auto* header = reinterpret_cast<const NotifyHeader*>(lparam);
+        if (header->code == kNotifyRightClick) {
+            PopupMenu menu{{MenuItem{"Say hello", kCommandHello, true, false, {}}, MenuItem{},
+                            MenuItem{"Expand all", kCommandExpand, true, false, {}}}};
+            int command = TrackPopupMenu(menu, window, CursorPosition());
+            if (command == static_cast<int>(kCommandHello) && g_dialogs) {
+                MessageBox(window, "\xC4\xE3\xBA\xC3", "Gallery"); // 你好
+            } else if (command == static_cast<int>(kCommandExpand)) {
+                for (TreeItem item : TreeChildren(header->from, kTreeRoot)) {
+                    TreeExpand(header->from, item, kTreeExpand);
+                }
+            }
+        }
+        return 0;
+    }
+    case kMessageTimer:
+        if (wparam == kQuitTimer) {
+            if (!g_screenshot.empty()) {
+                SaveScreen(g_screenshot);
+            }
+            PostQuitMessage(0);
+        }
+        return 0;
+    default:
+        return DefaultWindowProcedure(window, message, wparam, lparam);
+    }
+}
+
+std::shared_ptr<platform::ImageList> MakeImages() {
+    auto images = std::make_shared<platform::ImageList>();
+    for (std::uint32_t colour : {0xFFE0B040u, 0xFF4080E0u, 0xFF40C060u}) {
+        std::vector<std::uint32_t> pixels(16 * 16, 0);
+        for (int y = 2; y < 14; ++y) {
+            for (int x = 2; x < 14; ++x) {
+                pixels[y * 16 + x] = colour;
+            }
+        }
+        images->AddPixels(pixels);
+    }
+    return images;
+}
+
+void FillTree(platform::WindowHandle tree) {
+    platform::TreeSetImageList(tree, MakeImages());
+    const char* games[] = {"Chess", "Go", "Mahjong"};
+    for (int g = 0; g < 3; ++g) {
+        platform::TreeItem game = platform::TreeInsert(tree, platform::kTreeRoot, games[g], 0, 0);
+        for (int r = 1; r <= 3; ++r) {
+            std::string room = std::string(games[g]) + " room " + std::to_string(r);
+            platform::TreeItem item = platform::TreeInsert(tree, game, room, 1, 2);
+            platform::TreeSetData(tree, item, static_cast<std::uint32_t>(g * 100 + r));
+        }
+    }
+    platform::TreeExpand(tree, platform::TreeChildren(tree, platform::kTreeRoot).front(),
+                         platform::kTreeExpand);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int quit_after = 0;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--quit-after") == 0) {
+            quit_after = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--screenshot") == 0) {
+            g_screenshot = argv[++i];
+        } else if (std::strcmp(argv[i], "--report") == 0) {
+            g_report = argv[++i];
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        g_dialogs = g_dialogs && std::strcmp(argv[i], "--no-dialogs") != 0;
+    }
+    if (!g_screenshot.empty() && quit_after <= 0) {
+        quit_after = 3000;
+    }
+    if (!platform::StartWindowSystem(platform::Backend::Gtk)) {
+        std::fprintf(stderr, "gallery: no X display\n");
+        return 1;
+    }
+    GalleryApp app;
+    g_app = &app;
+    engine::EngineInitRecord record;
+    record.no_log = 1;
+    if (!app.EngineInit(nullptr, record)) {
+        return 1;
+    }
+    platform::WindowHandle main_window =
+        engine::CreateRootWindow("Gallery", 900, 620, 0x1F0 | engine::kRootDoubleClicks, nullptr);
+    if (!main_window) {
+        return 1;
+    }
+    // A room-like child engine window and an owned pop-up, both with frame threads.
+    platform::WindowHandle room =
+        engine::CreateRootWindow("Room", 300, 200, engine::kRootChild, main_window);
+    platform::MoveWindow(room, platform::Rect{20, 60, 320, 260});
+    platform::ShowWindow(room, platform::ShowMode::Show);
+    engine::RunRootWindow(room, 1, 0, 30, 1);
+    platform::WindowHandle popup = engine::CreateRootWindow(
+        "Popup", 240, 140, engine::kRootPopup | engine::kRootCaption | engine::kRootSystemMenu,
+        main_window);
+    platform::Rect frame = platform::WindowRect(main_window);
+    platform::MoveWindow(
+        popup, platform::Rect{frame.left + 40, frame.top + 320, frame.left + 280, frame.top + 460});
+    engine::RunRootWindow(popup, 1, 0, 30, 1);
+
+    platform::RegisterWindowClass(platform::WindowClass{"GallerySide", SideProcedure});
+    platform::WindowHandle side = platform::CreateWindow(
+        platform::WindowCreation{"GallerySide", "", platform::kStyleChild | platform::kStyleVisible,
+                                 platform::Rect{340, 20, 880, 600}, main_window});
+    platform::WindowHandle web_host = platform::CreateWindow(platform::WindowCreation{
+        platform::kStaticClass, "", platform::kStyleChild | platform::kStyleVisible,
+        platform::Rect{0, 0, 540, 300}, side});
+    platform::WindowHandle tree = platform::CreateWindow(platform::WindowCreation{
+        platform::kTreeViewClass, "", platform::kStyleChild | platform::kStyleVisible,
+        platform::Rect{0, 310, 260, 580}, side, 7});
+    platform::WindowHandle edit = platform::CreateWindow(platform::WindowCreation{
+        platform::kEditClass, "", platform::kStyleChild | platform::kStyleVisible,
+        platform::Rect{280, 320, 520, 344}, side, 8});
+    platform::EditSetText(edit, "player");
+    platform::EditSetLimit(edit, 20);
+    FillTree(tree);
+
+    // The web view's host answers app: links itself (its procedure is the side window's).
+    platform::SetWindowProcedure(web_host, [side](platform::WindowHandle w, std::uint32_t m,
+                                                  std::uintptr_t wp, std::intptr_t lp) {
+        if (m == platform::kMessageApp) {
+            return SideProcedure(side, m, wp, lp);
+        }
+        return platform::DefaultWindowProcedure(w, m, wp, lp);
+    });
+    auto web = engine::WebView::CreateWebView();
+    web->SetHostFlags(engine::kWebHostNoBorder);
+    if (web->Create(web_host, nullptr)) {
+        web->ShowHtml("<html><body style='font-family:sans-serif;background:#f4f6fa'>"
+                      "<h2>Gallery</h2><p>An embedded page.</p>"
+                      "<p><a id='app12' href='app:12'>app:12</a> posts message 12.</p>"
+                      "</body></html>");
+    }
+    if (quit_after > 0) {
+        platform::SetTimer(side, kQuitTimer, static_cast<unsigned>(quit_after));
+    }
+    // Where the app:12 link is on the screen, once the page has been laid out.
+    platform::PostTask([&web, web_host] {
+        std::string box = web->EvaluateScript(
+            "(function(){var r=document.getElementById('app12').getBoundingClientRect();"
+            "return Math.round(r.left+r.width/2)+' '+Math.round(r.top+r.height/2);})()");
+        int x = 0, y = 0;
+        if (std::sscanf(box.c_str(), "%d %d", &x, &y) == 2) {
+            platform::Point screen = platform::ClientToScreen(web_host, platform::Point{x, y});
+            Report("link " + std::to_string(screen.x) + " " + std::to_string(screen.y));
+        }
+    });
+    engine::RunRootWindow(main_window, 0, 0, 30, 1);
+    web.reset();
+    engine::DestroyRootWindow(room);
+    engine::DestroyRootWindow(popup);
+    engine::DestroyRootWindow(main_window);
+    engine::EngineRelease();
+    platform::StopWindowSystem();
+    return 0;
+}
