@@ -64,9 +64,15 @@ function(lobby_add_test_program name)
         LOBBY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         LOBBY_STAGE_DIR="${LOBBY_STAGE}"
         LOBBY_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    # Tests on a real display share one X server: real input and focus would leak from
+    # one test into another, so they take turns.
+    set(properties LABELS "${ARG_LABELS}")
+    if("e2e" IN_LIST ARG_LABELS)
+        list(APPEND properties RESOURCE_LOCK x_display)
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS "${ARG_LABELS}")
+        PROPERTIES ${properties})
     set_property(GLOBAL APPEND PROPERTY LOBBY_TEST_PROGRAMS ${name})
     if("unit" IN_LIST ARG_LABELS)
         set_property(GLOBAL APPEND PROPERTY LOBBY_UNIT_TEST_PROGRAMS ${name})
