@@ -9,10 +9,9 @@
 #include "local_platform/key_file.h"
 #include "local_platform/password_hash.h"
 #include "local_platform/platform_server.h"
+#include "local_platform/stop_signals.h"
 
 #include "platform/file_io.h"
-
-#include <signal.h>
 
 #include <iostream>
 #include <map>
@@ -20,13 +19,6 @@
 #include <string>
 
 namespace {
-
-local_platform::PlatformServer* runningServer = nullptr;
-
-void OnStopSignal(int) {
-    if (runningServer)
-        runningServer->Stop();
-}
 
 std::optional<std::map<std::string, std::string>> Options(int argc, char** argv, int first) {
     std::map<std::string, std::string> options;
@@ -89,17 +81,13 @@ int Serve(const std::map<std::string, std::string>& options) {
         std::cerr << "local-platform: " << error << "\n";
         return 1;
     }
-    runningServer = &server;
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    local_platform::StopSignals stopSignals([&server] { server.Stop(); });
+    std::string web = "http://127.0.0.1:" + std::to_string(server.httpPort());
     std::cout << "auth-port=" << server.authPort() << "\n"
               << "http-port=" << server.httpPort() << "\n"
-              << "online=http://127.0.0.1:" << server.httpPort() << "/online" << std::endl;
+              << "online=" << web << "/online\n"
+              << "web=" << web << "/" << std::endl;
     server.Run();
-    runningServer = nullptr;
     std::cerr << "local-platform: stopped\n";
     return 0;
 }
