@@ -340,7 +340,8 @@ void LoginLink::OnFileList(std::span<const uint8_t> payload) {
         DownloadTask& task = tasks_.emplace_back();
         task.entry = entry;
         task.relativeName = *relative;
-        task.data.reserve(static_cast<size_t>(entry.compressedSize));
+        // The buffer grows with the chunks that really arrive: a list may announce up to
+        // 50 files of the largest size, and none of that is reserved before it is sent.
         char line[400];
         std::snprintf(line, sizeof line, "DownLoad Task:[%d]%s[%d:%d]", entry.id, entry.name,
                       entry.compressedSize, entry.size);

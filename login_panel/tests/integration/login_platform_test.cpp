@@ -291,6 +291,51 @@ TEST_F(LoginPlatformTest, ThroughARealHttpProxyWithCredentials) {
         << refused.statuses.back();
 }
 
+TEST_F(LoginPlatformTest, HostileNamesPushedByTheServerAreRefusedWithNothingWritten) {
+    // A platform whose pushed list names files outside the program folder, a module and an
+    // existing program beside one plain file. The absolute name points into a scratch
+    // folder, so a refusal that broke would show there instead of touching the system.
+    fs::path hostileData = Scratch("hostile_data");
+    fs::path outside = Scratch("hostile_outside");
+    std::ofstream(hostileData / "accounts.ini")
+        << "[putong]\npassword = " << local_platform::HashPassword("demo123", 1000) << "\n";
+    std::ofstream(hostileData / "payload.txt") << "pushed";
+    std::ofstream pushed(hostileData / "pushed.ini");
+    for (std::string name :
+         {std::string("..\\x.txt"), (outside / "x.txt").string(), std::string("Panels\\Ostrel.dll"),
+          std::string("Cordex.so"), std::string("Games\\wuziqi\\wuziqi"), std::string("ok.txt")})
+        pushed << "[file]\nname = " << name << "\nsource = payload.txt\n";
+    pushed.close();
+    local_platform::ServerOptions options;
+    options.dataFolder = hostileData.string();
+    options.authPort = 0;
+    options.httpPort = 0;
+    options.log = [](const std::string&) {};
+    local_platform::PlatformServer hostile(options);
+    std::string error;
+    ASSERT_TRUE(hostile.Open(&error)) << error;
+    std::thread running([&] { hostile.Run(); });
+
+    fs::create_directories(folder / "Games" / "wuziqi");
+    std::ofstream(folder / "Games" / "wuziqi" / "wuziqi") << "game client";
+    fs::permissions(folder / "Games" / "wuziqi" / "wuziqi", fs::perms::owner_exec,
+                    fs::perm_options::add);
+    Outcome outcome = Login("putong", "demo123", {}, nullptr, hostile.authPort());
+    hostile.Stop();
+    running.join();
+
+    EXPECT_TRUE(outcome.complete);
+    EXPECT_EQ(ReadFile(folder / "ok.txt"), "pushed");
+    EXPECT_EQ(ReadFile(folder / "Games" / "wuziqi" / "wuziqi"), "game client");
+    EXPECT_FALSE(fs::exists(folder / "Panels"));
+    EXPECT_FALSE(fs::exists(folder / "Cordex.so"));
+    EXPECT_FALSE(fs::exists(folder.parent_path() / "x.txt"));
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_NE(lastLog.find("refused pushed file"), std::string::npos);
+    fs::remove_all(hostileData);
+    fs::remove_all(outside);
+}
+
 TEST_F(LoginPlatformTest, ADeadProxyPortFailsWithTheProxyText) {
     Outcome outcome =
         Login("huiyuan", "demo123", ProxyOf(kProxySocks5, test_support::FreeLoopbackPort()));
