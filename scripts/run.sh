@@ -1,18 +1,75 @@
 #!/usr/bin/env bash
-# Runs the program. Builds what is missing first. With no servers given, it runs
-# against the local platform.
+# Runs the program against the local platform. Builds what is missing first, starts the
+# local platform with the demo data on 127.0.0.1 (it writes the client files with its
+# live ports into the program folder), then runs the lobby and stops the platform when
+# the lobby ends. Until the lobby program exists, the platform keeps running and the
+# script says how to log in to it. Ctrl+C stops everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
+
 stage=build/stage
-if [[ -x $stage/Lobby/Lobby ]]; then
-    exec $stage/Lobby/Lobby "$@"
+program=$stage/Lobby
+data=local_platform/demo_data
+scratch=$(mktemp -d)
+platform=""
+
+stop_platform() {
+    if [[ -n $platform ]]; then
+        kill -TERM "$platform" 2>/dev/null || true
+        wait "$platform" 2>/dev/null || true
+    fi
+    rm -rf "$scratch"
+}
+trap stop_platform EXIT
+
+# Starts the platform with the given port options; its port lines go to a file, its log
+# to the terminal. Succeeds once it has printed its ports, fails when it ended instead.
+start_platform() {
+    : >"$scratch/ports"
+    "$stage/tools/local-platform" --data "$data" --client-files "$program" "$@" \
+        >"$scratch/ports" 2> >(tee "$scratch/errors" >&2) &
+    platform=$!
+    for _ in $(seq 100); do
+        grep -q '^web=' "$scratch/ports" && return 0
+        kill -0 "$platform" 2>/dev/null || { wait "$platform" || true; platform=""; return 1; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# The demo data's fixed ports keep client files written earlier valid; when another
+# program holds them, free ports are taken instead.
+if ! start_platform; then
+    grep -q 'cannot listen' "$scratch/errors" 2>/dev/null || exit 1
+    echo "run.sh: the demo ports are taken; starting the local platform on free ports"
+    start_platform --auth-port 0 --http-port 0 || exit 1
 fi
+auth_port=$(sed -n 's/^auth-port=//p' "$scratch/ports")
+web=$(sed -n 's/^web=//p' "$scratch/ports")
+
+echo "Local platform running (pid $platform), data from $data:"
+echo "  authentication server  127.0.0.1:$auth_port"
+echo "  web pages              $web"
+echo "  online counts          ${web}online?roomid=101,102,"
+echo "  update files           ${web}VudeVori/Games/<keyword>.key"
+echo "  client files written   $program/Lobby.ini, LineServer.Ini, AutoServer.ini"
+echo "Demo accounts (password demo123): huiyuan (member), putong (not a member), suoding (locked)."
+
+if [[ -x $program/Lobby ]]; then
+    "$program/Lobby" "$@"
+    exit $?
+fi
+
+echo
 echo "The lobby program is not built yet; what runs today is in $stage/tools:"
-ls -1 $stage/tools
-if [[ -x $stage/tools/local-platform ]]; then
-    echo "Starting the local platform with the demo data (Ctrl+C stops it); client files go to $stage/Lobby:"
-    exec $stage/tools/local-platform --data local_platform/demo_data --client-files $stage/Lobby
-fi
+ls -1 "$stage/tools" | sed 's/^/  /'
+echo "Log in as the login panel will, from another terminal (the password is read from the"
+echo "terminal, pushed files land in the program folder):"
+echo "  $stage/tools/login-probe --ini $program/Lobby.ini --host 127.0.0.1 --port $auth_port \\"
+echo "      --account huiyuan --password - --dir $program"
+echo "Ctrl+C stops the local platform."
+wait "$platform" || true
+platform=""

@@ -6,8 +6,9 @@
 //                --proxy-user U --proxy-password W] [--lines LINESERVER_INI] [--dir FOLDER]
 //               [--cordex PATH]
 //
-// A password given as "-" is read from standard input, which keeps it off the command
-// line. Exit status: 0 logged in, 1 refused by the server, 2 no connection or time-out.
+// A password given as "-" is read from standard input (typed without echo on a
+// terminal), which keeps it off the command line. Exit status: 0 logged in, 1 refused by the
+// server, 2 no connection or time-out.
 
 #include "login_panel/line_servers.h"
 #include "login_panel/login_link.h"
@@ -20,6 +21,8 @@
 #include "platform/tick.h"
 
 #include <sys/utsname.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -106,6 +109,38 @@ class ProbeListener : public LoginLinkListener {
     std::vector<std::string> files_;
 };
 
+// Switches the terminal's echo off while a password is typed, and back on when it goes.
+class HiddenTyping {
+  public:
+    HiddenTyping() : active_(::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved_) == 0) {
+        if (!active_)
+            return;
+        termios quiet = saved_;
+        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        std::cerr << "password: " << std::flush;
+    }
+    ~HiddenTyping() {
+        if (!active_)
+            return;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+        std::cerr << std::endl;
+    }
+    HiddenTyping(const HiddenTyping&) = delete;
+    HiddenTyping& operator=(const HiddenTyping&) = delete;
+
+  private:
+    termios saved_{};
+    bool active_;
+};
+
+std::string ReadPasswordLine() {
+    HiddenTyping hidden;
+    std::string password;
+    std::getline(std::cin, password);
+    return password;
+}
+
 int Usage() {
     std::cerr << "usage: login-probe --ini LOBBY_INI --host H --port P --account A --password W\n"
                  "       [--proxy socks5|http --proxy-host H --proxy-port P --proxy-user U\n"
@@ -154,7 +189,7 @@ int Run(std::map<std::string, std::string> options) {
     }
     std::string password = options["password"];
     if (password == "-")
-        std::getline(std::cin, password);
+        password = ReadPasswordLine();
     std::string folder = options.count("dir") ? options["dir"] : ".";
     std::string cordex = options.count("cordex") ? options["cordex"]
                                                  : platform::ProgramFolder() + "../Lobby/Cordex.so";

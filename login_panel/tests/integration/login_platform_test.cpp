@@ -382,10 +382,12 @@ struct ProgramResult {
     std::string output;
 };
 
-ProgramResult RunProgram(std::vector<std::string> argv, const fs::path& scratch) {
+ProgramResult RunProgram(std::vector<std::string> argv, const fs::path& scratch,
+                         const std::string& input = "/dev/null") {
     std::string out = (scratch / "program.out").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> args;
     for (std::string& a : argv)
@@ -480,9 +482,45 @@ TEST(LoginPrograms, ProbeLogsIntoTheLocalPlatformProgramWithTheDemoData) {
     EXPECT_NE(ok.output.find("VersionNumber=9417775\n"), std::string::npos);
     EXPECT_EQ(ok.output.find("demo123"), std::string::npos);
     EXPECT_NE(ok.output.find("file: "), std::string::npos);
+    // Every field of the record, in the record's order, one "NAME=value" line each.
+    std::vector<std::string> names;
+    std::istringstream lines(ok.output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("status: ", 0) != 0 && line.rfind("file: ", 0) != 0)
+            names.push_back(line.substr(0, line.find('=')));
+    const std::vector<std::string> recordOrder = {"VersionNumber",
+                                                  "N1",
+                                                  "T1",
+                                                  "T2",
+                                                  "T3",
+                                                  "T4",
+                                                  "password",
+                                                  "N2",
+                                                  "N3",
+                                                  "N4",
+                                                  "N5",
+                                                  "N6",
+                                                  "N7",
+                                                  "N8",
+                                                  "N9",
+                                                  "N10",
+                                                  "N11",
+                                                  "N12",
+                                                  "N13",
+                                                  "N14"};
+    EXPECT_EQ(names, recordOrder) << ok.output;
     EXPECT_TRUE(fs::exists(client / "vimbry.zip"));
     EXPECT_NE(platform::GbkToUtf8(ReadFile(client / "vimbry.zip")).find("中国象棋"),
               std::string::npos);
+
+    // A password read from standard input stays off the command line.
+    std::ofstream(scratch / "password.txt") << "demo123\n";
+    ProgramResult fromInput = RunProgram({LOGIN_PROBE_PATH, "--ini", ini, "--host", "127.0.0.1",
+                                          "--port", std::to_string(authPort), "--account", "putong",
+                                          "--password", "-", "--dir", client.string()},
+                                         scratch, (scratch / "password.txt").string());
+    EXPECT_EQ(fromInput.status, 0) << fromInput.output;
+    EXPECT_NE(fromInput.output.find("N1=100002\n"), std::string::npos);
 
     ProgramResult refused = probe("huiyuan", "wrong", authPort);
     EXPECT_EQ(refused.status, 1) << refused.output;
