@@ -1,7 +1,7 @@
 #include "engine/resource_pack.h"
 
 #include "engine/gbk_text.h"
-#include "engine/zip_crypto.h"
+#include "engine/zip_traditional_cipher.h"
 #include "platform/code_page.h"
 
 #include <minizip/unzip.h>
@@ -145,7 +145,7 @@ class RawInflater {
 // decrypted and inflated here, and checked against the declared size and CRC.
 bool StreamEncrypted(unzFile file, const unz_file_info64& info, const std::string& password,
                      const ChunkSink& sink) {
-    if (password.empty() || info.compressed_size < ZipDecrypter::kHeaderSize ||
+    if (password.empty() || info.compressed_size < ZipTraditionalCipher::kHeaderSize ||
         (info.compression_method != 0 && info.compression_method != Z_DEFLATED))
         return false;
     int method = 0, level = 0;
@@ -156,25 +156,25 @@ bool StreamEncrypted(unzFile file, const unz_file_info64& info, const std::strin
         ~CloseEntry() { unzCloseCurrentFile(file); }
     } close_entry{file};
 
-    ZipDecrypter decrypter(password);
-    unsigned char header[ZipDecrypter::kHeaderSize];
+    ZipTraditionalCipher decrypter(password);
+    std::uint8_t header[ZipTraditionalCipher::kHeaderSize];
     if (!ReadExactly(file, header, sizeof header))
         return false;
     unsigned expected_check =
         (info.flag & kDataDescriptorFlag) ? (info.dosDate >> 8) & 0xFF : (info.crc >> 24) & 0xFF;
-    if (decrypter.DecryptHeader(header) != expected_check)
+    if (!decrypter.DecryptHeader(header, static_cast<std::uint8_t>(expected_check)))
         return false; // wrong password
 
     PlainOutput output(info, sink);
     RawInflater inflater;
     std::vector<unsigned char> chunk(kChunk);
-    std::uint64_t remaining = info.compressed_size - ZipDecrypter::kHeaderSize;
+    std::uint64_t remaining = info.compressed_size - ZipTraditionalCipher::kHeaderSize;
     while (remaining > 0) {
         unsigned want = static_cast<unsigned>(std::min<std::uint64_t>(remaining, kChunk));
         if (!ReadExactly(file, chunk.data(), want))
             return false;
         remaining -= want;
-        decrypter.Decrypt(chunk.data(), want);
+        decrypter.Decrypt(std::span<std::uint8_t>(chunk.data(), want));
         bool fed = info.compression_method == 0 ? output.Deliver(chunk.data(), want)
                                                 : inflater.Feed(chunk.data(), want, output);
         if (!fed)
