@@ -1,4 +1,5 @@
 #include "engine/resource_files.h"
+#include "platform/unique_fd.h"
 
 #include "engine/combine_path.h"
 #include "engine/engine_log.h"
@@ -32,21 +33,6 @@ std::string EngineText(const std::string& native) {
     auto gbk = platform::TryUtf8ToGbk(native);
     return gbk ? *gbk : native;
 }
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // Opens a regular file for reading; -1 when there is none (a folder counts as none).
 int OpenRegularFile(const std::string& native, std::uint64_t* size) {
@@ -129,7 +115,7 @@ ResourceFiles::StreamResourceFile(std::string_view name, bool disk_only,
         return std::nullopt;
     std::string text(name);
     std::uint64_t size = 0;
-    FileDescriptor file(OpenRegularFile(NativePath(ResolveResourcePath(name)), &size));
+    platform::UniqueFd file(OpenRegularFile(NativePath(ResolveResourcePath(name)), &size));
     if (file.get() >= 0) {
         if (StreamDiskFile(file.get(), size, sink))
             return size;

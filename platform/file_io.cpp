@@ -1,4 +1,5 @@
 #include "platform/file_io.h"
+#include "platform/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,26 +12,6 @@
 
 namespace platform {
 namespace {
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    bool CloseChecked() {
-        int fd = fd_;
-        fd_ = -1;
-        return close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
 
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
@@ -52,7 +33,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 void SyncFolder(const std::string& folder) {
-    FileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0)
         fsync(fd.get());
 }
@@ -60,7 +41,7 @@ void SyncFolder(const std::string& folder) {
 } // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& nativePath) {
-    FileDescriptor fd(open(nativePath.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(open(nativePath.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return std::nullopt;
     std::string content;
@@ -81,7 +62,7 @@ bool WriteFileAtomic(const std::string& nativePath, std::string_view data, mode_
     std::string temporary = nativePath + ".XXXXXX";
     std::vector<char> name(temporary.begin(), temporary.end());
     name.push_back('\0');
-    FileDescriptor fd(mkostemp(name.data(), O_CLOEXEC));
+    UniqueFd fd(mkostemp(name.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return false;
     std::string temporaryName(name.data());

@@ -1,4 +1,5 @@
 #include "platform/instance_lock.h"
+#include "platform/object_name.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,15 +28,7 @@ std::string WithSlash(std::string folder) {
 } // namespace
 
 bool InstanceLock::IsValidName(std::string_view name) {
-    if (name.empty() || name.size() > 100 || name.front() == '.')
-        return false;
-    for (char c : name) {
-        bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '.' || c == '_' || c == '-';
-        if (!allowed)
-            return false;
-    }
-    return true;
+    return IsSafeObjectName(name, 100);
 }
 
 std::string InstanceLock::DefaultFolder() {

@@ -1,4 +1,6 @@
 #include "platform/shared_memory.h"
+#include "platform/object_name.h"
+#include "platform/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -22,33 +24,10 @@ std::optional<SharedMemory> Fail(std::string* error, const std::string& what, in
     return std::nullopt;
 }
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 } // namespace
 
 bool SharedMemory::IsValidName(std::string_view name) {
-    if (name.empty() || name.size() > 200 || name.front() == '.')
-        return false;
-    for (char c : name) {
-        bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '.' || c == '_' || c == '-';
-        if (!allowed)
-            return false;
-    }
-    return true;
+    return IsSafeObjectName(name, 200);
 }
 
 std::optional<SharedMemory> SharedMemory::Create(std::string_view name, std::size_t size,
@@ -58,7 +37,7 @@ std::optional<SharedMemory> SharedMemory::Create(std::string_view name, std::siz
     if (size == 0)
         return Fail(error, "shared memory of size 0", 0);
     std::string object = ObjectName(name);
-    Descriptor fd(shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    UniqueFd fd(shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (fd.get() < 0)
         return Fail(error, "cannot create shared memory " + object, errno);
     if (ftruncate(fd.get(), static_cast<off_t>(size)) != 0) {
@@ -80,7 +59,7 @@ std::optional<SharedMemory> SharedMemory::Open(std::string_view name, bool writa
     if (!IsValidName(name))
         return Fail(error, "invalid shared memory name", 0);
     std::string object = ObjectName(name);
-    Descriptor fd(shm_open(object.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC, 0));
+    UniqueFd fd(shm_open(object.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC, 0));
     if (fd.get() < 0)
         return Fail(error, "cannot open shared memory " + object, errno);
     struct stat info;
