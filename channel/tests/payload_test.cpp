@@ -152,6 +152,14 @@ TEST(PayloadWriter, SealsAFrameWithItsHeaderAndNoMoreThanTheLargestPayload) {
     const auto frame = writer.SealFrame(10001, nullptr);
     EXPECT_EQ(Bytes(frame.begin(), frame.end()), (Bytes{0x02, 0x00, 0x11, 0x27, 0xEF, 0xBE}));
 
+    // 16384 bytes is the largest frame payload; one more is refused.
+    PayloadWriter largest(20000);
+    largest.WriteBytes(Bytes(16384, 0x5A));
+    const auto sealed = largest.SealFrame(7, nullptr);
+    ASSERT_EQ(sealed.size(), 4u + 16384);
+    EXPECT_EQ(Bytes(sealed.begin(), sealed.begin() + 4), (Bytes{0x00, 0x40, 0x07, 0x00}));
+    EXPECT_EQ(sealed.back(), 0x5A);
+
     PayloadWriter big(20000);
     big.WriteBytes(Bytes(16385, 0));
     EXPECT_THROW(big.SealFrame(1, nullptr), PayloadError);
