@@ -72,6 +72,11 @@ class ParsedUrl {
     bool Follow(const std::string& reference) {
         return ok_ && curl_url_set(handle_, CURLUPART_URL, reference.c_str(), 0) == CURLUE_OK;
     }
+    // Scheme, host and port: where credentials given to Open may go.
+    std::string Origin() const {
+        return Lower(Part(CURLUPART_SCHEME)) + "://" + Lower(Part(CURLUPART_HOST)) + ":" +
+               Part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    }
     void ClearCredentials() {
         curl_url_set(handle_, CURLUPART_USER, nullptr, 0);
         curl_url_set(handle_, CURLUPART_PASSWORD, nullptr, 0);
@@ -372,8 +377,10 @@ bool Downloader::StartTransfer(const std::string& url, const char* user, const c
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy, CURLOPT_USERAGENT, kAgent);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH,
-                         static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+        // Basic alone: the credentials go with the first request, so its answer is the
+        // final one. With several methods allowed libcurl first probes without them, and
+        // the probe's 401 would be taken for the server's answer.
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
         t.headers = curl_slist_append(t.headers, "Accept: */*");
         t.headers = curl_slist_append(t.headers, "Pragma: no-cache");
         t.headers = curl_slist_append(t.headers, "Cache-Control: no-cache");
@@ -394,6 +401,7 @@ int Downloader::OpenHttp(const std::string& url, const char* user, const char* p
     if (!ParsedUrl(current).ok() || SchemeOf(current).empty()) {
         current = "http://" + url;
     }
+    std::string first_origin;
     for (int redirects = 0;; ++redirects) {
         ParsedUrl parsed(current);
         const std::string scheme = SchemeOf(current);
@@ -402,8 +410,14 @@ int Downloader::OpenHttp(const std::string& url, const char* user, const char* p
                  ".\n");
             return 0;
         }
+        if (redirects == 0) {
+            first_origin = parsed.Origin();
+        }
+        // A redirect to another server does not take the user's password along.
+        const bool same_origin = parsed.Origin() == first_origin;
         Notify(10, parsed.Part(CURLUPART_HOST));
-        if (!StartTransfer(current, user, password)) {
+        if (!StartTransfer(current, same_origin ? user : nullptr,
+                           same_origin ? password : nullptr)) {
             Fail(Format("Failed in call to InternetOpen, Error:%d.\n", CURLE_FAILED_INIT));
             return 0;
         }

@@ -42,7 +42,8 @@ class Downloader {
     Kind kind() const { return kind_; }
 
     // 1 when the remote file is ready to be read, 0 on failure (see GetErrorText). User
-    // and password may be null; when given they replace those of the URL.
+    // and password may be null; when given they replace those of the URL. HTTP sends them
+    // as Basic credentials, and only to the server of `url`: not to one a redirect names.
     int Open(const std::string& url, const char* user = nullptr, const char* password = nullptr);
 
     // HTTP: the Content-Length; FTP: the remote file's size; 0 when not known.

@@ -238,6 +238,43 @@ TEST_F(InternetDownloadTest, HttpAnswersTable) {
     }
 }
 
+struct CredentialsCase {
+    const char* name;
+    std::string path;
+    const char* user;
+    const char* password;
+    int opened;
+    std::string body; // when opened; the server's /headers answers the Authorization it got
+};
+
+TEST_F(InternetDownloadTest, CredentialsGoOnlyToTheServerOfTheUrl) {
+    const std::string other_server =
+        "http://localhost:" + std::to_string(http_port_) + "/headers"; // another host name
+    const CredentialsCase cases[] = {
+        {"right credentials", "/auth", "lobby", "s3cret", 1, "welcome"},
+        {"wrong password", "/auth", "lobby", "guess", 0, ""},
+        {"no credentials", "/auth", nullptr, nullptr, 0, ""},
+        {"redirect on the same server", "/redirect/302?to=/headers", "lobby", "s3cret", 1,
+         "Basic bG9iYnk6czNjcmV0"},
+        {"redirect to another server", "/redirect/302?to=" + other_server, "lobby", "s3cret", 1,
+         "none"},
+    };
+    for (const CredentialsCase& c : cases) {
+        auto d = Make(Http(c.path));
+        ASSERT_TRUE(d);
+        ASSERT_EQ(d->Open(Http(c.path), c.user, c.password), c.opened)
+            << c.name << ": " << d->GetErrorText();
+        if (c.opened == 0) {
+            EXPECT_EQ(d->GetErrorText(), "Failed to retrieve a HTTP 200 status, Status Code:401\n")
+                << c.name;
+            continue;
+        }
+        int last = 1;
+        EXPECT_EQ(ReadAll(*d, last), c.body) << c.name;
+        EXPECT_EQ(last, 0) << c.name;
+    }
+}
+
 TEST_F(InternetDownloadTest, LengthIsAnnouncedOrUnknown) {
     auto d = Make(Http("/files/big.bin"));
     ASSERT_EQ(d->Open(Http("/files/big.bin")), 1);

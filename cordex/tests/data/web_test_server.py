@@ -6,7 +6,8 @@ Usage: web_test_server.py PORT ROOT [CERT KEY]
   /status/CODE           that status with a short body
   /redirect/CODE?to=LOC  that status with Location: LOC
   /loop                  302 to itself, for ever
-  /auth                  401 asking for Basic credentials
+  /auth                  200 "welcome" for Basic lobby:s3cret, otherwise 401 asking for them
+  /headers               the request's Authorization header as the body ("none" without)
   /proxy-auth            407
   /short                 announces 1000 bytes, sends 100 and closes
   /chunked               a complete chunked body (no length)
@@ -20,6 +21,8 @@ import ssl
 import sys
 import time
 import urllib.parse
+
+GOOD_CREDENTIALS = "bG9iYnk6czNjcmV0"  # base64 of "lobby:s3cret"
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -54,7 +57,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if url.path == "/loop":
             return self.send_body(302, b"", [("Location", "/loop")])
         if url.path == "/auth":
+            if self.headers.get("Authorization") == "Basic " + GOOD_CREDENTIALS:
+                return self.send_body(200, b"welcome")
             return self.send_body(401, b"who are you", [("WWW-Authenticate", 'Basic realm="t"')])
+        if url.path == "/headers":
+            return self.send_body(200, self.headers.get("Authorization", "none").encode())
         if url.path == "/proxy-auth":
             return self.send_body(407, b"proxy says no", [("Proxy-Authenticate", 'Basic realm="t"')])
         if url.path == "/short":
