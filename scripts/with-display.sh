@@ -4,4 +4,6 @@ set -euo pipefail
 if [[ -n "${DISPLAY:-}" ]] || ! command -v xvfb-run >/dev/null; then
     exec "$@"
 fi
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$@"
+# -noreset: a program that runs its cases one after another in fresh processes would
+# otherwise meet a server resetting itself each time its last client leaves.
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" "$@"

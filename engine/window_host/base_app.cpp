@@ -137,9 +137,11 @@ int DestroyRootWindow(platform::WindowHandle window) {
     if (!root) {
         return 0;
     }
-    // Asked from inside the window's own handlers (or its frame thread): waiting for the
-    // loop there could never end, so the destruction runs once the handler has returned.
-    if (root->LockHeldByThisThread() || !platform::OnMainThread()) {
+    // Asked from inside the window's own handlers, from its frame thread, or while
+    // answering a send of a thread that holds the window's lock or runs its loop: waiting
+    // for the loop there could never end, so the destruction runs once that has returned.
+    if (root->LockHeldByThisThread() || !platform::OnMainThread() ||
+        root->WaitedOnByBlockedThread()) {
         return platform::PostTask([window] { DestroyRootWindow(window); }) ? 1 : 0;
     }
     if (root->running() && platform::IsWindow(window)) {

@@ -62,29 +62,47 @@ RootWindow::~RootWindow() {
 
 // ---------------------------------------------------------------- the lock
 
-RootWindow::Guard::Guard(RootWindow& root) : root_(root) {
-    root_.Lock();
-}
+RootWindow::Guard::Guard(RootWindow& root) : root_(root), locked_(root.Lock()) {}
 RootWindow::Guard::~Guard() {
-    root_.Unlock();
+    if (locked_) {
+        root_.Unlock();
+    }
 }
 
 bool RootWindow::LockHeldByThisThread() const {
     return lock_owner_.load() == std::this_thread::get_id();
 }
 
-void RootWindow::Lock() {
+bool RootWindow::HolderWaitsOnThisThread() const {
+    std::thread::id holder = lock_owner_.load();
+    return holder != std::thread::id{} && platform::ServingSendFrom(holder);
+}
+
+bool RootWindow::WaitedOnByBlockedThread() const {
+    if (HolderWaitsOnThisThread()) {
+        return true;
+    }
+    return frame_thread_.joinable() && platform::ServingSendFrom(frame_thread_.get_id());
+}
+
+bool RootWindow::Lock() {
     if (LockHeldByThisThread() || !platform::OnMainThread()) {
         lock_.lock();
     } else if (!lock_.try_lock()) {
-        // The frame thread holds the lock and may be waiting for the main thread: serve
-        // its sends while waiting for the lock.
+        // The holder sent the message being carried out here and is blocked until it is
+        // answered: the tree is ours meanwhile, and waiting for the lock would never end.
+        if (HolderWaitsOnThisThread()) {
+            return false;
+        }
+        // Otherwise the holder may still send to the main thread before letting go:
+        // serve its sends while waiting for the lock.
         ++main_waiting_;
         platform::WaitServingSentMessages([this] { return lock_.try_lock(); }, kForever);
         --main_waiting_;
     }
     lock_owner_ = std::this_thread::get_id();
     ++lock_depth_;
+    return true;
 }
 
 void RootWindow::Unlock() {

@@ -20,7 +20,8 @@
 // draws on its frame thread. The element tree and the painter are touched only under the
 // window's lock (`Lock`), which input routing, the frame loop and painting take. The main
 // thread never blocks on that lock without serving what other threads send it, so a frame
-// thread that sends to the main thread while holding the lock cannot deadlock it.
+// thread that sends to the main thread while holding the lock cannot deadlock it; and while
+// the main thread carries out that very send, the blocked holder lends it the lock.
 namespace engine {
 
 class RootWindow : public ElementRoot {
@@ -56,8 +57,12 @@ class RootWindow : public ElementRoot {
 
       private:
         RootWindow& root_;
+        bool locked_; // false: lent by a holder that waits on this thread
     };
     bool LockHeldByThisThread() const;
+    // Whether this (main) thread carries out a send of a thread that holds the lock or
+    // runs the frame loop: that thread waits on this one, so this one must not wait on it.
+    bool WaitedOnByBlockedThread() const;
 
     // Runs `work` on the main thread: now when called there, otherwise posted.
     void OnMainThread(std::function<void()> work);
@@ -83,14 +88,15 @@ class RootWindow : public ElementRoot {
     void OnSize(int width, int height) override;
 
   private:
-    void Lock();
+    // False when the lock was lent rather than taken (see Guard).
+    bool Lock();
     void Unlock();
+    bool HolderWaitsOnThisThread() const;
     int SplashLoad();
     int StartFrameLoop(int threaded, std::uint32_t clear_colour, int frames_per_second,
                        int sleep_ms);
     void FrameLoop(bool inline_loop);
     void DrawFrame(std::uint32_t clear_colour);
-    void UpdateHover();
     void Present(const Surface& back_buffer, std::span<const Rect> changed);
     void Paint(platform::PaintContext& paint);
     std::intptr_t RouteMouseMessage(std::uint32_t message, std::uintptr_t wparam,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Windows, window classes, messages and the message loop. Windows live on the main thread
@@ -185,6 +186,10 @@ void WaitForMessages(std::chrono::milliseconds timeout);
 // can still send to it. Wake a waiter with WakeWaiters after changing what `done` reads.
 bool WaitServingSentMessages(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 void WakeWaiters(); // any thread
+// Whether the main thread is carrying out (at any depth) a message that `thread` sent and
+// is blocked on until the answer. Such a thread touches nothing meanwhile, so what it
+// holds may be used on its behalf. False on any other thread.
+bool ServingSendFrom(std::thread::id thread); // any thread
 
 // Timers: kMessageTimer with the identifier in wParam, posted no more often than the
 // period and only when no other message is waiting. Any thread.

@@ -474,6 +474,11 @@ void WakeWaiters() {
     }
 }
 
+bool ServingSendFrom(std::thread::id thread) {
+    WindowSystem* system = System();
+    return system && system->OnMainThread() && system->ServingSendFrom(thread);
+}
+
 bool SetTimer(WindowHandle window, std::uintptr_t id, unsigned period_ms) {
     return System() && System()->SetTimer(window, id, period_ms);
 }

@@ -12,6 +12,7 @@ std::atomic<WindowSystem*> g_instance{nullptr};
 
 struct WindowSystem::SendRequest {
     Message message;
+    std::thread::id sender = std::this_thread::get_id();
     MessageResult result = 0;
     bool done = false;
     std::mutex mutex;
@@ -378,8 +379,19 @@ void WindowSystem::ServeSentMessages() {
             sends_.pop_front();
         }
         const Message& m = request->message;
-        request->Finish(Find(m.window) ? Call(m.window, m.message, m.wparam, m.lparam) : 0);
+        MessageResult result = 0;
+        if (Find(m.window)) {
+            serving_senders_.push_back(request->sender);
+            result = Call(m.window, m.message, m.wparam, m.lparam);
+            serving_senders_.pop_back();
+        }
+        request->Finish(result);
     }
+}
+
+bool WindowSystem::ServingSendFrom(std::thread::id thread) const {
+    return std::find(serving_senders_.begin(), serving_senders_.end(), thread) !=
+           serving_senders_.end();
 }
 
 void WindowSystem::Drain() {

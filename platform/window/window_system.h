@@ -69,6 +69,9 @@ class WindowSystem {
     void Wake();
     void WakeWaiters();
     bool WaitServing(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+    // Main thread: whether a message that `thread` sent, and waits on, is being carried out
+    // now (at any depth of nesting).
+    bool ServingSendFrom(std::thread::id thread) const;
 
     // Visibility that includes the parents.
     bool EffectivelyVisible(const WindowRecord& window);
@@ -119,6 +122,8 @@ class WindowSystem {
 
     WindowHandle focus_ = nullptr;
     WindowHandle capture_ = nullptr;
+    // The senders of the messages being carried out, innermost last. Main thread only.
+    std::vector<std::thread::id> serving_senders_;
 };
 
 } // namespace platform::window_internal

@@ -9,7 +9,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -45,6 +49,8 @@ class Probe : public Element {
     std::vector<float> ticks;
     std::function<void(int)> on_tick;
     std::uint32_t colour = 0xFF204060;
+    std::function<void()> on_input; // called by every mouse handler
+    std::vector<bool> wheel_ups;    // the direction of each wheel notch that arrived
     bool OnTick(float seconds) override {
         ticks.push_back(seconds);
         if (on_tick) {
@@ -58,6 +64,19 @@ class Probe : public Element {
         return true;
     }
     void Repaint() { InvalidateArea(); }
+    void OnMouseMove(unsigned keys, int x, int y) override { Input(); }
+    void OnLeftButton(int x, int y, MouseAction action) override { Input(); }
+    void OnMouseWheel(int x, int y, bool up) override {
+        wheel_ups.push_back(up);
+        Input();
+    }
+
+  private:
+    void Input() {
+        if (on_input) {
+            on_input();
+        }
+    }
 };
 
 class TestApp : public BaseApp {
@@ -276,6 +295,35 @@ TEST_F(EngineWindows, CloseButtonAndAltF4BothAskCanClose) {
     EXPECT_FALSE(FindRootWindow(window)->running());
 }
 
+// Ends the test program when a test hangs (a deadlock cannot be failed from inside), so
+// the run reports it at once instead of at the test command's time limit.
+class HangWatchdog {
+  public:
+    explicit HangWatchdog(std::chrono::seconds limit)
+        : thread_([this, limit] {
+              std::unique_lock lock(mutex_);
+              if (!ended_.wait_for(lock, limit, [this] { return done_; })) {
+                  std::fprintf(stderr, "hung for %llds: a thread waits on one that waits on it\n",
+                               static_cast<long long>(limit.count()));
+                  std::abort();
+              }
+          }) {}
+    ~HangWatchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_all();
+        thread_.join();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
 class ThreadedEngineWindows : public EngineWindows {
   protected:
     void SetUp() override {
@@ -286,7 +334,10 @@ class ThreadedEngineWindows : public EngineWindows {
             [this](platform::WindowHandle w, std::uint32_t m, std::uintptr_t wp,
                    std::intptr_t lp) -> platform::MessageResult {
                 if (m == platform::kMessageUser) {
-                    ++sends_served_;
+                    int served = ++sends_served_;
+                    if (on_send) {
+                        on_send(served);
+                    }
                     return 1;
                 }
                 return platform::DefaultWindowProcedure(w, m, wp, lp);
@@ -301,8 +352,10 @@ class ThreadedEngineWindows : public EngineWindows {
             platform::DispatchWaitingMessages();
         }
     }
+    HangWatchdog watchdog_{std::chrono::seconds(20)};
     platform::WindowHandle lobby_ = nullptr;
     std::atomic<int> sends_served_{0};
+    std::function<void(int)> on_send; // the lobby's answer to its n-th send (main thread)
 };
 
 TEST_F(ThreadedEngineWindows, DestroyDoesNotHangWhileTheFrameThreadSendsToTheMainThread) {
@@ -361,6 +414,81 @@ TEST_F(ThreadedEngineWindows, DestroyAskedFromTheWindowsOwnHandlerIsDeferred) {
     platform::headless::RequestClose(room);
     EXPECT_NE(FindRootWindow(room), nullptr); // still there inside the handler's call
     Pump(50);
+    EXPECT_EQ(FindRootWindow(room), nullptr);
+    EXPECT_FALSE(platform::IsWindow(room));
+}
+
+TEST_F(ThreadedEngineWindows, InputReachesTheTreeOnlyUnderTheLockBetweenTicks) {
+    platform::WindowHandle room = CreateRootWindow("room", 64, 48, 2, lobby_);
+    platform::ShowWindow(room, platform::ShowMode::Show);
+    // Each tick stays inside the tree for a while and sends to the lobby meanwhile, so
+    // input arriving on the main thread would overlap a tick if the lock did not keep
+    // them apart.
+    std::atomic<bool> in_tick{false};
+    app_.tick_hook = [&](int) {
+        in_tick = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        platform::SendMessage(lobby_, platform::kMessageUser);
+        in_tick = false;
+    };
+    ASSERT_EQ(RunRootWindow(room, 1, 0, 60, 1), 1);
+    RootWindow* root = FindRootWindow(room);
+    int inputs = 0, unlocked = 0, overlapping = 0;
+    app_.probe->on_input = [&] {
+        ++inputs;
+        unlocked += !root->LockHeldByThisThread();
+        overlapping += in_tick.load();
+    };
+    for (int i = 0; i < 40; ++i) {
+        platform::headless::MouseMove(room, platform::Point{6 + i % 10, 8});
+        platform::headless::Click(room, platform::Point{8, 8});
+        Pump(3);
+    }
+    struct WheelCase {
+        int notches;
+        bool up;
+    };
+    const WheelCase wheel_cases[] = {{1, true}, {-1, false}, {2, true}, {-2, false}};
+    for (const WheelCase& wheel : wheel_cases) {
+        platform::headless::Wheel(room, wheel.notches, platform::Point{8, 8});
+    }
+    EXPECT_GT(sends_served_.load(), 5);
+    EXPECT_GE(inputs, 40 * 3);
+    EXPECT_EQ(unlocked, 0);
+    EXPECT_EQ(overlapping, 0);
+    std::vector<bool> expected_ups;
+    for (const WheelCase& wheel : wheel_cases) {
+        expected_ups.push_back(wheel.up); // one call per wheel message, by its sign
+    }
+    EXPECT_EQ(app_.probe->wheel_ups, expected_ups);
+    EXPECT_EQ(DestroyRootWindow(room), 1);
+}
+
+TEST_F(ThreadedEngineWindows, TheLobbysAnswerMayResizeOrDestroyTheRoomThatSent) {
+    platform::WindowHandle room = CreateRootWindow("room", 64, 48, 2, lobby_);
+    platform::ShowWindow(room, platform::ShowMode::Show);
+    // The frame thread sends under the room's lock; the lobby answers by resizing the room
+    // (its messages need the room's tree) and later by destroying it (which waits for the
+    // frame loop). Neither may wait on the frame thread that waits on it.
+    app_.tick_hook = [this](int) { platform::SendMessage(lobby_, platform::kMessageUser); };
+    int destroy_result = -1;
+    int resized_width = 0;
+    on_send = [&](int served) {
+        if (served == 3) {
+            platform::MoveWindow(room, platform::Rect{0, 0, 80, 60});
+            resized_width = FindRootWindow(room)->painter().GetWidth();
+        } else if (served == 6) {
+            destroy_result = DestroyRootWindow(room);
+        }
+    };
+    ASSERT_EQ(RunRootWindow(room, 1, 0, 60, 1), 1);
+    Pump(100);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (FindRootWindow(room) && std::chrono::steady_clock::now() < deadline) {
+        Pump(10);
+    }
+    EXPECT_EQ(resized_width, 80);
+    EXPECT_EQ(destroy_result, 1);
     EXPECT_EQ(FindRootWindow(room), nullptr);
     EXPECT_FALSE(platform::IsWindow(room));
 }

@@ -67,10 +67,18 @@ TEST_F(GtkWindows, RealClicksGiveDoubleClicksOnlyToClassesThatAskForThem) {
     EXPECT_EQ(log_.Of(kMessageLeftButtonDown, plain).size(), 2u);
     EXPECT_TRUE(log_.Of(kMessageLeftButtonDoubleClick, plain).empty());
 
-    // The wheel: one notch up is +120.
-    ASSERT_TRUE(test::ClickAt(test::CentreOf(plain), 4));
-    ASSERT_TRUE(WaitFor(kMessageMouseWheel, plain));
-    EXPECT_EQ(WheelDelta(log_.Of(kMessageMouseWheel, plain).front().wparam), 120);
+    // The wheel: one notch up (X button 4) is +120, one notch down (button 5) is -120.
+    struct Notch {
+        int button;
+        int delta;
+    };
+    const Notch notches[] = {{4, 120}, {5, -120}, {5, -120}, {4, 120}};
+    for (std::size_t i = 0; i < std::size(notches); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(test::ClickAt(test::CentreOf(plain), notches[i].button));
+        ASSERT_TRUE(WaitFor(kMessageMouseWheel, plain, i + 1));
+        EXPECT_EQ(WheelDelta(log_.Of(kMessageMouseWheel, plain)[i].wparam), notches[i].delta);
+    }
 }
 
 TEST_F(GtkWindows, KeysCharactersSystemKeysAndAltF4) {

@@ -343,6 +343,72 @@ TEST_F(HeadlessWindows, MainThreadWaitingForAThreadStillServesItsSends) {
     EXPECT_EQ(log_.Of(kMessageUser + 1).size(), 20u);
 }
 
+TEST_F(HeadlessWindows, TheMainThreadKnowsWhichBlockedSendersItIsServing) {
+    // While answering a worker's send, and while answering a second worker's send nested
+    // inside it, the main thread knows both senders wait on it; nobody else, and on no
+    // other thread.
+    std::thread::id outer_sender, inner_sender;
+    struct Seen {
+        bool outer = false, inner = false, main = false, from_worker = true;
+    };
+    Seen in_outer, in_inner, after;
+    std::atomic<bool> inner_done{false};
+    RegisterWindowClass(WindowClass{
+        "Nested",
+        [&](WindowHandle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) -> MessageResult {
+            auto look = [&](Seen& seen) {
+                seen.outer = ServingSendFrom(outer_sender);
+                seen.inner = ServingSendFrom(inner_sender);
+                seen.main = ServingSendFrom(std::this_thread::get_id());
+            };
+            if (m == kMessageUser) {
+                std::thread inner([&] {
+                    inner_sender = std::this_thread::get_id();
+                    SendMessage(w, kMessageUser + 1);
+                    in_outer.from_worker = ServingSendFrom(outer_sender);
+                    inner_done = true;
+                    WakeWaiters();
+                });
+                WaitServingSentMessages([&] { return inner_done.load(); },
+                                        std::chrono::seconds(10));
+                inner.join();
+                look(in_outer);
+                return 1;
+            }
+            if (m == kMessageUser + 1) {
+                look(in_inner);
+                return 1;
+            }
+            return DefaultWindowProcedure(w, m, wp, lp);
+        }});
+    WindowHandle w = Make("Nested", Rect{0, 0, 10, 10});
+    std::atomic<bool> finished{false};
+    std::thread outer([&] {
+        outer_sender = std::this_thread::get_id();
+        SendMessage(w, kMessageUser);
+        finished = true;
+        WakeWaiters();
+    });
+    ASSERT_TRUE(WaitServingSentMessages([&] { return finished.load(); }, std::chrono::seconds(10)));
+    outer.join();
+    after.outer = ServingSendFrom(outer_sender);
+    struct Case {
+        const char* when;
+        const Seen& seen;
+        bool outer, inner;
+    };
+    const Case cases[] = {{"answering the inner send", in_inner, true, true},
+                          {"answering the outer send", in_outer, true, false},
+                          {"after both", after, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        EXPECT_EQ(c.seen.outer, c.outer);
+        EXPECT_EQ(c.seen.inner, c.inner);
+        EXPECT_FALSE(c.seen.main);
+    }
+    EXPECT_FALSE(in_outer.from_worker); // only the main thread serves sends
+}
+
 TEST_F(HeadlessWindows, SendToAGoneWindowAndStoppingReleaseWaitingSenders) {
     WindowHandle w = Make("Plain", Rect{0, 0, 10, 10});
     DestroyWindow(w);
