@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <dlfcn.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -339,6 +342,28 @@ TEST_F(ProxyTimeoutTest, AProxyThatNeverAnswersTimesOut) {
         EXPECT_GE(std::chrono::steady_clock::now() - start, 450ms);
         close(fd);
     }
+}
+
+TEST_F(ProxyTimeoutTest, AConnectNobodyAnswersTimesOut) {
+    PlainListener full(0);
+    // One connection nobody accepts fills the queue; the library's request goes unanswered.
+    const int filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(full.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    RecordingSink& sink = Sink();
+    LinkSocket* s = Make(sink);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(s->Connect(static_cast<std::uint16_t>(full.port()), "127.0.0.1"));
+    ASSERT_TRUE(sink.WaitFor(RecordingSink::kConnect));
+    EXPECT_EQ(sink.CodeOf(RecordingSink::kConnect), ETIMEDOUT);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 450ms);
+    EXPECT_FALSE(s->IsConnected());
+    EXPECT_EQ(s->GetErrorCode(), ETIMEDOUT);
+    close(filler);
 }
 
 TEST_F(ProxyTimeoutTest, AnUnreachableProxyIsNamedAsSuch) {

@@ -63,7 +63,9 @@ bool WaitForPort(int port, std::chrono::milliseconds limit = 5s);
 // A blocking loopback listener for the far end of a link.
 class PlainListener {
   public:
-    PlainListener();
+    // `backlog` 0 makes a listener that one unaccepted connection fills: the kernel then
+    // drops further connection requests unanswered.
+    explicit PlainListener(int backlog = 8);
     ~PlainListener();
     int port() const { return port_; }
     // Accepts one peer; -1 on failure. The caller closes the descriptor.
