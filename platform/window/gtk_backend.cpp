@@ -219,8 +219,9 @@ gboolean OnScroll(GtkWidget* widget, GdkEventScroll* event, gpointer data) {
 }
 
 gboolean OnLeave(GtkWidget* widget, GdkEventCrossing* event, gpointer data) {
-    // Moving into one of our child windows is not leaving.
-    if (OwnEvent(widget, event->window) && event->detail != GDK_NOTIFY_INFERIOR && System()) {
+    // Moving onto a child window is leaving too: the child is on top there, and what the
+    // parent showed under the pointer is no longer pointed at.
+    if (OwnEvent(widget, event->window) && System()) {
         System()->input().Leave(HandleOf(data));
     }
     return FALSE;
