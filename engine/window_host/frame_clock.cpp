@@ -22,8 +22,10 @@ class SteadyClock : public FrameClock {
         if (wait <= 0) {
             return;
         }
-        auto duration = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::duration<double>(wait));
+        // Rounded up: a wait cut short by the rounding would only wake the loop once more
+        // to find the frame not yet due.
+        auto duration =
+            std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(wait));
         if (serve_messages) {
             // Wakes early when a message arrives; the loop dispatches it and waits again.
             platform::WaitForMessages(std::max(duration, std::chrono::milliseconds(1)));
