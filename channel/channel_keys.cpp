@@ -1,4 +1,5 @@
 #include "channel/channel_keys.h"
+#include "platform/hex_text.h"
 
 #include "channel/channel_defaults.h"
 
@@ -18,34 +19,8 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 std::optional<std::vector<std::uint8_t>> DecodeHex(std::string_view hex) {
-    hex = TrimBlanks(hex);
-    if (hex.size() % 2 != 0) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes(hex.size() / 2);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const int high = HexValue(hex[2 * i]);
-        const int low = HexValue(hex[2 * i + 1]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
-    }
-    return bytes;
+    return platform::DecodeHex(TrimBlanks(hex));
 }
 
 } // namespace

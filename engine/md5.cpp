@@ -1,4 +1,5 @@
 #include "engine/md5.h"
+#include "platform/hex_text.h"
 
 #include "engine/resource_files.h"
 
@@ -56,13 +57,7 @@ bool ComputeMD5(Md5Digest& digest, std::string_view file_name, bool disk_only) {
 }
 
 std::string Md5Hex(const Md5Digest& digest) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : digest) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0xF];
-    }
-    return text;
+    return platform::EncodeHex(digest);
 }
 
 } // namespace engine

@@ -1,4 +1,5 @@
 #include "local_platform/client_files.h"
+#include "platform/hex_text.h"
 
 #include "platform/code_page.h"
 #include "platform/file_io.h"
@@ -11,13 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Hex(const uint8_t* data, size_t size) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < size; ++i) {
-        out += digits[data[i] >> 4];
-        out += digits[data[i] & 0xF];
-    }
-    return out;
+    return platform::EncodeHex({data, size});
 }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {

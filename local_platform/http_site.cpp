@@ -1,4 +1,5 @@
 #include "local_platform/http_site.h"
+#include "platform/hex_text.h"
 
 #include "local_platform/online_counts.h"
 
@@ -47,16 +48,6 @@ std::string TypeOf(const fs::path& path) {
     return "application/octet-stream";
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 bool SafeRelativePath(const std::string& encoded, std::string& decoded) {
@@ -66,8 +57,8 @@ bool SafeRelativePath(const std::string& encoded, std::string& decoded) {
         if (c == '%') {
             if (i + 2 >= encoded.size())
                 return false;
-            int high = HexValue(encoded[i + 1]);
-            int low = HexValue(encoded[i + 2]);
+            int high = platform::HexDigitValue(encoded[i + 1]);
+            int low = platform::HexDigitValue(encoded[i + 2]);
             if (high < 0 || low < 0)
                 return false;
             c = static_cast<char>(high * 16 + low);

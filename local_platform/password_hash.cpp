@@ -1,4 +1,5 @@
 #include "local_platform/password_hash.h"
+#include "platform/hex_text.h"
 
 #include "local_platform/data_file.h"
 
@@ -15,35 +16,14 @@ constexpr char kScheme[] = "pbkdf2-sha256";
 constexpr size_t kHashBytes = 32;
 
 std::string Hex(const unsigned char* data, size_t size) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < size; ++i) {
-        out += digits[data[i] >> 4];
-        out += digits[data[i] & 0xF];
-    }
-    return out;
+    return platform::EncodeHex({data, size});
 }
 
 bool FromHex(const std::string& text, std::vector<unsigned char>& out) {
-    if (text.size() % 2 != 0)
+    auto bytes = platform::DecodeHex(text);
+    if (!bytes)
         return false;
-    out.clear();
-    for (size_t i = 0; i < text.size(); i += 2) {
-        auto nibble = [](char c) -> int {
-            if (c >= '0' && c <= '9')
-                return c - '0';
-            if (c >= 'a' && c <= 'f')
-                return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F')
-                return c - 'A' + 10;
-            return -1;
-        };
-        int high = nibble(text[i]);
-        int low = nibble(text[i + 1]);
-        if (high < 0 || low < 0)
-            return false;
-        out.push_back(static_cast<unsigned char>(high * 16 + low));
-    }
+    out = std::move(*bytes);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/window_host/web_view.h"
+#include "platform/hex_text.h"
 
 #include "platform/code_page.h"
 #include "platform/window/gtk_native.h"
@@ -49,25 +50,12 @@ std::string JsString(const std::string& utf8) {
     return out + "\"";
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 std::string PercentDecoded(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            int high = HexValue(text[i + 1]);
-            int low = HexValue(text[i + 2]);
+            int high = platform::HexDigitValue(text[i + 1]);
+            int low = platform::HexDigitValue(text[i + 2]);
             if (high >= 0 && low >= 0) {
                 out += static_cast<char>(high * 16 + low);
                 i += 2;
