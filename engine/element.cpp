@@ -30,6 +30,49 @@ Element::~Element() {
     children_.clear();
 }
 
+// ---------------------------------------------------------------- deferred deletion
+
+void Element::operator delete(Element* element, std::destroying_delete_t) {
+    if (element->SubtreeInCall()) {
+        element->delete_when_idle_ = true;
+        return;
+    }
+    // The storage starts at the most derived object, which only the live object knows.
+    void* storage = dynamic_cast<void*>(element);
+    element->~Element();
+    ::operator delete(storage);
+}
+
+bool Element::SubtreeInCall() const {
+    if (calls_in_progress_ > 0) {
+        return true;
+    }
+    return std::any_of(children_.begin(), children_.end(),
+                       [](const auto& child) { return child->SubtreeInCall(); });
+}
+
+void Element::DeleteWhenIdle(Element* element) {
+    Element* top = element;
+    while (top->parent_) {
+        top = top->parent_;
+    }
+    if (top->delete_when_idle_ && !top->SubtreeInCall()) {
+        std::unique_ptr<Element> owned(top);
+    }
+}
+
+Element::CallScope::CallScope(Element* element) : element_(element) {
+    if (element_) {
+        ++element_->calls_in_progress_;
+    }
+}
+
+Element::CallScope::~CallScope() {
+    if (element_ && --element_->calls_in_progress_ == 0) {
+        DeleteWhenIdle(element_);
+    }
+}
+
 // ---------------------------------------------------------------- creation
 
 bool Element::Create(std::string_view name, int width, int height, Element* listener,
@@ -495,7 +538,12 @@ Element* Element::GetHolder(Holder holder) const {
 
 std::intptr_t Element::Notify(int code, std::uintptr_t wparam, std::intptr_t lparam) {
     Element* target = EffectiveListener();
-    return target ? target->OnNotify(this, code, wparam, lparam) : 0;
+    if (!target) {
+        return 0;
+    }
+    CallScope sender_scope(this);
+    CallScope target_scope(target);
+    return target->OnNotify(this, code, wparam, lparam);
 }
 
 void Element::NotifyButton(int code, int x, int y, MouseAction action) {

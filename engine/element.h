@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -273,6 +274,26 @@ class Element {
                                         std::intptr_t lparam);
     virtual std::intptr_t OnWindowDestroy();
 
+    // Deleting an element while an engine call into it or into one of its descendants is
+    // still running is put off until that call returns: a handler may delete its own
+    // element or an ancestor and still finish on a whole object. Elements removed with
+    // the delete flag go through the same path when their parent drops them.
+    static void operator delete(Element* element, std::destroying_delete_t);
+    static void operator delete(void* storage) { ::operator delete(storage); }
+
+    // Marks an element as inside an engine call for the scope's lifetime; when the last
+    // scope of a deleted subtree ends, the subtree is deleted.
+    class CallScope {
+      public:
+        explicit CallScope(Element* element);
+        ~CallScope();
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+      private:
+        Element* element_;
+    };
+
     // A handle that notices when the element is destroyed, for code that keeps a pointer
     // across a call that may run application handlers.
     class Watch {
@@ -310,8 +331,14 @@ class Element {
     void PrepareChildren();
     void AdvanceMotion();
     bool InitialiseOnFirstAttach();
+    // Whether an engine call into this element or a child (not a queued one) is running.
+    bool SubtreeInCall() const;
+    // Deletes the detached subtree holding the element once no call into it is running.
+    static void DeleteWhenIdle(Element* element);
 
     std::shared_ptr<Element*> life_;
+    int calls_in_progress_ = 0;
+    bool delete_when_idle_ = false;
     std::vector<std::unique_ptr<Element>> children_;
     ElementRoot* root_ = nullptr;
     std::uint8_t flags_ = kFlagVisible | kFlagTicked | kFlagTakesInput;

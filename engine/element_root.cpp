@@ -97,6 +97,8 @@ Element* ElementRoot::SetHolderTo(Element* element, Holder holder) {
     Element* previous = holders_[k];
     holders_[k] = element;
     if (holder != Holder::Interface && previous != element) {
+        CallScope previous_scope(previous);
+        CallScope element_scope(element);
         Watch watch(element);
         if (previous) {
             previous->OnHolderChange(holder, false);
@@ -116,6 +118,7 @@ void ElementRoot::ClearHolderSlot(Holder holder) {
     Element* previous = holders_[k];
     holders_[k] = nullptr;
     if (previous && holder != Holder::Interface) {
+        CallScope scope(previous);
         previous->OnHolderChange(holder, false);
     }
     if (ReturnsFocusWhenCleared(holder)) {
@@ -207,6 +210,7 @@ void ElementRoot::CancelCapture(MouseButton button) {
     if (!element) {
         return;
     }
+    CallScope scope(element);
     Watch watch(element);
     if (button == MouseButton::Left && element->IsDraggable()) {
         element->OnDragEnd();
@@ -227,6 +231,7 @@ void ElementRoot::CancelAllCaptures() {
 
 void ElementRoot::HideDropDown() {
     if (HolderShown(Holder::DropDown)) {
+        CallScope scope(holders_[static_cast<int>(Holder::DropDown)]);
         holders_[static_cast<int>(Holder::DropDown)]->Show(false);
     }
 }
@@ -234,6 +239,7 @@ void ElementRoot::HideDropDown() {
 void ElementRoot::MouseLeftWindow() {
     mouse_outside_ = true;
     if (Element* left = std::exchange(hover_, nullptr)) {
+        CallScope scope(left);
         ApplyCursor(DefaultCursor());
         left->OnMouseLeave();
     }
@@ -245,6 +251,7 @@ void ElementRoot::SetPointed(Element* element) {
     }
     pointed_ = element;
     if (Element* tooltip = holders_[static_cast<int>(Holder::Tooltip)]) {
+        CallScope scope(tooltip);
         tooltip->OnPointedElement(element);
     }
 }
@@ -257,6 +264,7 @@ Element* ElementRoot::HitTest(Element* element, int x, int y) {
         pointed_candidate_ = element;
     }
     if (element->flags_ & kFlagCustomHitTest) {
+        CallScope scope(element);
         return element->HitTestCustom(x - element->abs_x_, y - element->abs_y_);
     }
     for (auto it = element->children_.rbegin(); it != element->children_.rend(); ++it) {
@@ -281,6 +289,7 @@ Element* ElementRoot::ChooseTarget(int x, int y, bool press) {
             decided = true;
         } else if (press) {
             // The press still reaches whatever lies under the cursor.
+            CallScope scope(dropdown);
             dropdown->Show(false);
         }
     }
@@ -290,6 +299,7 @@ Element* ElementRoot::ChooseTarget(int x, int y, bool press) {
         if (!target) {
             target = this;
             if (press) {
+                CallScope scope(popup);
                 popup->Show(false);
             }
         }
@@ -350,6 +360,7 @@ void ElementRoot::RouteMouse(const MouseInput& input) {
 }
 
 void ElementRoot::Dispatch(Element* target, const MouseInput& input) {
+    CallScope scope(target);
     const int lx = target ? input.x - target->abs_x_ : 0;
     const int ly = target ? input.y - target->abs_y_ : 0;
     const ButtonOfEvent kind = Classify(input.event);
@@ -382,6 +393,7 @@ void ElementRoot::DispatchMove(Element* target, const MouseInput& input, int lx,
     }
     Watch watch(target);
     if (Element* left = std::exchange(hover_, nullptr)) {
+        CallScope scope(left);
         left->OnMouseLeave();
     }
     if (!watch.Get() || target->root_ != this) {
@@ -408,6 +420,7 @@ void ElementRoot::DispatchButton(Element* target, MouseButton button, MouseActio
 
 void ElementRoot::DispatchRelease(Element* target, MouseButton button, int lx, int ly) {
     Element* released = std::exchange(captured_[static_cast<int>(button)], nullptr);
+    CallScope scope(released);
     Watch released_watch(released);
     Watch target_watch(target);
     if (target) {
@@ -445,6 +458,7 @@ void ElementRoot::RouteKey(KeyEvent event, unsigned key, std::uint32_t data) {
     if (!target) {
         return;
     }
+    CallScope scope(target);
     switch (event) {
     case KeyEvent::KeyDown:
         target->OnKey(key, data, true);
@@ -468,7 +482,11 @@ std::intptr_t ElementRoot::RouteImeMessage(std::uint32_t message, std::uintptr_t
                                            std::intptr_t lparam) {
     Element* target = HolderShown(Holder::Modal) ? holders_[static_cast<int>(Holder::Modal)]
                                                  : holders_[static_cast<int>(Holder::Keyboard)];
-    return target ? target->OnImeMessage(message, wparam, lparam) : 0;
+    if (!target) {
+        return 0;
+    }
+    CallScope scope(target);
+    return target->OnImeMessage(message, wparam, lparam);
 }
 
 // ---------------------------------------------------------------- ticking and drawing
@@ -478,6 +496,9 @@ void ElementRoot::TickTree(float seconds) {
 }
 
 void ElementRoot::TickElement(Element* element, float seconds) {
+    // The walk keeps the element whole; once a handler takes it out of the tree the walk
+    // of its children stops.
+    CallScope scope(element);
     Watch watch(element);
     if (element->OnTick(seconds) && watch.Get()) {
         element->PrepareChildren();
@@ -485,7 +506,7 @@ void ElementRoot::TickElement(Element* element, float seconds) {
             Element* child = element->drawing_list_[i];
             if (child && (child->flags_ & kFlagTicked)) {
                 TickElement(child, seconds);
-                if (!watch.Get()) {
+                if (!watch.Get() || element->root_ != this) {
                     return;
                 }
             }
@@ -527,6 +548,7 @@ void ElementRoot::DrawElement(Element* element) {
         element->covered_ = rect;
     }
     element->flags_ &= ~kFlagGeometryDirty;
+    CallScope scope(element);
     Watch watch(element);
     if (!element->Draw(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top) ||
         !watch.Get()) {
@@ -537,7 +559,7 @@ void ElementRoot::DrawElement(Element* element) {
         Element* child = element->drawing_list_[i];
         if (child && child->IsVisible()) {
             DrawElement(child);
-            if (!watch.Get()) {
+            if (!watch.Get() || element->root_ != this) {
                 return;
             }
         }

@@ -215,10 +215,59 @@ TEST(ElementRemoval, ParentRemovedFromAChildHandlerStopsTheWalk) {
     EventLog log;
     Recorder* parent = root.AddChild(Recorder::Make(&log, "parent", 50, 50), 0, 0);
     Recorder* child = parent->AddChild(Recorder::Make(&log, "child", 5, 5), 0, 0);
-    parent->AddChild(Recorder::Make(&log, "later", 5, 5), 0, 0);
-    child->on_tick = [&root, parent] { root.RemoveChild(parent, false).reset(); };
+    Recorder* later = parent->AddChild(Recorder::Make(&log, "later", 5, 5), 0, 0);
+    Element::Watch parent_watch(parent);
+    Element::Watch child_watch(child);
+    // The child's handler finishes on a whole object; the subtree goes when the walk is
+    // back out of it, and the sibling after the child is not ticked.
+    child->on_tick = [&root, parent, child, &child_watch] {
+        root.RemoveChild(parent, false).reset();
+        EXPECT_EQ(child_watch.Get(), child);
+        child->SetSecondText("still whole");
+    };
     root.TickTree(0.03f);
     EXPECT_TRUE(root.Children().empty());
+    EXPECT_EQ(parent_watch.Get(), nullptr);
+    EXPECT_EQ(child_watch.Get(), nullptr);
+    (void)later; // deleted with its parent, never ticked after the removal
+}
+
+// Reads its own name after its notification has been handled.
+class NameAfterNotify : public Recorder {
+  public:
+    NameAfterNotify(EventLog* log, std::vector<std::string>* names)
+        : Recorder(log), names_(names) {}
+    void OnLeftButton(int x, int y, MouseAction action) override {
+        Recorder::OnLeftButton(x, y, action);
+        names_->push_back(Name());
+    }
+
+  private:
+    std::vector<std::string>* names_;
+};
+
+TEST(ElementRemoval, ListenerDeletingTheSenderDuringItsNotifyWaitsForTheSender) {
+    TestRoot root;
+    EventLog log;
+    std::vector<std::string> names;
+    Recorder* holder = root.AddChild(Recorder::Make(&log, "holder", 50, 50), 0, 0);
+    auto made = std::make_unique<NameAfterNotify>(&log, &names);
+    made->Create("sender", 10, 10, nullptr);
+    NameAfterNotify* sender = holder->AddChild(std::move(made), 0, 0);
+    Element::Watch watch(sender);
+    holder->on_notify = [&root, holder](Element*, int code) {
+        if (code == kNotifyLeftButton) {
+            root.RemoveChild(holder, false).reset();
+        }
+    };
+    root.Mouse(MouseEvent::LeftDown, 5, 5);
+    EXPECT_EQ(names, std::vector<std::string>{"sender"});
+    EXPECT_EQ(watch.Get(), nullptr);
+    EXPECT_TRUE(root.Children().empty());
+    EXPECT_EQ(root.Captured(MouseButton::Left), nullptr);
+    root.Mouse(MouseEvent::LeftUp, 5, 5);
+    root.TickTree(0.03f);
+    root.DrawTree();
 }
 
 TEST(ElementRemoval, RemovalInvalidatesTheArea) {
