@@ -16,7 +16,7 @@ if [[ "${LOBBY_SKIP_SANITIZERS:-0}" != 1 ]]; then
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLOBBY_SANITIZE=ON
     cmake --build build-asan -j "$jobs" --target unit_tests
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        scripts/with-display.sh ctest --test-dir build-asan -L unit --output-on-failure -j "$jobs" --timeout 600
+        LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" scripts/with-display.sh ctest --test-dir build-asan -L unit --output-on-failure -j "$jobs" --timeout 600
 fi
 
 echo "test.sh: all tests passed in $(( $(date +%s) - start )) s"
