@@ -79,31 +79,43 @@ unsigned Milliseconds(double seconds) {
     return static_cast<unsigned>(seconds * 1000.0);
 }
 
-// A plain window whose timers start and stop the meter around the idle period; for a
-// threaded engine window it is also the parent, as the lobby's window is for a room.
-platform::WindowHandle CreateTimerHost(CpuMeter& meter, IdleFigure& figure,
-                                       const platform::WindowHandle& engine_window, bool visible,
-                                       int width, int height) {
-    auto frames = [&engine_window] {
+// What the host window's timers measure: the engine window's frames and the process's
+// processor time over the idle period.
+struct IdlePeriod {
+    platform::WindowHandle engine_window = nullptr;
+    CpuMeter meter;
+    long frames_at_start = 0;
+    IdleFigure figure;
+
+    long Frames() const {
         engine::RootWindow* root = engine::FindRootWindow(engine_window);
         return root ? static_cast<long>(root->frame_count()) : 0L;
-    };
-    auto frames_at_start = std::make_shared<long>(0);
+    }
+    void Begin() {
+        frames_at_start = Frames();
+        meter.Start();
+    }
+    void End() {
+        figure = meter.Stop();
+        figure.frames = Frames() - frames_at_start;
+    }
+};
+
+// A plain window whose timers begin and end the idle period; for a threaded engine window
+// it is also the parent, as the lobby's window is for a room.
+platform::WindowHandle CreateTimerHost(IdlePeriod& period, bool visible, int width, int height) {
     platform::RegisterWindowClass(platform::WindowClass{
         kTimerClass,
-        [&meter, &figure, frames,
-         frames_at_start](platform::WindowHandle window, std::uint32_t message,
-                          std::uintptr_t wparam, std::intptr_t lparam) -> platform::MessageResult {
+        [&period](platform::WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+                  std::intptr_t lparam) -> platform::MessageResult {
             if (message == platform::kMessageTimer && wparam == kStartTimer) {
                 platform::KillTimer(window, kStartTimer);
-                *frames_at_start = frames();
-                meter.Start();
+                period.Begin();
                 return 0;
             }
             if (message == platform::kMessageTimer && wparam == kStopTimer) {
                 platform::KillTimer(window, kStopTimer);
-                figure = meter.Stop();
-                figure.frames = frames() - *frames_at_start;
+                period.End();
                 platform::PostQuitMessage(0);
                 return 0;
             }
@@ -123,12 +135,9 @@ std::optional<IdleFigure> MeasureEngineWindow(FrameLoopKind kind, int width, int
     if (!session.started()) {
         return std::nullopt;
     }
-    CpuMeter meter;
-    IdleFigure figure;
-    platform::WindowHandle engine_window = nullptr;
+    IdlePeriod period;
     const bool threaded = kind == FrameLoopKind::Threaded;
-    platform::WindowHandle host =
-        CreateTimerHost(meter, figure, engine_window, threaded, width, height);
+    platform::WindowHandle host = CreateTimerHost(period, threaded, width, height);
     if (!host) {
         return std::nullopt;
     }
@@ -136,11 +145,12 @@ std::optional<IdleFigure> MeasureEngineWindow(FrameLoopKind kind, int width, int
     const std::uint32_t style =
         threaded ? engine::kRootChild
                  : engine::kRootCaption | engine::kRootSystemMenu | engine::kRootMinimiseBox;
-    engine_window = engine::CreateRootWindow("idle engine window", width, height, style,
-                                             threaded ? host : nullptr);
+    platform::WindowHandle engine_window = engine::CreateRootWindow(
+        "idle engine window", width, height, style, threaded ? host : nullptr);
     if (!engine_window) {
         return std::nullopt;
     }
+    period.engine_window = engine_window;
     platform::SetTimer(host, kStartTimer, Milliseconds(settle_seconds));
     platform::SetTimer(host, kStopTimer, Milliseconds(settle_seconds + seconds));
     if (threaded) {
@@ -154,10 +164,10 @@ std::optional<IdleFigure> MeasureEngineWindow(FrameLoopKind kind, int width, int
     }
     engine::DestroyRootWindow(engine_window);
     platform::DestroyWindow(host);
-    if (figure.wall_seconds <= 0) {
+    if (period.figure.wall_seconds <= 0) {
         return std::nullopt;
     }
-    return figure;
+    return period.figure;
 }
 
 } // namespace bench
