@@ -50,6 +50,22 @@ function(lobby_stage_files name)
     add_custom_target(${name} ALL DEPENDS ${outputs})
 endfunction()
 
+# lobby_embed_resource(<target> <type> <number> <file>): compiles the file into the
+# target (a program or shared module, not a static library, whose unused objects the
+# linker would drop) as the module resource (type, number) that FindModuleResource and
+# AddModuleResource reach, such as the lobby's ("PNG", 135).
+set(LOBBY_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedResource.cmake)
+function(lobby_embed_resource target type id file)
+    get_filename_component(input ${file} ABSOLUTE)
+    set(output ${CMAKE_CURRENT_BINARY_DIR}/embedded/${target}_${type}_${id}.cpp)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DTYPE=${type} -DID=${id}
+                -P ${LOBBY_EMBED_SCRIPT}
+        DEPENDS ${input} ${LOBBY_EMBED_SCRIPT}
+        VERBATIM)
+    target_sources(${target} PRIVATE ${output})
+endfunction()
+
 # lobby_add_test_program(<name> SOURCES ... LIBS ... [LABELS unit|integration|e2e ...])
 # One GoogleTest program; its cases become CTest tests. "unit" tests run again under the
 # sanitizers, so they must not need outside servers or a display.

@@ -2,9 +2,11 @@
 
 #include "engine/module_resources.h"
 #include "engine/tests/scratch_folder.h"
+#include "engine/texture_codecs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -162,6 +164,25 @@ TEST(ResourceManager, AddResourceAndModuleResources) {
     EXPECT_EQ(AddModuleResource(ResourceKind::Texture, "RmDefault", "PNG", 135), 0); // present
     EXPECT_EQ(AddModuleResource(ResourceKind::Texture, "RmNone", "PNG", 999), 0);
     EXPECT_EQ(GetTexture("PUBLIC.RmDefault")->Width(), 5);
+}
+
+TEST(ResourceManager, ResourcesCompiledIntoTheProgram) {
+    // The test program carries gray.png as ("PNG", 126), compiled in by the build.
+    const std::string file = test::ReadWholeFile(kTextures + "gray.png");
+    const auto embedded = FindModuleResource("Png", 126);
+    ASSERT_EQ(embedded.size(), file.size());
+    EXPECT_TRUE(std::equal(embedded.begin(), embedded.end(),
+                           reinterpret_cast<const std::uint8_t*>(file.data())));
+    EXPECT_TRUE(FindModuleResource("PNG", 127).empty());
+    EXPECT_TRUE(FindModuleResource("BMP", 126).empty());
+    ASSERT_EQ(AddModuleResource(ResourceKind::Texture, "RmEmbedded", "PNG", 126), 1);
+    const Texture* texture = GetTexture("RmEmbedded");
+    ASSERT_NE(texture, nullptr);
+    const auto direct =
+        LoadTexture({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()});
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(texture->Width(), direct->Width());
+    EXPECT_EQ(texture->At(0, 0), direct->At(0, 0));
 }
 
 TEST(ResourceManager, NextPendingResourceOneByOne) {

@@ -1,0 +1,150 @@
+// A stand-in sound library for the engine's binding tests. It refuses every sample load,
+// so effects must go through the decoding stream; the stream hands out the data it was
+// given, unchanged, in small blocks, and claims 8-bit mono, as the engine's fallback path
+// must then size the sample from the bytes it really copies. What the engine did can be
+// read back through the FakeSound* functions.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "sound/sound_library_api.h"
+
+#define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+
+using namespace sound_api;
+
+namespace {
+
+constexpr Handle kStream = 0x20000001;
+constexpr Handle kSample = 0x10000001;
+constexpr std::uint32_t kBlock = 4000;
+
+struct FakeState {
+    std::vector<std::uint8_t> streamData;
+    std::size_t readPosition = 0;
+    bool streamOpen = false;
+    std::vector<std::uint8_t> sample;
+    std::uint32_t createdLength = 0;
+    std::uint32_t createdChannels = 0;
+    bool sampleDone = false;
+};
+
+FakeState& State() {
+    static FakeState state;
+    return state;
+}
+
+} // namespace
+
+FAKE_EXPORT std::uint32_t BASS_GetVersion() {
+    return kVersion;
+}
+FAKE_EXPORT int BASS_Init(int, std::uint32_t, std::uint32_t, void*, const void*) {
+    State() = FakeState{};
+    return 1;
+}
+FAKE_EXPORT std::uint32_t BASS_SetConfig(std::uint32_t, std::uint32_t) {
+    return 100;
+}
+FAKE_EXPORT Handle BASS_SampleLoad(int, const void*, std::uint64_t, std::uint32_t, std::uint32_t,
+                                   std::uint32_t) {
+    return 0;
+}
+FAKE_EXPORT Handle BASS_StreamCreateFile(int memory, const void* file, std::uint64_t offset,
+                                         std::uint64_t length, std::uint32_t flags) {
+    if (!memory || !(flags & kStreamDecode) || State().streamOpen)
+        return 0;
+    const auto* start = static_cast<const std::uint8_t*>(file) + offset;
+    State().streamData.assign(start, start + length);
+    State().readPosition = 0;
+    State().streamOpen = true;
+    return kStream;
+}
+FAKE_EXPORT int BASS_ChannelGetInfo(Handle handle, ChannelInfo* info) {
+    if (handle != kStream)
+        return 0;
+    *info = {22050, 1, kSample8Bits | kSampleMono | kStreamDecode, 0};
+    return 1;
+}
+FAKE_EXPORT std::uint32_t BASS_ChannelGetData(Handle handle, void* buffer, std::uint32_t length) {
+    FakeState& s = State();
+    if (handle != kStream || !s.streamOpen)
+        return std::uint32_t(-1);
+    std::size_t take =
+        std::min({std::size_t{length}, std::size_t{kBlock}, s.streamData.size() - s.readPosition});
+    std::memcpy(buffer, s.streamData.data() + s.readPosition, take);
+    s.readPosition += take;
+    return std::uint32_t(take);
+}
+FAKE_EXPORT std::uint64_t BASS_ChannelGetLength(Handle handle) {
+    // Half the real length: a sample sized from it could not hold the data copied.
+    return handle == kStream ? State().streamData.size() / 2 : std::uint64_t(-1);
+}
+FAKE_EXPORT int BASS_StreamFree(Handle handle) {
+    if (handle != kStream || !State().streamOpen)
+        return 0;
+    State().streamOpen = false;
+    return 1;
+}
+FAKE_EXPORT void* BASS_SampleCreate(std::uint32_t length, std::uint32_t, std::uint32_t channels,
+                                    std::uint32_t, std::uint32_t) {
+    State().sample.assign(length, 0);
+    State().createdLength = length;
+    State().createdChannels = channels;
+    return State().sample.data();
+}
+FAKE_EXPORT Handle BASS_SampleCreateDone() {
+    State().sampleDone = true;
+    return kSample;
+}
+
+// The rest exist so that the engine's binding finds every name; the engine does not call
+// them on the paths these tests take.
+#define FAKE_UNUSED(name)                                                                          \
+    FAKE_EXPORT int name() {                                                                       \
+        return 0;                                                                                  \
+    }
+FAKE_UNUSED(BASS_GetDeviceDescription)
+FAKE_UNUSED(BASS_Free)
+FAKE_UNUSED(BASS_Start)
+FAKE_UNUSED(BASS_Pause)
+FAKE_UNUSED(BASS_Stop)
+FAKE_UNUSED(BASS_SampleGetInfo)
+FAKE_UNUSED(BASS_SampleGetChannel)
+FAKE_UNUSED(BASS_SampleFree)
+FAKE_UNUSED(BASS_MusicLoad)
+FAKE_UNUSED(BASS_MusicFree)
+FAKE_UNUSED(BASS_MusicGetOrders)
+FAKE_UNUSED(BASS_MusicGetOrderPosition)
+FAKE_UNUSED(BASS_MusicSetAttribute)
+FAKE_UNUSED(BASS_MusicGetAttribute)
+FAKE_UNUSED(BASS_ChannelGetAttributes)
+FAKE_UNUSED(BASS_ChannelSetAttributes)
+FAKE_UNUSED(BASS_ChannelSlideAttributes)
+FAKE_UNUSED(BASS_ChannelIsSliding)
+FAKE_UNUSED(BASS_ChannelSetFlags)
+FAKE_UNUSED(BASS_ChannelPlay)
+FAKE_UNUSED(BASS_ChannelPause)
+FAKE_UNUSED(BASS_ChannelStop)
+FAKE_UNUSED(BASS_ChannelIsActive)
+FAKE_UNUSED(BASS_ChannelGetPosition)
+FAKE_UNUSED(BASS_ChannelSetPosition)
+FAKE_UNUSED(BASS_ChannelSeconds2Bytes)
+FAKE_UNUSED(BASS_ChannelBytes2Seconds)
+
+FAKE_EXPORT std::uint32_t FakeSoundCreatedLength() {
+    return State().createdLength;
+}
+FAKE_EXPORT std::uint32_t FakeSoundCreatedChannels() {
+    return State().createdChannels;
+}
+FAKE_EXPORT const std::uint8_t* FakeSoundSampleBytes() {
+    return State().sample.data();
+}
+FAKE_EXPORT int FakeSoundStreamStillOpen() {
+    return State().streamOpen ? 1 : 0;
+}
+FAKE_EXPORT int FakeSoundSampleDone() {
+    return State().sampleDone ? 1 : 0;
+}

@@ -1,0 +1,262 @@
+// Sound.so under SDL's dummy audio driver, through the engine's binding: effects with at
+// most four plays at once, volume, pan and loop, streams, running silently without a
+// device, and the fallback that builds a sample from a decoding stream.
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/engine_log.h"
+#include "engine/sound_system.h"
+#include "engine/tests/scratch_folder.h"
+#include "sound/sound_library_api.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using sound_api::Handle;
+
+const std::string kSoundLibrary = std::string(LOBBY_STAGE_DIR) + "/Lobby/Sound.so";
+const std::string kFakeLibrary = std::string(LOBBY_FAKE_SOUND_DIR) + "/FakeSound.so";
+
+void Put32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out += char((v >> (8 * i)) & 0xFF);
+}
+void Put16(std::string& out, std::uint16_t v) {
+    out += char(v & 0xFF);
+    out += char(v >> 8);
+}
+
+// A RIFF WAVE file of 16-bit PCM, written field by field: a square wave of `millis`.
+std::string Wave(int millis, int rate = 22050, int channels = 1) {
+    const std::uint32_t frames = std::uint32_t(rate) * std::uint32_t(millis) / 1000;
+    const std::uint32_t dataBytes = frames * std::uint32_t(channels) * 2;
+    std::string out = "RIFF";
+    Put32(out, 36 + dataBytes);
+    out += "WAVEfmt ";
+    Put32(out, 16);
+    Put16(out, 1); // PCM
+    Put16(out, std::uint16_t(channels));
+    Put32(out, std::uint32_t(rate));
+    Put32(out, std::uint32_t(rate * channels * 2));
+    Put16(out, std::uint16_t(channels * 2));
+    Put16(out, 16);
+    out += "data";
+    Put32(out, dataBytes);
+    for (std::uint32_t i = 0; i < frames * std::uint32_t(channels); ++i)
+        Put16(out, (i / 50) % 2 ? 0x2000 : 0xE000);
+    return out;
+}
+
+// Waits up to `limit` for `done`.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// The engine log of one test, written to a scratch folder and read back.
+class LogCapture {
+  public:
+    LogCapture() { engine::CreateLog("sound", false, false, folder_.slash()); }
+    ~LogCapture() { engine::CloseLog(); }
+    bool Contains(const std::string& text) {
+        std::string all;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+            all += engine::test::ReadWholeFile(entry.path());
+        return all.find(text) != std::string::npos;
+    }
+
+  private:
+    engine::test::ScratchFolder folder_;
+};
+
+// A function of the library the engine has loaded (the same copy, found again by path).
+template <typename Fn> Fn LibraryFunction(const std::string& library, const char* name) {
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle)
+        return nullptr;
+    auto function = reinterpret_cast<Fn>(dlsym(handle, name));
+    dlclose(handle); // drops only the reference taken here
+    return function;
+}
+
+class SoundOnDummyDevice : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_EQ(engine::StartSound(kSoundLibrary.c_str(), 44100), 1);
+        ASSERT_FALSE(engine::SoundIsSilent());
+        isActive_ =
+            LibraryFunction<std::uint32_t (*)(Handle)>(kSoundLibrary, "BASS_ChannelIsActive");
+        getAttributes_ = LibraryFunction<sound_api::ChannelGetAttributesFn>(
+            kSoundLibrary, "BASS_ChannelGetAttributes");
+        play_ = LibraryFunction<sound_api::ChannelPlayFn>(kSoundLibrary, "BASS_ChannelPlay");
+        ASSERT_TRUE(isActive_ && getAttributes_ && play_);
+    }
+    void TearDown() override { engine::StopSound(); }
+
+    bool Playing(Handle channel) const { return isActive_(channel) == sound_api::kActivePlaying; }
+    int CountPlaying(const std::vector<Handle>& channels) const {
+        int playing = 0;
+        for (Handle channel : channels)
+            playing += Playing(channel) ? 1 : 0;
+        return playing;
+    }
+
+    std::uint32_t (*isActive_)(Handle) = nullptr;
+    sound_api::ChannelGetAttributesFn getAttributes_ = nullptr;
+    sound_api::ChannelPlayFn play_ = nullptr;
+};
+
+TEST_F(SoundOnDummyDevice, AnEffectPlaysAtMostFourTimesAtOnce) {
+    const std::string long_ = Wave(3000);
+    auto effect = engine::LoadEffect(long_.data(), long_.size());
+    auto other = engine::LoadEffect(long_.data(), long_.size());
+    ASSERT_TRUE(effect && other);
+    std::vector<Handle> channels;
+    for (int i = 0; i < 6; ++i) {
+        channels.push_back(engine::PlayEffect(*effect));
+        ASSERT_NE(channels.back(), 0u) << i;
+        EXPECT_EQ(CountPlaying(channels), std::min(i + 1, 4)) << i;
+    }
+    // The newest play always sounds: an older one made way for it.
+    EXPECT_TRUE(Playing(channels.back()));
+    // The limit is per effect: another effect still gets channels.
+    const Handle second = engine::PlayEffect(*other);
+    EXPECT_TRUE(Playing(second));
+    EXPECT_EQ(CountPlaying(channels), 4);
+    engine::FreeEffect(*effect);
+    EXPECT_EQ(CountPlaying(channels), 0);
+    EXPECT_TRUE(Playing(second));
+    engine::FreeEffect(*other);
+}
+
+TEST_F(SoundOnDummyDevice, VolumePanAndLoop) {
+    const std::string blip = Wave(60);
+    auto effect = engine::LoadEffect(blip.data(), blip.size());
+    ASSERT_TRUE(effect);
+    struct Case {
+        int volume, pan;
+        bool loop;
+    };
+    const Case cases[] = {{40, -30, true}, {100, 100, false}, {0, -100, true}, {75, 0, false}};
+    std::vector<std::pair<Handle, bool>> plays;
+    for (const Case& c : cases) {
+        const Handle channel = engine::PlayEffectEx(*effect, c.volume, c.pan, 1.0f, c.loop);
+        ASSERT_NE(channel, 0u);
+        std::uint32_t frequency = 0, volume = 0;
+        int pan = 0;
+        ASSERT_EQ(getAttributes_(channel, &frequency, &volume, &pan), 1);
+        EXPECT_EQ(volume, std::uint32_t(c.volume));
+        EXPECT_EQ(pan, c.pan);
+        plays.emplace_back(channel, c.loop);
+    }
+    // A 60 ms blip ends unless it loops.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const auto& [channel, loop] : plays)
+                if (!loop && Playing(channel))
+                    return false;
+            return true;
+        },
+        2s));
+    for (const auto& [channel, loop] : plays)
+        EXPECT_EQ(Playing(channel), loop);
+    engine::FreeEffect(*effect);
+}
+
+TEST_F(SoundOnDummyDevice, StreamsFromMemoryAndFromFiles) {
+    const std::string wave = Wave(500, 44100, 2);
+    const std::string before = wave;
+    auto fromMemory = engine::LoadStream(wave.data(), wave.size());
+    ASSERT_TRUE(fromMemory);
+    EXPECT_TRUE(fromMemory->buffer.empty()); // the caller keeps its block
+    EXPECT_EQ(play_(fromMemory->stream, 1), 1);
+    EXPECT_TRUE(Playing(fromMemory->stream));
+    EXPECT_EQ(engine::FreeStream(*fromMemory), 1);
+    EXPECT_EQ(wave, before);
+
+    engine::test::ScratchFolder folder;
+    const std::string path = folder.slash() + "music.wav";
+    engine::test::WriteWholeFile(path, wave);
+    auto fromFile = engine::LoadStream(path.c_str());
+    ASSERT_TRUE(fromFile);
+    EXPECT_EQ(fromFile->buffer, wave); // the engine's copy lives as long as the stream
+    EXPECT_EQ(engine::FreeStream(*fromFile), 1);
+    EXPECT_TRUE(fromFile->buffer.empty());
+}
+
+TEST_F(SoundOnDummyDevice, DataThatIsNoSoundIsRefusedAndLogged) {
+    LogCapture log;
+    const std::string garbage = "not a sound at all";
+    EXPECT_FALSE(engine::LoadStream(garbage.data(), garbage.size()));
+    EXPECT_TRUE(log.Contains("Can't load stream! memory size = 18"));
+    EXPECT_FALSE(engine::LoadStream("/no/such/folder/music.wav"));
+    EXPECT_TRUE(log.Contains("Can't load stream! filename = /no/such/folder/music.wav"));
+    EXPECT_FALSE(engine::LoadEffect(garbage.data(), garbage.size()));
+    EXPECT_TRUE(log.Contains("Can't load effect! memory size = 18"));
+    const std::string truncated = Wave(100).substr(0, 30);
+    EXPECT_FALSE(engine::LoadEffect(truncated.data(), truncated.size()));
+}
+
+TEST(SoundWithoutDevice, RunsSilentlyAndCreatesNothing) {
+    LogCapture log;
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ASSERT_EQ(engine::StartSound(kSoundLibrary.c_str(), 44100), 1);
+    EXPECT_TRUE(engine::SoundIsSilent());
+    EXPECT_TRUE(log.Contains("Sound system init failed, using no sound!"));
+    EXPECT_EQ(engine::StartSound(kSoundLibrary.c_str(), 44100), 1); // loaded once
+    const std::string wave = Wave(100);
+    EXPECT_FALSE(engine::LoadEffect(wave.data(), wave.size()));
+    EXPECT_FALSE(engine::LoadStream(wave.data(), wave.size()));
+    engine::StopSound();
+    EXPECT_FALSE(engine::SoundIsStarted());
+}
+
+TEST(SoundLibraryBinding, MissingLibraryFailsTheStart) {
+    LogCapture log;
+    EXPECT_EQ(engine::StartSound("/no/such/folder/Sound.dll", 44100), 0);
+    EXPECT_TRUE(log.Contains("Can't load sound module /no/such/folder/Sound.dll!"));
+    EXPECT_FALSE(engine::SoundIsStarted());
+}
+
+TEST(SoundLibraryBinding, ASampleFromAStreamHoldsEveryByteCopied) {
+    ASSERT_EQ(engine::StartSound(kFakeLibrary.c_str(), 44100), 1);
+    // Mono 8-bit data, longer than one block the library hands out.
+    std::string data(10007, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7);
+    auto effect = engine::LoadEffect(data.data(), data.size());
+    ASSERT_TRUE(effect);
+    const auto createdLength =
+        LibraryFunction<std::uint32_t (*)()>(kFakeLibrary, "FakeSoundCreatedLength");
+    const auto createdChannels =
+        LibraryFunction<std::uint32_t (*)()>(kFakeLibrary, "FakeSoundCreatedChannels");
+    const auto sampleBytes =
+        LibraryFunction<const std::uint8_t* (*)()>(kFakeLibrary, "FakeSoundSampleBytes");
+    const auto streamOpen = LibraryFunction<int (*)()>(kFakeLibrary, "FakeSoundStreamStillOpen");
+    const auto sampleDone = LibraryFunction<int (*)()>(kFakeLibrary, "FakeSoundSampleDone");
+    ASSERT_TRUE(createdLength && createdChannels && sampleBytes && streamOpen && sampleDone);
+    ASSERT_EQ(createdLength(), data.size());
+    EXPECT_EQ(createdChannels(), 1u);
+    EXPECT_EQ(std::memcmp(sampleBytes(), data.data(), data.size()), 0);
+    EXPECT_EQ(sampleDone(), 1);
+    EXPECT_EQ(streamOpen(), 0); // the decoding stream was freed
+    engine::StopSound();
+}
+
+} // namespace
