@@ -7,7 +7,7 @@
 
 // Files compiled into a module (the lobby's "PNG" 135, the room's "PNG" 126, ...), found
 // by type name and number. Each module registers its own from generated sources (CMake
-// function lobby_embed_resources), so every copy of the engine sees only its module's.
+// function lobby_embed_resource), so every copy of the engine sees only its module's.
 namespace engine {
 
 // Called by the generated sources before main; the bytes must stay valid for the life of
