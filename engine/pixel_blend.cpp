@@ -60,6 +60,12 @@ void BlendRowScalar(std::uint32_t* destination, const std::uint32_t* source, std
         destination[i] = BlendPixel(destination[i], source[i], params);
 }
 
+void BlendBlockScalar(const Block& block, const Params& params) {
+    for (std::size_t row = 0; row < block.height; ++row)
+        BlendRowScalar(block.destination + row * block.destinationPitch,
+                       block.source + row * block.sourcePitch, block.width, params);
+}
+
 bool ProcessorHasAvx2() {
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
     return hasAvx2;
@@ -71,6 +77,13 @@ void BlendRow(std::uint32_t* destination, const std::uint32_t* source, std::size
         BlendRowAvx2(destination, source, count, params);
     else
         BlendRowSse2(destination, source, count, params);
+}
+
+void BlendBlock(const Block& block, const Params& params) {
+    if (ProcessorHasAvx2())
+        BlendBlockAvx2(block, params);
+    else
+        BlendBlockSse2(block, params);
 }
 
 const char* BlendPathName() {

@@ -43,6 +43,21 @@ void BlendRowAvx2(std::uint32_t* destination, const std::uint32_t* source, std::
 void BlendRow(std::uint32_t* destination, const std::uint32_t* source, std::size_t count,
               const Params& params);
 
+// A block of `height` rows of `width` pixels; pitches are in pixels. The same bytes as
+// BlendRow row by row, with the set-up paid once per block instead of once per row.
+struct Block {
+    std::uint32_t* destination;
+    std::size_t destinationPitch;
+    const std::uint32_t* source;
+    std::size_t sourcePitch;
+    std::size_t width;
+    std::size_t height;
+};
+void BlendBlockScalar(const Block& block, const Params& params);
+void BlendBlockSse2(const Block& block, const Params& params);
+void BlendBlockAvx2(const Block& block, const Params& params);
+void BlendBlock(const Block& block, const Params& params);
+
 // The name of the path BlendRow uses ("avx2", "sse2").
 const char* BlendPathName();
 bool ProcessorHasAvx2();

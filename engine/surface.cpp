@@ -252,6 +252,18 @@ void Surface::BlendFrame(const Rect& area, int x, int y, int width, int height,
     if (target.Empty())
         return;
     const int firstColumn = WrapOffset(target.x - x, frame.width);
+    const int firstRow = WrapOffset(target.y - y, frame.height);
+    if (firstColumn + target.width <= frame.width && firstRow + target.height <= frame.height) {
+        // Within one tile, as every frame drawn at its own size is: one block.
+        const blend::Block block{pixels_->Row(target.y) + target.x,
+                                 std::size_t(pixels_->Pitch()),
+                                 frame.texture->Row(frame.y + firstRow) + frame.x + firstColumn,
+                                 std::size_t(frame.texture->Pitch()),
+                                 std::size_t(target.width),
+                                 std::size_t(target.height)};
+        blend::BlendBlock(block, params);
+        return;
+    }
     for (int row = target.y; row < target.Bottom(); ++row) {
         const int sourceRow = frame.y + WrapOffset(row - y, frame.height);
         const std::uint32_t* source = frame.texture->Row(sourceRow) + frame.x;

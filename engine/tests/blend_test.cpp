@@ -41,6 +41,11 @@ const Cell kCells[] = {
     {Mode::Normal, 0xFF00FF00, 255, 0x80FF0000, 0x80000000, 0x80007F00, "mask alpha 128"},
     {Mode::Additive, 0xFF000080, 255, 0xFF000000, 0x80101010, 0x8010108F, "tinted additive"},
     {Mode::Subtractive, 0x80FFFFFF, 255, 0xFF000000, 0x80FFFFFF, 0x80808080, "tinted subtract"},
+    {Mode::Additive, 0, 255, 0x80404040, 0x80102030, 0x80304050, "E 128: D + 32"},
+    {Mode::Additive, 0, 128, 0xFF808080, 0x80101010, 0x80505050, "F 128: D + 64"},
+    {Mode::Subtractive, 0, 255, 0x00FFFFFF, 0x80808080, 0x80808080, "alpha 0 takes nothing"},
+    {Mode::Normal, 0, 255, 0x01FFFFFF, 0x80FFFFFF, 0x80FEFEFE, "A 1: E 1, (255+255*254)/256"},
+    {Mode::Subtractive, 0xFF404040, 255, 0x80000000, 0x80FFFFFF, 0x80DFDFDF, "mask 128: D - 32"},
 };
 
 TEST(BlendTable, EveryCellMatchesTheRules) {
@@ -114,6 +119,72 @@ TEST(BlendSimd, EqualsTheScalarReferenceOnRandomRows) {
                         ASSERT_EQ(avx2, reference) << "mode " << int(mode);
                     }
                 }
+}
+
+// Every source alpha against every kind of weight: the SIMD paths decide "leave", "blend"
+// and "replace" per pixel from the alpha, the frame alpha and the tint's alpha.
+TEST(BlendSimd, EqualsTheScalarReferenceForEverySourceAlpha) {
+    std::mt19937 random(7);
+    std::vector<std::uint32_t> src(256), dst(256);
+    for (std::uint32_t a = 0; a < 256; ++a)
+        src[a] = (a << 24) | (random() & 0x00FFFFFFu);
+    for (auto& p : dst)
+        p = random();
+    const std::uint8_t frameAlphas[] = {1, 2, 127, 128, 200, 254, 255};
+    const std::uint32_t tints[] = {0,          0x01102030, 0x02FFFFFF, 0x7F00FF00,
+                                   0x80FF0000, 0xFE123456, 0xFF654321};
+    for (Mode mode : {Mode::Normal, Mode::Additive, Mode::Subtractive})
+        for (std::uint8_t frameAlpha : frameAlphas)
+            for (std::uint32_t tint : tints) {
+                const Params params{mode, frameAlpha, tint};
+                std::vector<std::uint32_t> reference = dst;
+                BlendRowScalar(reference.data(), src.data(), src.size(), params);
+                std::vector<std::uint32_t> sse2 = dst;
+                BlendRowSse2(sse2.data(), src.data(), src.size(), params);
+                ASSERT_EQ(sse2, reference) << "mode " << int(mode) << " F " << int(frameAlpha)
+                                           << " tint " << std::hex << tint;
+                if (ProcessorHasAvx2()) {
+                    std::vector<std::uint32_t> avx2 = dst;
+                    BlendRowAvx2(avx2.data(), src.data(), src.size(), params);
+                    ASSERT_EQ(avx2, reference) << "mode " << int(mode) << " F " << int(frameAlpha)
+                                               << " tint " << std::hex << tint;
+                }
+            }
+}
+
+// Blocks give the bytes of their rows blended one by one, whatever the pitches and widths
+// (widths below and around the SIMD step reach the partial-step tails).
+TEST(BlendSimd, BlocksEqualTheirRowsBlendedByTheReference) {
+    std::mt19937 random(99);
+    const Params kinds[] = {{Mode::Normal, 255, 0},
+                            {Mode::Normal, 130, 0},
+                            {Mode::Normal, 255, 0xFF203040},
+                            {Mode::Additive, 90, 0},
+                            {Mode::Subtractive, 255, 0x60FFFFFF}};
+    for (const Params& params : kinds)
+        for (std::size_t width : {1u, 3u, 4u, 7u, 8u, 9u, 12u, 15u, 17u, 33u}) {
+            const std::size_t height = 5, sourcePitch = width + 3, destinationPitch = width + 6;
+            std::vector<std::uint32_t> src(sourcePitch * height), dst(destinationPitch * height);
+            for (auto& p : src)
+                p = RandomPixel(random);
+            for (auto& p : dst)
+                p = random();
+            std::vector<std::uint32_t> reference = dst;
+            BlendBlockScalar(
+                {reference.data(), destinationPitch, src.data(), sourcePitch, width, height},
+                params);
+            using BlockBlend = void (*)(const Block&, const Params&);
+            std::vector<BlockBlend> paths{BlendBlockSse2, BlendBlock};
+            if (ProcessorHasAvx2())
+                paths.push_back(BlendBlockAvx2);
+            for (BlockBlend path : paths) {
+                std::vector<std::uint32_t> out = dst;
+                path({out.data(), destinationPitch, src.data(), sourcePitch, width, height},
+                     params);
+                // Pixels between the rows (past the width) are left alone as well.
+                ASSERT_EQ(out, reference) << "width " << width << " mode " << int(params.mode);
+            }
+        }
 }
 
 } // namespace
