@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/geometry.h"
+#include "engine/painter.h"
+#include "engine/texture.h"
+
+namespace bench {
+
+// A typical lobby screen at 1024x768: 30 textured elements (background, title bar,
+// panels, buttons, icons) and 200 lines of mixed Chinese and Latin text.
+class LobbyScene {
+  public:
+    static constexpr int kWidth = 1024;
+    static constexpr int kHeight = 768;
+
+    LobbyScene();
+
+    // Records the whole scene into an open scene of `painter`.
+    void Record(engine::Painter& painter) const;
+    // Gives the 100x30 button its other picture and returns its rectangle.
+    engine::Rect ToggleButton();
+
+    int ElementCount() const { return int(elements_.size()); }
+    int TextLineCount() const { return int(lines_.size()); }
+
+  private:
+    struct Element {
+        const engine::Texture* texture;
+        engine::Rect rect;
+    };
+    struct Line {
+        int x, y;
+        std::uint32_t colour;
+        std::string text; // GBK
+    };
+
+    const engine::Texture* AddTexture(std::unique_ptr<engine::Texture> texture);
+    void AddElements();
+    void AddLines();
+
+    std::vector<std::unique_ptr<engine::Texture>> textures_;
+    std::vector<Element> elements_;
+    std::vector<Line> lines_;
+    std::size_t toggledElement_ = 0;
+    const engine::Texture* buttonNormal_ = nullptr;
+    const engine::Texture* buttonHover_ = nullptr;
+};
+
+} // namespace bench
