@@ -12,6 +12,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 scripts/with-display.sh ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
+# The decoders of outside bytes (textures, packed animations) under libFuzzer, briefly.
+scripts/fuzz.sh "${LOBBY_FUZZ_SECONDS:-5}"
+
 if [[ "${LOBBY_SKIP_SANITIZERS:-0}" != 1 ]]; then
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLOBBY_SANITIZE=ON
     cmake --build build-asan -j "$jobs" --target unit_tests
