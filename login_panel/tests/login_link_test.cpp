@@ -66,15 +66,16 @@ struct Recorder : LoginLinkListener {
     std::string log;
 };
 
-// The success LOGIN_RESULT written field by field from the protocol table.
-std::string HandWrittenSuccess() {
+// A success LOGIN_RESULT written field by field from the protocol table.
+std::string SuccessWithTexts(const std::string& t1, const std::string& t2, const std::string& t3,
+                             const std::string& t4) {
     std::string p;
     p += '\x00';                       // result code
     p += LE32(100001);                 // N1
-    p += Packed("huiyuan");            // T1
-    p += Packed("t2");                 // T2
-    p += Packed("");                   // T3
-    p += Packed("\xD0\xA1\xC3\xF7");   // T4 "小明" in GBK
+    p += Packed(t1);                   // T1
+    p += Packed(t2);                   // T2
+    p += Packed(t3);                   // T3
+    p += Packed(t4);                   // T4
     p += '1';                          // N2
     p += LE32(0x0103);                 // N3
     p += LE32(5000);                   // N4
@@ -84,6 +85,10 @@ std::string HandWrittenSuccess() {
     p += LE32(3);    // N14
     p += LE32(77);   // N15
     return p;
+}
+
+std::string HandWrittenSuccess() {
+    return SuccessWithTexts("huiyuan", "t2", "", "\xD0\xA1\xC3\xF7"); // T4 "小明" in GBK
 }
 
 std::string Refusal(uint8_t code, const std::string& errmsg) {
@@ -526,4 +531,32 @@ TEST_F(LoginLinkTest, OverlongAccountOrPasswordIsRefusedBeforeAnythingIsSent) {
     EXPECT_FALSE(link->SetRequest(fields, 0));
     fields.password = std::string(20, 'p');
     EXPECT_TRUE(link->SetRequest(fields, 0));
+}
+
+TEST_F(LoginLinkTest, TextsLongerThanTheRecordsFieldsAreCutWithoutSplittingACharacter) {
+    // T1 to T3 may arrive with up to 50 bytes and T4 with 20; the record keeps 31 of each.
+    std::string gbkPair = "\xD0\xA1"; // one two-byte character
+    struct Case {
+        std::string sent;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {std::string(50, 'a'), 31},                 // plain bytes: the first 31
+        {std::string(30, 'b') + gbkPair, 30},       // the character would end at byte 32
+        {std::string(29, 'c') + gbkPair + "d", 31}, // the character ends at byte 31
+        {std::string(31, 'e'), 31},                 // exactly what fits
+    };
+    for (const Case& c : cases) {
+        server.UseDefaultKey();
+        listener.accepted = false;
+        WalkToLoginSent(std::string(16, '\x42'));
+        socket.Deliver(*link,
+                       ServerFrame(10002, SuccessWithTexts(c.sent, c.sent, c.sent, ""), server));
+        ASSERT_TRUE(listener.accepted) << c.sent;
+        const panel::LoginResultRecord& r = listener.record;
+        for (const char* field : {r.T1, r.T2, r.T3}) {
+            EXPECT_EQ(std::string(field, strnlen(field, 32)), c.sent.substr(0, c.kept)) << c.sent;
+            EXPECT_EQ(field[31], '\0');
+        }
+    }
 }
