@@ -1,12 +1,18 @@
 // The gallery: one engine window with a child engine window, an owned pop-up, a web
-// view, a tree view, a popup menu and a message box, for screenshots and end-to-end tests.
+// view, a tree view, a popup menu and a message box, and below them every engine control
+// in every state, skinned; for screenshots and end-to-end tests.
 //
 //   gallery [--quit-after MS] [--screenshot FILE.png] [--report FILE] [--no-dialogs]
 //
 // With --screenshot the whole screen is saved shortly before the gallery quits. --report
 // appends what happens ("link X Y" with the screen position of the app:12 link, "app:N"
-// for each application message) to a file, for end-to-end tests; --no-dialogs leaves out
+// for each application message, "control NAME X Y W H" with the screen centre and size of
+// the showcase's controls, "click NAME", "scroll NAME POSITION" and "slide NAME VALUE" for
+// what the controls send) to a file, for end-to-end tests; --no-dialogs leaves out
 // the message boxes, which would wait for a person.
+#include "engine/gallery/control_showcase.h"
+#include "engine/resource_files.h"
+#include "engine/resource_manager.h"
 #include "engine/window_host/base_app.h"
 #include "engine/window_host/root_window.h"
 #include "engine/window_host/web_view.h"
@@ -21,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -47,18 +54,49 @@ class Panel : public engine::Element {
     std::string caption_;
 };
 
+// The main window: the windows and native controls above, the engine controls below.
+constexpr int kMainWidth = 1260;
+constexpr int kMainHeight = 1000;
+constexpr int kShowcaseTop = 620;
+
+void Report(const std::string& line);
+
 class GalleryApp : public engine::BaseApp {
   public:
+    // The controls' skin, built from the skin sources into the tools' resource folder.
+    int LoadResources() override {
+        // The description lives in the pack; the file-name form of the list reads disk only.
+        std::optional<std::string> description;
+        if (engine::AttachPack("RES/ResGallery.dat")) {
+            description = engine::ReadFromPacks("ResGallery.xml");
+        }
+        if (!description || !engine::LoadResourceList(description->data(), description->size(),
+                                                      nullptr, false, engine::kDuplicatesAbort)) {
+            std::fprintf(stderr, "gallery: cannot load the skin pack RES/ResGallery.dat\n");
+            return 0;
+        }
+        return 1;
+    }
     int CreateInterface(engine::RootWindow* root) override {
         const std::string& title = root->title();
         std::uint32_t colour = title == "Gallery" ? 0xFF2B3A55
                                : title == "Room"  ? 0xFF3C6E47
                                                   : 0xFF7A4B2A;
+        const bool main = title == "Gallery";
         auto panel = std::make_unique<Panel>(colour, title);
-        panel->Create("panel", root->Width(), root->Height(), nullptr);
+        panel->Create("panel", root->Width(), main ? kShowcaseTop : root->Height(), nullptr);
         root->AddChild(std::move(panel), 0, 0);
+        if (main) {
+            auto showcase = std::make_unique<gallery::ControlShowcase>();
+            showcase->CreateShowcase(root->Width(), root->Height() - kShowcaseTop, Report);
+            showcase_ = root->AddChild(std::move(showcase), 0, kShowcaseTop);
+        }
         return 1;
     }
+    const gallery::ControlShowcase* Showcase() const { return showcase_; }
+
+  private:
+    gallery::ControlShowcase* showcase_ = nullptr;
 };
 
 GalleryApp* g_app = nullptr;
@@ -190,8 +228,8 @@ int main(int argc, char** argv) {
     if (!app.EngineInit(nullptr, record)) {
         return 1;
     }
-    platform::WindowHandle main_window =
-        engine::CreateRootWindow("Gallery", 900, 620, 0x1F0 | engine::kRootDoubleClicks, nullptr);
+    platform::WindowHandle main_window = engine::CreateRootWindow(
+        "Gallery", kMainWidth, kMainHeight, 0x1F0 | engine::kRootDoubleClicks, nullptr);
     if (!main_window) {
         return 1;
     }
@@ -254,6 +292,18 @@ int main(int argc, char** argv) {
         if (std::sscanf(box.c_str(), "%d %d", &x, &y) == 2) {
             platform::Point screen = platform::ClientToScreen(web_host, platform::Point{x, y});
             Report("link " + std::to_string(screen.x) + " " + std::to_string(screen.y));
+        }
+    });
+    // Where the controls are on the screen, for tests that click them.
+    platform::PostTask([&app, main_window] {
+        if (const gallery::ControlShowcase* showcase = app.Showcase()) {
+            for (const auto& target : showcase->Targets()) {
+                platform::Point screen =
+                    platform::ClientToScreen(main_window, platform::Point{target.x, target.y});
+                Report("control " + target.name + " " + std::to_string(screen.x) + " " +
+                       std::to_string(screen.y) + " " + std::to_string(target.width) + " " +
+                       std::to_string(target.height));
+            }
         }
     });
     engine::RunRootWindow(main_window, 0, 0, 30, 1);
