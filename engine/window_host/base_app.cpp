@@ -1,6 +1,10 @@
 #include "engine/window_host/base_app.h"
 
 #include "engine/engine_log.h"
+#include "engine/resource_files.h"
+#include "engine/resource_manager.h"
+#include "engine/sound_system.h"
+#include "engine/window_host/log_message_boxes.h"
 #include "engine/window_host/root_window.h"
 #include "platform/module.h"
 #include "platform/program_folder.h"
@@ -43,7 +47,17 @@ std::uint32_t MillisecondTicks() {
                                           .count());
 }
 
+constexpr int kSoundFrequency = 44100;
+
 } // namespace
+
+int BaseApp::ManagerQueue::PendingResourceCount() {
+    return engine::PendingResourceCount();
+}
+
+int BaseApp::ManagerQueue::LoadNextPendingResource() {
+    return engine::LoadNextPendingResource();
+}
 
 BaseApp::~BaseApp() {
     if (State().app == this) {
@@ -63,13 +77,11 @@ int BaseApp::EngineInit(const void* module_address, EngineInitRecord& record) {
             return 0;
         }
     }
+    InstallLogMessageBoxes();
     LogPrintf(0, "VELD'S GAME ENGINE.");
     LogPrintf(0, "Version: %d.%d.%d", 2, 5, 750);
-    if (record.sound != 0) {
-        // The sound system of this build is started by the module that links it; a request
-        // without one cannot be met.
-        LogPrintf(0, "Can't initialize sound system!");
-        return 0;
+    if (record.sound != 0 && !StartSound(record.sound_library.c_str(), kSoundFrequency)) {
+        return 0; // the sound binding logged why
     }
     if (record.flash != 0) {
         LoadFlashLibrary(record.flash_library);
@@ -177,8 +189,12 @@ int EngineRelease() {
     for (platform::WindowHandle window : windows) {
         DestroyRootWindow(window);
     }
+    DestroyResourceManager();
     LogPrintf(0, "Successful release.");
+    DetachAllPacks();
     state.flash.reset();
+    StopSound();
+    RemoveLogMessageBoxes();
     CloseLog();
     state.app = nullptr;
     return 1;

@@ -66,14 +66,22 @@ class BaseApp {
     // Asked on a close request (close button, Alt+F4); non-zero destroys the window.
     virtual int CanClose(RootWindow* root) { return 1; }
 
-    // The resources queued for splash loading; null when there is no resource manager.
+    // The resources queued for splash loading: the module's resource manager unless
+    // replaced; null when there is none.
     PendingResources* pending_resources() const { return pending_resources_; }
     void set_pending_resources(PendingResources* resources) { pending_resources_ = resources; }
     const std::string& module_folder() const { return module_folder_; }
 
   private:
+    class ManagerQueue : public PendingResources {
+      public:
+        int PendingResourceCount() override;
+        int LoadNextPendingResource() override;
+    };
+
     std::uint32_t built_for_version_;
-    PendingResources* pending_resources_ = nullptr;
+    ManagerQueue manager_queue_;
+    PendingResources* pending_resources_ = &manager_queue_;
     std::string module_folder_;
 };
 

@@ -1,7 +1,9 @@
+#include "engine/engine_log.h"
 #include "engine/window_host/base_app.h"
 #include "engine/window_host/frame_clock.h"
 #include "engine/window_host/frame_schedule.h"
 #include "engine/window_host/root_window.h"
+#include "platform/window/dialogs.h"
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
 
@@ -12,6 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -293,6 +296,54 @@ TEST_F(EngineWindows, CloseButtonAndAltF4BothAskCanClose) {
     EXPECT_FALSE(platform::IsWindow(window));
     ASSERT_NE(FindRootWindow(window), nullptr); // the object waits for DestroyRootWindow
     EXPECT_FALSE(FindRootWindow(window)->running());
+}
+
+TEST_F(EngineWindows, LoggedWarningsAndErrorsBecomeBoxesOnceTheMainThreadDispatches) {
+    std::string folder = (std::filesystem::temp_directory_path() / "wh_log_boxes_XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    ASSERT_EQ(CreateLog("WhBoxes", false, false, folder), 1);
+    struct Case {
+        int level;
+        bool from_worker;
+        const char* caption; // null: no box
+        platform::MessageBoxIcon icon;
+    };
+    const Case cases[] = {
+        {1, false, "Warning", platform::MessageBoxIcon::Warning},
+        {2, true, "Error", platform::MessageBoxIcon::Error},
+        {0, false, nullptr, platform::MessageBoxIcon::None},
+        {0x101, true, "Warning", platform::MessageBoxIcon::Warning},
+    };
+    std::size_t expected_boxes = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        std::string line = "line of level " + std::to_string(c.level);
+        if (c.from_worker) {
+            std::thread([&] { LogPrintf(c.level, "%s", line.c_str()); }).join();
+        } else {
+            LogPrintf(c.level, "%s", line.c_str());
+        }
+        // Never shown from inside the code that logged.
+        EXPECT_EQ(platform::headless::MessageBoxesShown().size(), expected_boxes);
+        platform::DispatchWaitingMessages();
+        auto boxes = platform::headless::MessageBoxesShown();
+        if (!c.caption) {
+            EXPECT_EQ(boxes.size(), expected_boxes);
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), ++expected_boxes);
+        EXPECT_EQ(boxes.back().text, line);
+        EXPECT_EQ(boxes.back().caption, c.caption);
+        EXPECT_EQ(boxes.back().icon, c.icon);
+    }
+    // After the release nothing is shown any more.
+    EngineRelease();
+    CreateLog("WhBoxes", false, false, folder);
+    LogPrintf(1, "after the release");
+    platform::DispatchWaitingMessages();
+    EXPECT_EQ(platform::headless::MessageBoxesShown().size(), expected_boxes);
+    CloseLog();
+    std::filesystem::remove_all(folder);
 }
 
 // Ends the test program when a test hangs (a deadlock cannot be failed from inside), so
