@@ -139,6 +139,39 @@ TEST_F(LinkSocketTest, SendsLargerThanTheSocketBufferArriveWholeAndInOrder) {
     close(fd);
 }
 
+TEST_F(LinkSocketTest, AFullSendQueueRefusesWholeFramesAndKeepsTheStreamIntact) {
+    RecordingSink& sink = Sink();
+    LinkSocket* s = Make(sink);
+    PlainListener peer;
+    const int fd = ConnectToPeer(s, sink, peer);
+
+    // The peer reads nothing until the library refuses a frame.
+    Bytes expected;
+    int refused_at = -1;
+    for (unsigned i = 0; i < 200 && refused_at < 0; ++i) {
+        const Bytes frame = Pattern(1u << 20, 100 + i);
+        if (s->Send(frame.data(), static_cast<int>(frame.size()), 0) < 0) {
+            refused_at = static_cast<int>(i);
+            EXPECT_EQ(s->GetLastError(), network_link::kErrorSendQueueFull);
+        } else {
+            expected.insert(expected.end(), frame.begin(), frame.end());
+        }
+    }
+    ASSERT_GT(refused_at, 0) << "no frame was refused";
+    Bytes got(expected.size());
+    ASSERT_TRUE(ReadExactly(fd, got.data(), got.size(), 20s));
+    EXPECT_TRUE(got == expected);
+    // Not one byte of the refused frame went out, and the link still works.
+    std::uint8_t extra;
+    EXPECT_FALSE(ReadExactly(fd, &extra, 1, 200ms));
+    const Bytes after = Pattern(100, 999);
+    ASSERT_EQ(s->Send(after.data(), 100, 0), 100);
+    Bytes got_after(100);
+    ASSERT_TRUE(ReadExactly(fd, got_after.data(), got_after.size()));
+    EXPECT_EQ(got_after, after);
+    close(fd);
+}
+
 TEST_F(LinkSocketTest, ListenerAcceptsIntoAFreshSocket) {
     RecordingSink& listen_sink = Sink();
     RecordingSink& accepted_sink = Sink();
