@@ -7,7 +7,6 @@
 #include "cordex_link_pair.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
