@@ -28,6 +28,8 @@ struct FakeState {
     std::uint32_t createdLength = 0;
     std::uint32_t createdChannels = 0;
     bool sampleDone = false;
+    std::uint32_t channels = 0;
+    int plays = 0;
 };
 
 FakeState& State() {
@@ -99,6 +101,16 @@ FAKE_EXPORT Handle BASS_SampleCreateDone() {
     return kSample;
 }
 
+FAKE_EXPORT Handle BASS_SampleGetChannel(Handle sample, int) {
+    return sample == kSample ? 0x40000000 | ++State().channels : 0;
+}
+FAKE_EXPORT int BASS_ChannelPlay(Handle channel, int) {
+    if ((channel & 0xF0000000) != 0x40000000)
+        return 0;
+    ++State().plays;
+    return 1;
+}
+
 // The rest exist so that the engine's binding finds every name; the engine does not call
 // them on the paths these tests take.
 #define FAKE_UNUSED(name)                                                                          \
@@ -111,7 +123,6 @@ FAKE_UNUSED(BASS_Start)
 FAKE_UNUSED(BASS_Pause)
 FAKE_UNUSED(BASS_Stop)
 FAKE_UNUSED(BASS_SampleGetInfo)
-FAKE_UNUSED(BASS_SampleGetChannel)
 FAKE_UNUSED(BASS_SampleFree)
 FAKE_UNUSED(BASS_MusicLoad)
 FAKE_UNUSED(BASS_MusicFree)
@@ -124,7 +135,6 @@ FAKE_UNUSED(BASS_ChannelSetAttributes)
 FAKE_UNUSED(BASS_ChannelSlideAttributes)
 FAKE_UNUSED(BASS_ChannelIsSliding)
 FAKE_UNUSED(BASS_ChannelSetFlags)
-FAKE_UNUSED(BASS_ChannelPlay)
 FAKE_UNUSED(BASS_ChannelPause)
 FAKE_UNUSED(BASS_ChannelStop)
 FAKE_UNUSED(BASS_ChannelIsActive)
@@ -144,6 +154,9 @@ FAKE_EXPORT const std::uint8_t* FakeSoundSampleBytes() {
 }
 FAKE_EXPORT int FakeSoundStreamStillOpen() {
     return State().streamOpen ? 1 : 0;
+}
+FAKE_EXPORT int FakeSoundPlays() {
+    return State().plays;
 }
 FAKE_EXPORT int FakeSoundSampleDone() {
     return State().sampleDone ? 1 : 0;

@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/animation_player.h"
 #include "engine/engine_log.h"
+#include "engine/resource_manager.h"
 #include "engine/sound_system.h"
 #include "engine/tests/scratch_folder.h"
 #include "sound/sound_library_api.h"
@@ -256,6 +258,63 @@ TEST(SoundLibraryBinding, ASampleFromAStreamHoldsEveryByteCopied) {
     EXPECT_EQ(std::memcmp(sampleBytes(), data.data(), data.size()), 0);
     EXPECT_EQ(sampleDone(), 1);
     EXPECT_EQ(streamOpen(), 0); // the decoding stream was freed
+    engine::StopSound();
+}
+
+// Frame sounds go through the engine's binding: the stand-in library counts the plays.
+TEST(SoundLibraryBinding, FramesPlayTheirSoundsUnlessSilentOrSuppressed) {
+    ASSERT_EQ(engine::StartSound(kFakeLibrary.c_str(), 44100), 1);
+    const auto plays = LibraryFunction<int (*)()>(kFakeLibrary, "FakeSoundPlays");
+    ASSERT_TRUE(plays);
+    const std::string sound(1000, '\x40');
+    ASSERT_EQ(
+        engine::AddResource(engine::ResourceKind::Effect, "SndClick", sound.data(), sound.size()),
+        1);
+    const std::string png = engine::test::ReadWholeFile(std::string(LOBBY_SOURCE_DIR) +
+                                                        "/engine/tests/data/textures/rgba.png");
+    ASSERT_EQ(engine::AddResource(engine::ResourceKind::Texture, "SndTex", png.data(), png.size()),
+              1);
+    const std::string script = R"(<animation>
+        <aniframe texture="SndTex" sleep="0" effect="SndClick"/>
+        <aniframe texture="SndTex" sleep="0"/>
+        <aniframe texture="SndTex" sleep="0" effect="PUBLIC.SndClick"/>
+      </animation>)";
+    ASSERT_EQ(engine::AddResource(engine::ResourceKind::Animation, "SndAnim", script.data(),
+                                  script.size()),
+              1);
+    engine::AnimationPlayer player;
+    ASSERT_EQ(engine::BuildAnimationFrames(player, "SndAnim", 0, 0), 1);
+
+    struct Step {
+        const char* what;
+        std::function<void()> action;
+        int newPlays;
+    };
+    const Step steps[] = {
+        {"a frame with a sound", [&] { player.SetFrame(2, false, false); }, 1},
+        {"a frame without", [&] { player.SetFrame(1, false, false); }, 0},
+        {"suppressed by the window", [&] { player.SetFrame(0, true, false); }, 0},
+        {"the same frame forced again", [&] { player.SetFrame(0, false, true); }, 1},
+        {"silent play mode",
+         [&] {
+             player.SetPlayMode(-1, 2, true);
+             player.Advance(false); // 0 -> 2
+         },
+         0},
+        {"playing with sound",
+         [&] {
+             player.SetPlayMode(-1, 1, false);
+             player.Advance(false); // 2 -> 0
+             player.Advance(false); // 0 -> 1
+             player.Advance(false); // 1 -> 2
+         },
+         2},
+    };
+    for (const Step& step : steps) {
+        const int before = plays();
+        step.action();
+        EXPECT_EQ(plays() - before, step.newPlays) << step.what;
+    }
     engine::StopSound();
 }
 
