@@ -490,7 +490,11 @@ TEST_F(ThreadedEngineWindows, InputReachesTheTreeOnlyUnderTheLockBetweenTicks) {
         unlocked += !root->LockHeldByThisThread();
         overlapping += in_tick.load();
     };
-    for (int i = 0; i < 40; ++i) {
+    // At least 40 rounds, and on until ticks really ran meanwhile (a loaded machine may
+    // give the frame thread few turns).
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0;
+         i < 40 || (sends_served_.load() <= 5 && std::chrono::steady_clock::now() < give_up); ++i) {
         platform::headless::MouseMove(room, platform::Point{6 + i % 10, 8});
         platform::headless::Click(room, platform::Point{8, 8});
         Pump(3);
