@@ -341,8 +341,13 @@ SOUND_EXPORT int BASS_ChannelGetAttributes(Handle handle, std::uint32_t* frequen
     const int index = PlayIndexOf(handle);
     if (index < 0)
         return 0;
-    if (frequency)
-        *frequency = std::uint32_t(M().frequency);
+    const sound::Play& play = M().plays[index];
+    if (frequency) {
+        const sound::Sample* sample = FindSample(play.owner);
+        *frequency = play.frequency ? play.frequency
+                     : sample       ? sample->frequency
+                                    : std::uint32_t(M().frequency);
+    }
     if (volume)
         *volume = M().plays[index].volume;
     if (pan)
@@ -350,14 +355,21 @@ SOUND_EXPORT int BASS_ChannelGetAttributes(Handle handle, std::uint32_t* frequen
     return 1;
 }
 
-// Volume 0..100 (-1 leaves it), pan -100..100 (-101 leaves it). The frequency (playing
-// speed) is accepted and not applied: the mixer plays at the device rate.
-SOUND_EXPORT int BASS_ChannelSetAttributes(Handle handle, int, int volume, int pan) {
+// Frequency 100..100000 (0 or -1 leaves it; on a sample's play it sets the speed, as a
+// multiple of the sample's own frequency, and restarts a play under way), volume 0..100
+// (-1 leaves it), pan -100..100 (-101 leaves it).
+SOUND_EXPORT int BASS_ChannelSetAttributes(Handle handle, int frequency, int volume, int pan) {
     Guard guard(M().lock);
     const int index = PlayIndexOf(handle);
     if (index < 0)
         return 0;
     sound::Play& play = M().plays[index];
+    if (frequency > 0) {
+        const sound::Sample* sample = FindSample(play.owner);
+        if (sample &&
+            !M().ApplyFrequency(index, *sample, std::uint32_t(std::clamp(frequency, 100, 100000))))
+            return 0;
+    }
     if (volume >= 0)
         play.volume = std::uint32_t(std::min(volume, 100));
     if (pan >= -100)

@@ -89,6 +89,7 @@ int Mixer::StartPlay(int index, sound_api::Handle owner, const std::shared_ptr<P
     play.pan = pan;
     play.loop = loop;
     play.startTicks = 0;
+    play.frequency = 0;
     return index;
 }
 
@@ -101,6 +102,32 @@ void Mixer::ApplyVolume(int index) {
     Mix_Volume(index, int(play.volume * global * MIX_MAX_VOLUME / 10000));
     const int right = 127 + play.pan * 127 / 100;
     Mix_SetPanning(index, Uint8(254 - right), Uint8(right));
+}
+
+bool Mixer::ApplyFrequency(int index, const Sample& sample, std::uint32_t wanted) {
+    Play& play = plays[index];
+    if (!audioOpen || wanted == play.frequency)
+        return true;
+    // The sample's PCM is held at the device rate; read as if it had been recorded at
+    // device rate x speed, converting it back to the device rate changes its speed.
+    const double speed = double(wanted) / double(sample.frequency ? sample.frequency : 1);
+    std::shared_ptr<Pcm> pcm = sample.pcm;
+    if (speed < 0.999 || speed > 1.001) {
+        if (format != AUDIO_S16SYS || speed < 0.05 || speed > 20)
+            return false;
+        pcm = Convert(sample.pcm->bytes, std::uint32_t(double(frequency) * speed),
+                      std::uint32_t(outputChannels), false);
+        if (!pcm)
+            return false;
+    }
+    // The mixer reads the chunk on its own thread: halt before the chunk may be freed.
+    const bool wasPlaying = Mix_Playing(index) != 0;
+    Mix_HaltChannel(index);
+    play.pcm = std::move(pcm);
+    play.frequency = wanted;
+    if (wasPlaying)
+        Mix_PlayChannel(index, &play.pcm->chunk, play.loop ? -1 : 0);
+    return true;
 }
 
 void Mixer::Reset() {

@@ -52,6 +52,8 @@ struct Play {
     std::int32_t pan = 0;
     bool loop = false;
     std::uint32_t startTicks = 0;
+    // The playing frequency; 0 until set, meaning the owner's own.
+    std::uint32_t frequency = 0;
 };
 
 // The device, samples, streams and plays behind the exported functions. All calls are
@@ -104,6 +106,9 @@ class Mixer {
     int StartPlay(int index, sound_api::Handle owner, const std::shared_ptr<Pcm>& pcm,
                   std::uint32_t volume, std::int32_t pan, bool loop);
     void ApplyVolume(int index);
+    // Plays channel `index` at `frequency` where its sample's own is `ownFrequency`, by
+    // resampling the sample's PCM; a play under way starts again at the new speed.
+    bool ApplyFrequency(int index, const Sample& sample, std::uint32_t frequency);
     void Reset();
 };
 

@@ -181,6 +181,33 @@ TEST_F(SoundOnDummyDevice, VolumePanAndLoop) {
     engine::FreeEffect(*effect);
 }
 
+TEST_F(SoundOnDummyDevice, SpeedScalesTheSampleFrequency) {
+    const std::string wave = Wave(400);
+    auto effect = engine::LoadEffect(wave.data(), wave.size());
+    ASSERT_TRUE(effect);
+    const auto length =
+        LibraryFunction<std::uint64_t (*)(Handle)>(kSoundLibrary, "BASS_ChannelGetLength");
+    const auto sampleInfo =
+        LibraryFunction<sound_api::SampleGetInfoFn>(kSoundLibrary, "BASS_SampleGetInfo");
+    ASSERT_TRUE(length && sampleInfo);
+    sound_api::SampleInfo info{};
+    ASSERT_EQ(sampleInfo(effect->sample, &info), 1);
+    const double ownLength = double(length(effect->sample));
+    ASSERT_GT(ownLength, 0);
+    for (float speed : {0.5f, 1.0f, 1.5f, 2.0f}) {
+        const Handle channel = engine::PlayEffectEx(*effect, 100, 0, speed, false);
+        ASSERT_NE(channel, 0u) << speed;
+        std::uint32_t frequency = 0, volume = 0;
+        int pan = 0;
+        ASSERT_EQ(getAttributes_(channel, &frequency, &volume, &pan), 1);
+        EXPECT_EQ(frequency, std::uint32_t(float(info.frequency) * speed)) << speed;
+        // Played faster, the same sound lasts proportionally less.
+        EXPECT_NEAR(double(length(channel)) / ownLength, 1.0 / speed, 0.01) << speed;
+        EXPECT_TRUE(Playing(channel)) << speed;
+    }
+    engine::FreeEffect(*effect);
+}
+
 TEST_F(SoundOnDummyDevice, StreamsFromMemoryAndFromFiles) {
     const std::string wave = Wave(500, 44100, 2);
     const std::string before = wave;
