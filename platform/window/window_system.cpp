@@ -31,17 +31,12 @@ WindowSystem::WindowSystem(std::unique_ptr<WindowBackend> backend, Backend kind)
 
 WindowSystem::~WindowSystem() {
     std::deque<std::shared_ptr<SendRequest>> abandoned;
-    std::deque<Message> left;
+    std::deque<Posted> left; // dropped unrun, outside the lock
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         abandoned.swap(sends_);
         left.swap(posted_);
-    }
-    for (const Message& message : left) {
-        if (message.message == kInternalTask) {
-            delete reinterpret_cast<std::function<void()>*>(message.lparam);
-        }
     }
     for (auto& request : abandoned) {
         request->Finish(0);
@@ -196,7 +191,7 @@ void WindowSystem::DestroyTree(WindowHandle window) {
                                      [&](const Timer& t) { return t.window == window; }),
                       timers_.end());
         posted_.erase(std::remove_if(posted_.begin(), posted_.end(),
-                                     [&](const Message& m) { return m.window == window; }),
+                                     [&](const Posted& p) { return p.message.window == window; }),
                       posted_.end());
     }
     WakeWaiters();
@@ -295,22 +290,19 @@ bool WindowSystem::Post(WindowHandle window, std::uint32_t message, std::uintptr
         if (stopping_ || (window && windows_.count(window) == 0)) {
             return false;
         }
-        posted_.push_back(Message{window, message, wparam, lparam});
+        posted_.push_back(Posted{Message{window, message, wparam, lparam}, {}});
     }
     Wake();
     return true;
 }
 
 bool WindowSystem::PostTask(std::function<void()> task) {
-    auto* boxed = new std::function<void()>(std::move(task));
     {
         std::lock_guard lock(mutex_);
         if (stopping_) {
-            delete boxed;
             return false;
         }
-        posted_.push_back(
-            Message{nullptr, kInternalTask, 0, reinterpret_cast<std::intptr_t>(boxed)});
+        posted_.push_back(Posted{Message{nullptr, kInternalTask, 0, 0}, std::move(task)});
     }
     Wake();
     return true;
@@ -396,25 +388,24 @@ bool WindowSystem::ServingSendFrom(std::thread::id thread) const {
 
 void WindowSystem::Drain() {
     ServeSentMessages();
-    std::deque<Message> batch;
+    std::deque<Posted> batch;
     {
         std::lock_guard lock(mutex_);
         batch.swap(posted_);
     }
-    for (const Message& message : batch) {
-        DeliverPosted(message);
+    for (const Posted& posted : batch) {
+        DeliverPosted(posted);
         ServeSentMessages();
     }
     FireDueTimers();
 }
 
-void WindowSystem::DeliverPosted(const Message& message) {
-    if (message.message == kInternalTask) {
-        std::unique_ptr<std::function<void()>> task(
-            reinterpret_cast<std::function<void()>*>(message.lparam));
-        (*task)();
+void WindowSystem::DeliverPosted(const Posted& posted) {
+    if (posted.task) {
+        posted.task();
         return;
     }
+    const Message& message = posted.message;
     WindowRecord* record = Find(message.window);
     if (!record) {
         return;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -90,6 +91,11 @@ class WindowSystem {
 
   private:
     struct SendRequest;
+    // A posted message, or a task to run on the main thread (its message is kInternalTask).
+    struct Posted {
+        Message message;
+        std::function<void()> task;
+    };
     struct Timer {
         WindowHandle window;
         std::uintptr_t id;
@@ -98,7 +104,7 @@ class WindowSystem {
     };
 
     void DestroyTree(WindowHandle window);
-    void DeliverPosted(const Message& message);
+    void DeliverPosted(const Posted& posted);
     void FireDueTimers();
 
     std::unique_ptr<WindowBackend> backend_;
@@ -113,7 +119,7 @@ class WindowSystem {
 
     std::mutex mutex_; // guards what other threads reach: the lists below and `windows_` keys
     std::condition_variable waiters_;
-    std::deque<Message> posted_;
+    std::deque<Posted> posted_;
     std::deque<std::shared_ptr<SendRequest>> sends_;
     std::vector<Timer> timers_;
     bool quit_pending_ = false;
