@@ -114,7 +114,7 @@ TEST_F(GtkWindows, FocusMovesBetweenWindows) {
     EXPECT_EQ(FocusWindow(), second);
 }
 
-TEST_F(GtkWindows, HotKeyArrivesWhateverCapsLockAndTheFocus) {
+TEST_F(GtkWindows, HotKeyArrivesWhateverTheLockKeysAndTheFocus) {
     WindowHandle w = Show("E2ePlain", Rect{40, 40, 240, 200});
     WindowHandle other = Show("E2ePlain", Rect{300, 40, 500, 200});
     ASSERT_TRUE(RegisterHotKey(w, 1000, kModifierAlt, 'L'));
@@ -124,14 +124,24 @@ TEST_F(GtkWindows, HotKeyArrivesWhateverCapsLockAndTheFocus) {
     auto hot = log_.Of(kMessageHotKey, w).front();
     EXPECT_EQ(hot.wparam, 1000u);
     EXPECT_EQ(hot.lparam, static_cast<std::intptr_t>(kModifierAlt | ('L' << 16)));
-    ASSERT_TRUE(test::Xdotool({"key", "Caps_Lock", "alt+l", "Caps_Lock"}));
-    ASSERT_TRUE(WaitFor(kMessageHotKey, w, 2));
+    // The grab holds whatever Caps Lock and Num Lock are.
+    const std::vector<std::vector<std::string>> locked = {
+        {"key", "Caps_Lock", "alt+l", "Caps_Lock"},
+        {"key", "Num_Lock", "alt+l", "Num_Lock"},
+        {"key", "Caps_Lock", "Num_Lock", "alt+l", "Num_Lock", "Caps_Lock"},
+    };
+    std::size_t expected = 1;
+    for (const auto& keys : locked) {
+        SCOPED_TRACE(keys[1]);
+        ASSERT_TRUE(test::Xdotool(keys));
+        ASSERT_TRUE(WaitFor(kMessageHotKey, w, ++expected));
+    }
     EXPECT_TRUE(log_.Of(kMessageKeyDown, other).empty() ||
                 log_.Of(kMessageKeyDown, other).back().wparam != 'L');
     EXPECT_TRUE(UnregisterHotKey(w, 1000));
     ASSERT_TRUE(test::Xdotool({"key", "alt+l"}));
     test::Pump(std::chrono::milliseconds(200));
-    EXPECT_EQ(log_.Of(kMessageHotKey, w).size(), 2u);
+    EXPECT_EQ(log_.Of(kMessageHotKey, w).size(), expected);
 }
 
 TEST_F(GtkWindows, OwnedPopupStaysUsableWhileItsOwnerIsMinimised) {
