@@ -13,9 +13,12 @@
 #include "engine/gallery/control_showcase.h"
 #include "engine/resource_files.h"
 #include "engine/resource_manager.h"
+#include "engine/ui_label.h"
+#include "engine/ui_sliced_panel.h"
 #include "engine/window_host/base_app.h"
 #include "engine/window_host/root_window.h"
 #include "engine/window_host/web_view.h"
+#include "platform/code_page.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/gtk_native.h"
@@ -36,23 +39,42 @@ constexpr std::uintptr_t kQuitTimer = 1;
 constexpr unsigned kCommandHello = 40001;
 constexpr unsigned kCommandExpand = 40002;
 
-// A flat coloured panel with a caption, the simplest thing an element tree can show.
+// A flat panel of the skin's client colour with a caption in the skin's text colour.
 class Panel : public engine::Element {
   public:
-    Panel(std::uint32_t colour, std::string caption)
-        : colour_(colour), caption_(std::move(caption)) {}
+    explicit Panel(std::string caption) : caption_(std::move(caption)) {}
     bool Draw(int x, int y, int width, int height) override {
         engine::Painter* painter = GetRoot()->GetPainter();
-        painter->FillRect(nullptr, engine::Rect{x, y, width, height}, colour_);
-        painter->DrawRect(nullptr, engine::Rect{x, y, width, height}, 0xFFFFFFFF);
-        painter->DrawText(nullptr, x + 8, y + 8, 0xFFFFFFFF, caption_);
+        painter->FillRect(nullptr, engine::Rect{x, y, width, height}, 0xFFEEF1F5);
+        painter->DrawText(nullptr, x + 20, y + 30, 0xFF1F2328, caption_);
         return true;
     }
 
   private:
-    std::uint32_t colour_;
     std::string caption_;
 };
+
+// A framed engine window of the skin: title band, caption and light client area.
+void AddWindowFrame(engine::RootWindow& root, const std::string& gbk_caption) {
+    // The frame's rounded corners show what lies behind them: the gallery's own colour.
+    auto backdrop = std::make_unique<Panel>(std::string());
+    backdrop->Create("backdrop", root.Width(), root.Height(), nullptr);
+    root.AddChild(std::move(backdrop), 0, 0);
+    auto frame = std::make_unique<engine::SlicedPanel>();
+    if (!frame->CreateFromAnimation("frame", "Common.Window", 0, 9, root.Width(), root.Height(),
+                                    nullptr)) {
+        return;
+    }
+    engine::SlicedPanel* added = root.AddChild(std::move(frame), 0, 0);
+    auto caption = std::make_unique<engine::Label>();
+    caption->Create("caption", 1, 1, nullptr);
+    if (added) {
+        if (engine::Label* label = added->AddChild(std::move(caption), 10, 9)) {
+            label->SetTextColor(0xFFFFFFFF);
+            label->SetText(std::string_view(gbk_caption));
+        }
+    }
+}
 
 // The main window: the windows and native controls above, the engine controls below.
 constexpr int kMainWidth = 1260;
@@ -79,14 +101,15 @@ class GalleryApp : public engine::BaseApp {
     }
     int CreateInterface(engine::RootWindow* root) override {
         const std::string& title = root->title();
-        std::uint32_t colour = title == "Gallery" ? 0xFF2B3A55
-                               : title == "Room"  ? 0xFF3C6E47
-                                                  : 0xFF7A4B2A;
-        const bool main = title == "Gallery";
-        auto panel = std::make_unique<Panel>(colour, title);
-        panel->Create("panel", root->Width(), main ? kShowcaseTop : root->Height(), nullptr);
+        if (title != "Gallery") {
+            AddWindowFrame(*root, platform::Utf8ToGbk(title == "Room" ? "房间（子窗口）"
+                                                                      : "弹出窗口（属于主窗口）"));
+            return 1;
+        }
+        auto panel = std::make_unique<Panel>(platform::Utf8ToGbk("窗口、网页与原生控件"));
+        panel->Create("panel", root->Width(), kShowcaseTop, nullptr);
         root->AddChild(std::move(panel), 0, 0);
-        if (main) {
+        {
             auto showcase = std::make_unique<gallery::ControlShowcase>();
             showcase->CreateShowcase(root->Width(), root->Height() - kShowcaseTop, Report);
             showcase_ = root->AddChild(std::move(showcase), 0, kShowcaseTop);
