@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 using namespace platform;
 using engine::WebView;
@@ -178,6 +180,56 @@ TEST_F(WebViews, ShowHtmlGivesZeroWhenTheHostGoesAwayWhileWaiting) {
     EXPECT_EQ(view_->ShowHtml("<p>never</p>"), 0);
     EXPECT_FALSE(IsWindow(host_));
     EXPECT_EQ(view_->Navigate("about:blank"), 0); // the browser went with its window
+}
+
+TEST_F(WebViews, RightClickPostsTheContextMenuMessageInsteadOfAMenu) {
+    ASSERT_EQ(view_->ShowHtml("<body style='margin:0;height:100%;background:#eee'>page</body>"), 1);
+    ASSERT_TRUE(WaitLoaded());
+    test::Pump(std::chrono::milliseconds(200));
+    Point where = ClientToScreen(host_, Point{150, 120});
+    ASSERT_TRUE(test::ClickAt(where, 3));
+    ASSERT_TRUE(test::PumpUntil([&] { return !log_.Of(kMessageContextMenu, host_).empty(); }));
+    auto menu = log_.Of(kMessageContextMenu, host_).front();
+    EXPECT_NEAR(MouseX(menu.lparam), where.x, 2);
+    EXPECT_NEAR(MouseY(menu.lparam), where.y, 2);
+    EXPECT_EQ(log_.Of(kMessageContextMenu, host_).size(), 1u);
+}
+
+TEST_F(WebViews, NavigationCommandsWalkTheHistoryAndReopenEmptiesTheDocument) {
+    std::string folder = (std::filesystem::temp_directory_path() / "wv_history_XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    std::vector<std::string> pages;
+    for (const char* name : {"one", "two"}) {
+        std::string path = folder + "/" + name + ".html";
+        std::ofstream(path) << "<p id='" << name << "'>" << name << "</p>";
+        pages.push_back("file://" + path);
+    }
+    for (const std::string& page : pages) {
+        view_->Navigate(page);
+        ASSERT_TRUE(test::PumpUntil([&] { return view_->CurrentAddress() == page; })) << page;
+        ASSERT_TRUE(WaitLoaded());
+    }
+    struct Step {
+        void (WebView::*command)();
+        std::string lands_on;
+    };
+    const Step steps[] = {{&WebView::GoBack, pages[0]},
+                          {&WebView::GoForward, pages[1]},
+                          {&WebView::GoHome, "about:blank"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.lands_on);
+        (view_.get()->*step.command)();
+        EXPECT_TRUE(test::PumpUntil([&] { return view_->CurrentAddress() == step.lands_on; }))
+            << view_->CurrentAddress();
+        ASSERT_TRUE(WaitLoaded());
+    }
+    std::filesystem::remove_all(folder);
+
+    ASSERT_EQ(view_->ShowHtml("<p id='old'>old</p>"), 1);
+    ASSERT_EQ(view_->ReopenDocument(), 1);
+    EXPECT_EQ(view_->EvaluateScript("String(document.getElementById('old'))"), "null");
+    ASSERT_EQ(view_->WriteHtml("<p id='new'>new</p>", 1), 1);
+    EXPECT_EQ(view_->EvaluateScript("document.getElementById('new').textContent"), "new");
 }
 
 } // namespace
