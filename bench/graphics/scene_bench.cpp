@@ -31,7 +31,8 @@ int main() {
         for (const engine::Rect& rect : changed)
             presentedPixels += rect.Area();
     });
-    std::printf("scene_bench: %d textured elements, %d text lines, %dx%d; median of 9 rounds\n",
+    std::printf("scene_bench: %d textured elements, %d text lines, %dx%d; 31 alternating rounds of "
+                "thread processor time\n",
                 scene.ElementCount(), scene.TextLineCount(), bench::LobbyScene::kWidth,
                 bench::LobbyScene::kHeight);
 
