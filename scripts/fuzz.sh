@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (engine/fuzz) with clang and runs each one for a few seconds
+# Builds the libFuzzer targets (<folder>/fuzz) with clang and runs each one for a few seconds
 # from its seeds: scripts/fuzz.sh [seconds per target, default 5].
 # A crash stops the run; its input is kept in build-fuzz/crashes/.
 set -euo pipefail
@@ -22,7 +22,9 @@ fuzz() {
     shift
     mkdir -p "$work/$name"
     cp "$@" "$work/$name/"
-    if ! ASAN_OPTIONS=detect_leaks=1 "build-fuzz/engine/fuzz/fuzz_$name" -max_total_time="$seconds" \
+    local binary
+    binary=$(find build-fuzz -name "fuzz_$name" -type f -perm -u+x -print -quit)
+    if ! ASAN_OPTIONS=detect_leaks=1 "$binary" -max_total_time="$seconds" \
         -rss_limit_mb=2048 -max_len=65536 -artifact_prefix=build-fuzz/crashes/ \
         "$work/$name" >"$work/$name.log" 2>&1; then
         tail -n 60 "$work/$name.log"
@@ -38,3 +40,7 @@ fuzz jpeg_texture "$textures"/*.jpg
 fuzz bmp_texture "$textures"/*.bmp
 fuzz tga_texture "$textures"/*.tga
 fuzz packed_animation engine/fuzz/seeds/animation/*
+fuzz login_messages login_panel/fuzz/seeds/messages/*
+fuzz login_conversation login_panel/fuzz/seeds/conversation/*
+fuzz auth_session local_platform/fuzz/seeds/auth/*
+fuzz http_request local_platform/fuzz/seeds/http/*
