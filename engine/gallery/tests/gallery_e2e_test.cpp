@@ -128,7 +128,7 @@ TEST(Gallery, ShowcaseControlsAnswerRealInputAndAreDrawnFromTheSkin) {
     std::remove(shot_path.c_str());
     auto gallery = platform::Process::Start(
         std::string(LOBBY_STAGE_DIR) + "/tools/gallery",
-        {"--quit-after", "7000", "--no-dialogs", "--report", report, "--screenshot", shot_path});
+        {"--quit-after", "9000", "--no-dialogs", "--report", report, "--screenshot", shot_path});
     ASSERT_TRUE(gallery);
     ASSERT_TRUE(WaitForLine(report, "control vbar_top.thumb")) << ReadAll(report);
     const auto controls = ReportedControls(ReadAll(report));
@@ -157,12 +157,12 @@ TEST(Gallery, ShowcaseControlsAnswerRealInputAndAreDrawnFromTheSkin) {
         ASSERT_TRUE(
             Xdotool({"mousemove", std::to_string(grab_x + step), std::to_string(slider.y)}));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    // Released only once a frame has carried the thumb to the last position.
     const int track = slider.width - slider.height;
     const int expected = static_cast<int>(static_cast<float>(moved) / track * 100.0f);
-    EXPECT_TRUE(WaitForLine(report, "slide hslider_normal " + std::to_string(expected)))
+    EXPECT_TRUE(WaitForLine(report, "slide hslider_normal " + std::to_string(expected) + "\n"))
         << ReadAll(report);
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
     EXPECT_EQ(LastValue(ReadAll(report), "slide hslider_normal "), expected);
 
     auto status = gallery->Wait(std::chrono::seconds(20));
