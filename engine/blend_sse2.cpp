@@ -25,10 +25,15 @@ inline __m128i Select(__m128i mask, __m128i whenSet, __m128i otherwise) {
     return _mm_or_si128(_mm_and_si128(mask, whenSet), _mm_andnot_si128(mask, otherwise));
 }
 
-// Spreads each pixel's alpha (16-bit lanes 3 and 7) over its four lanes; the alpha lane's
-// weight is never used, since the destination's alpha byte is put back afterwards.
-inline __m128i SpreadAlpha(__m128i widened) {
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(widened, 0xFF), 0xFF);
+// Each pixel's alpha in all four 16-bit lanes of its widened form, for the low and high
+// pair of pixels; the alpha lane's weight is never used, since the destination's alpha
+// byte is put back afterwards. Shifts rather than shuffles: the unpacks already keep the
+// shuffle unit busy.
+inline void SpreadAlpha(__m128i s, __m128i& lo, __m128i& hi) {
+    const __m128i alpha = _mm_srli_epi32(s, 24);
+    const __m128i twice = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+    lo = _mm_unpacklo_epi32(twice, twice);
+    hi = _mm_unpackhi_epi32(twice, twice);
 }
 
 template <bool FullWeight> inline __m128i Weight(__m128i spreadAlpha, const Constants& c) {
@@ -42,8 +47,10 @@ template <Mode M, bool Tinted, bool FullWeight>
 inline __m128i Blend4(__m128i d, __m128i s, const Constants& c) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
-    __m128i eLo = Weight<FullWeight>(SpreadAlpha(sLo), c);
-    __m128i eHi = Weight<FullWeight>(SpreadAlpha(sHi), c);
+    __m128i aLo, aHi;
+    SpreadAlpha(s, aLo, aHi);
+    __m128i eLo = Weight<FullWeight>(aLo, c);
+    __m128i eHi = Weight<FullWeight>(aHi, c);
     const __m128i cLo = Tinted ? c.colourLo : sLo;
     const __m128i cHi = Tinted ? c.colourHi : sHi;
     if constexpr (M == Mode::Normal) {
