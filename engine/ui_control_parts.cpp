@@ -1,7 +1,9 @@
 #include "engine/ui_control_parts.h"
 
+#include "engine/animation_data.h"
 #include "engine/ui_button.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace engine {
@@ -27,6 +29,16 @@ Element* AddPartBack(Element& parent, std::string_view animation, int frame) {
         added->SendToBack();
     }
     return added;
+}
+
+PartsSize BarSize(const AnimationData& animation, bool vertical, int length) {
+    PartsSize size{animation.Width(), animation.Height()};
+    if (vertical) {
+        size.height = std::max(size.height, length);
+    } else {
+        size.width = std::max(size.width, length);
+    }
+    return size;
 }
 
 } // namespace engine

@@ -6,8 +6,17 @@
 
 namespace engine {
 
+class AnimationData;
 class Button;
 class Element;
+
+struct PartsSize {
+    int width;
+    int height;
+};
+
+// A bar's size: its animation's frame, stretched to `length` along the bar.
+PartsSize BarSize(const AnimationData& animation, bool vertical, int length);
 
 // A four-state button showing frames first..first + 3, added to the parent at (0, 0).
 Button* AddPartButton(Element& parent, std::string_view name, std::string_view animation,

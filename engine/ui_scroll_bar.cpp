@@ -25,14 +25,8 @@ bool ScrollBar::CreateScrollBar(std::string_view name, const ControlSkinRecord& 
         return false;
     }
     record_ = record;
-    int width = animation->Width();
-    int height = animation->Height();
-    if (IsVertical()) {
-        height = std::max(height, length);
-    } else {
-        width = std::max(width, length);
-    }
-    return Create(name, width, height, listener, &record_);
+    PartsSize size = BarSize(*animation, IsVertical(), length);
+    return Create(name, size.width, size.height, listener, &record_);
 }
 
 bool ScrollBar::OnCreate(int width, int height, const CreationRecord& record) {
