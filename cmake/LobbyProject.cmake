@@ -116,3 +116,22 @@ function(lobby_hide_symbols target)
         C_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
+
+# lobby_add_fuzz_targets(LIBS ... TARGETS name ...)
+# libFuzzer programs fuzz_<name> from <name>_fuzz.cpp, gathered under the fuzz_targets
+# target. Built only in a clang tree configured with -DLOBBY_FUZZ=ON (scripts/fuzz.sh).
+function(lobby_add_fuzz_targets)
+    if(NOT LOBBY_FUZZ)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "" "" "LIBS;TARGETS" ${ARGN})
+    if(NOT TARGET fuzz_targets)
+        add_custom_target(fuzz_targets)
+    endif()
+    foreach(target IN LISTS ARG_TARGETS)
+        add_executable(fuzz_${target} ${target}_fuzz.cpp)
+        target_link_libraries(fuzz_${target} PRIVATE ${ARG_LIBS})
+        target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
+        add_dependencies(fuzz_targets fuzz_${target})
+    endforeach()
+endfunction()
