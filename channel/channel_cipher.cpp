@@ -27,6 +27,10 @@ void ChannelCipher::Schedule::CtxFree::operator()(EVP_CIPHER_CTX* ctx) const {
 
 ChannelCipher::Schedule ChannelCipher::MakeSchedule(std::span<const std::uint8_t> key,
                                                     const std::array<std::uint8_t, kIvSize>& iv) {
+    // OpenSSL reads as many key bytes as the cipher wants, whatever the buffer holds.
+    if (!IsValidKeyLength(key.size())) {
+        throw std::invalid_argument("channel key must be 16, 24 or 32 bytes");
+    }
     Schedule schedule;
     schedule.encipher.reset(EVP_CIPHER_CTX_new());
     schedule.decipher.reset(EVP_CIPHER_CTX_new());
@@ -42,11 +46,7 @@ ChannelCipher::Schedule ChannelCipher::MakeSchedule(std::span<const std::uint8_t
 
 ChannelCipher::ChannelCipher(const ChannelKeys& keys)
     : iv_(keys.iv), default_schedule_(MakeSchedule(keys.key, keys.iv)),
-      active_(&default_schedule_) {
-    if (!IsValidKeyLength(keys.key.size())) {
-        throw std::invalid_argument("channel key must be 16, 24 or 32 bytes");
-    }
-}
+      active_(&default_schedule_) {}
 
 ChannelCipher::~ChannelCipher() = default;
 
