@@ -239,6 +239,14 @@ struct Downloader::Transfer {
         return bytes;
     }
 
+    // The blank line just seen ends the server's final answer: not an interim 1xx, and
+    // not a proxy's reply to CONNECT (libcurl keeps that one out of the response code).
+    bool IsFinalAnswer() const {
+        long code = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        return status >= 200 && code == status;
+    }
+
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* raw) {
         auto* self = static_cast<Transfer*>(raw);
         const std::size_t bytes = size * count;
@@ -263,9 +271,7 @@ struct Downloader::Transfer {
                 self->status = std::strtol(line.c_str() + space + 1, nullptr, 10);
             }
         } else if (line.empty()) {
-            if (self->status >= 200) {
-                self->headers_complete = true;
-            }
+            self->headers_complete = self->IsFinalAnswer();
         } else if (Lower(line.substr(0, 9)) == "location:") {
             self->location = TrimLine(std::string_view(line).substr(9));
         }
@@ -375,6 +381,9 @@ bool Downloader::StartTransfer(const std::string& url, const char* user, const c
     } else {
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        // Through a proxy (https_proxy of the environment) the proxy's "200 Connection
+        // established" would otherwise reach OnHeader ahead of the server's own answer.
+        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         curl_easy_setopt(easy, CURLOPT_USERAGENT, kAgent);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
         // Basic alone: the credentials go with the first request, so its answer is the

@@ -3,16 +3,19 @@
 
 #include "engine/internet_download.h"
 #include "platform/code_page.h"
+#include "test_support/proxy_daemons.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
+#include <optional>
 #include <regex>
 #include <spawn.h>
 #include <sstream>
@@ -403,6 +406,109 @@ TEST_F(InternetDownloadTest, FtpMissingDirectoryOrFileFailsWithTheReason) {
     EXPECT_EQ(no_file->GetErrorText(), "Unable to open remote file other.key");
 
     EXPECT_EQ(ReadFile(log_path_), ""); // FTP failures are not HTTP's log lines
+}
+
+// Sets (or removes, with nothing) one environment variable for its lifetime and puts
+// the earlier value back afterwards, so no other test sees the change.
+class ScopedEnvironmentVariable {
+  public:
+    ScopedEnvironmentVariable(std::string name, std::optional<std::string> value)
+        : name_(std::move(name)) {
+        if (const char* earlier = std::getenv(name_.c_str())) {
+            earlier_ = earlier;
+        }
+        Put(value);
+    }
+    ~ScopedEnvironmentVariable() { Put(earlier_); }
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+  private:
+    void Put(const std::optional<std::string>& value) const {
+        if (value) {
+            setenv(name_.c_str(), value->c_str(), 1);
+        } else {
+            unsetenv(name_.c_str());
+        }
+    }
+
+    std::string name_;
+    std::optional<std::string> earlier_;
+};
+
+// HTTPS downloads that go through a real CONNECT proxy named by the user's environment,
+// as on a network that reaches the outside only through one.
+class InternetDownloadThroughProxyTest : public InternetDownloadTest {
+  protected:
+    void SetUp() override {
+        InternetDownloadTest::SetUp();
+        ASSERT_TRUE(proxy_.running()) << proxy_.error();
+        options_.ca_file = kCert;
+    }
+
+    static std::string Https(const std::string& path) {
+        return "https://127.0.0.1:" + std::to_string(https_port_) + path;
+    }
+    // How many tunnels the proxy has been asked for so far.
+    int TunnelsOpened() const {
+        const std::string log = ReadFile(proxy_.folder() + "/output.log");
+        const std::string request = "CONNECT 127.0.0.1:" + std::to_string(https_port_) + " ";
+        int count = 0;
+        for (std::size_t at = log.find(request); at != std::string::npos;
+             at = log.find(request, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    test_support::ProxyDaemon proxy_{test_support::ProxyDaemon::Kind::kHttp};
+    ScopedEnvironmentVariable https_proxy_{"https_proxy",
+                                           "http://127.0.0.1:" + std::to_string(proxy_.port())};
+    ScopedEnvironmentVariable upper_https_proxy_{"HTTPS_PROXY", std::nullopt};
+    ScopedEnvironmentVariable all_proxy_{"all_proxy", std::nullopt};
+    ScopedEnvironmentVariable no_proxy_{"no_proxy", std::nullopt};
+    ScopedEnvironmentVariable upper_no_proxy_{"NO_PROXY", std::nullopt};
+};
+
+struct ProxiedCase {
+    const char* name;
+    std::string path;
+    int opened;
+    std::string body;  // expected when opened, read to its end
+    std::string error; // expected when not opened
+    int tunnels;       // one per request the download made
+};
+
+TEST_F(InternetDownloadThroughProxyTest, ServerAnswersAreReadPastTheProxyReply) {
+    const std::string big = Pattern(3 * 1024 * 1024 + 17);
+    const ProxiedCase cases[] = {
+        {"200 file", "/files/big.bin", 1, big, "", 1},
+        {"404", "/status/404", 0, "", "Failed to retrieve a HTTP 200 status, Status Code:404\n", 1},
+        {"missing file", "/files/nothere.bin", 0, "",
+         "Failed to retrieve a HTTP 200 status, Status Code:404\n", 1},
+        {"302 relative", "/redirect/302?to=/files/big.bin", 1, big, "", 2},
+        {"301 absolute", "/redirect/301?to=" + Https("/files/empty.txt"), 1, "", "", 2},
+        {"redirect to a 404", "/redirect/302?to=/status/404", 0, "",
+         "Failed to retrieve a HTTP 200 status, Status Code:404\n", 2},
+    };
+    for (const ProxiedCase& c : cases) {
+        const int tunnels_before = TunnelsOpened();
+        auto d = Make(Https(c.path));
+        ASSERT_TRUE(d);
+        const int opened = d->Open(Https(c.path));
+        EXPECT_EQ(opened, c.opened) << c.name << ": " << d->GetErrorText();
+        if (opened == 1) {
+            int last = 1;
+            const std::string body = ReadAll(*d, last);
+            EXPECT_EQ(last, 0) << c.name << ": " << d->GetErrorText();
+            EXPECT_TRUE(body == c.body)
+                << c.name << " got " << body.size() << " bytes: " << body.substr(0, 40);
+        } else {
+            EXPECT_EQ(d->GetErrorText(), c.error) << c.name;
+        }
+        d.reset();
+        EXPECT_EQ(TunnelsOpened() - tunnels_before, c.tunnels) << c.name;
+    }
 }
 
 } // namespace
