@@ -35,9 +35,11 @@ int ElementPicture::SetFrame(int index, bool suppress_sound, bool force_changed)
         changed_ = true;
     }
     current_ = index;
-    countdown_ = frames_[index].delay;
-    // Frame sounds belong to the sound system; frames of the default skin carry none.
-    (void)suppress_sound;
+    const PictureFrame& frame = frames_[index];
+    countdown_ = frame.delay;
+    if (!suppress_sound && sound_ && frame.effect) {
+        PlayEffect(*frame.effect);
+    }
     return index;
 }
 
@@ -53,7 +55,7 @@ bool ElementPicture::Advance(bool suppress_sound) {
         --remaining_;
     }
     if (remaining_ != 0) {
-        SetFrame(current_ + step_, suppress_sound || !sound_, false);
+        SetFrame(current_ + step_, suppress_sound, false);
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 // state that plays them, one step per tick. Kept apart from Element so the element tree
 // does not depend on the painter and resource headers.
 
+#include "engine/sound_system.h"
 #include "engine/surface.h"
 
 #include <vector>
@@ -17,8 +18,8 @@ struct PictureFrame {
     FrameSource source;
     int offset_x = 0;
     int offset_y = 0;
-    int delay = 0;                // ticks the frame stays current
-    const void* effect = nullptr; // sound effect played when the frame becomes current
+    int delay = 0;                       // ticks the frame stays current
+    const SoundEffect* effect = nullptr; // played when the frame becomes current
 };
 
 class ElementPicture {
@@ -37,7 +38,8 @@ class ElementPicture {
     bool Clip() const { return clip_; }
     bool Playing() const { return remaining_ != 0 && !hold_; }
 
-    // Makes a frame current (the index wraps; negative counts from the end). Returns it.
+    // Makes a frame current (the index wraps; negative counts from the end) and plays its
+    // effect unless the caller suppresses sound or the play mode is silent. Returns it.
     int SetFrame(int index, bool suppress_sound, bool force_changed);
     // One tick of playing; true when the animation stopped on this tick.
     bool Advance(bool suppress_sound);

@@ -18,7 +18,9 @@
 #include "engine/engine_log.h"
 #include "engine/resource_manager.h"
 #include "engine/sound_system.h"
+#include "engine/tests/element_test_support.h"
 #include "engine/tests/scratch_folder.h"
+#include "engine/ui_button.h"
 #include "sound/sound_library_api.h"
 
 namespace {
@@ -341,6 +343,71 @@ TEST(SoundLibraryBinding, FramesPlayTheirSoundsUnlessSilentOrSuppressed) {
         const int before = plays();
         step.action();
         EXPECT_EQ(plays() - before, step.newPlays) << step.what;
+    }
+    engine::StopSound();
+}
+
+// A window that may mute the frame sounds of its controls.
+class MutingRoot : public engine::testing::TestRoot {
+  public:
+    bool MutesFrameSounds() const override { return mutes; }
+    bool mutes = false;
+};
+
+// Every frame of the button carries the effect, so each count tells which state changes
+// were allowed to sound: only entering and pressing do, and only when nothing silences them.
+TEST(SoundLibraryBinding, ButtonStatesSoundOnEnterAndPressUnlessMutedOrSilent) {
+    ASSERT_EQ(engine::StartSound(kFakeLibrary.c_str(), 44100), 1);
+    const auto plays = LibraryFunction<int (*)()>(kFakeLibrary, "FakeSoundPlays");
+    ASSERT_TRUE(plays);
+    const std::string sound(1000, '\x40');
+    auto effect = engine::LoadEffect(sound.data(), sound.size());
+    ASSERT_TRUE(effect);
+
+    using E = engine::MouseEvent;
+    struct Step {
+        E event;
+        int x, y;
+    };
+    const Step enter{E::Move, 15, 15}, press{E::LeftDown, 15, 15}, release{E::LeftUp, 15, 15},
+        leave{E::Move, 150, 80};
+    struct Case {
+        const char* what;
+        bool window_mutes;
+        bool silent;
+        bool enabled;
+        std::vector<Step> steps;
+        int newPlays;
+    };
+    const Case cases[] = {
+        {"entering", false, false, true, {enter}, 1},
+        {"entering and pressing", false, false, true, {enter, press}, 2},
+        {"release and leave stay quiet", false, false, true, {enter, press, release, leave}, 2},
+        {"the window mutes its controls", true, false, true, {enter, press, release}, 0},
+        {"the picture plays silently", false, true, true, {enter, press}, 0},
+        {"a disabled button", false, false, false, {enter, press}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MutingRoot root;
+        root.mutes = c.window_mutes;
+        engine::testing::FrameStore store;
+        std::vector<engine::PictureFrame> frames;
+        for (std::uint32_t colour : {0xFF101010u, 0xFF202020u, 0xFF303030u, 0xFF404040u}) {
+            frames.push_back(store.Solid(40, 20, colour));
+            frames.back().effect = effect.get();
+        }
+        auto made = std::make_unique<engine::Button>();
+        made->Create("ok", 40, 20, nullptr);
+        made->SetPictureFrames(std::move(frames), 40, 20, false, engine::PictureKind::Animation,
+                               "T.Btn", true);
+        engine::Button* button = root.AddChild(std::move(made), 10, 10);
+        button->SetPlayMode(0, 1, c.silent);
+        const int before = plays();
+        button->Enable(c.enabled);
+        for (const Step& step : c.steps)
+            root.Mouse(step.event, step.x, step.y);
+        EXPECT_EQ(plays() - before, c.newPlays);
     }
     engine::StopSound();
 }
