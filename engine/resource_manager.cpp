@@ -295,6 +295,14 @@ bool LoadQueued(ResourceManager& manager, ResourceKind kind, Registry::node_type
     return true;
 }
 
+// Puts detached queue entries back. A name registered again while they were detached
+// keeps the newer entry.
+void RequeueDetached(ResourceManager& manager, Registry& textures, Registry& animations) {
+    std::lock_guard guard(manager.lock);
+    manager.queuedTextures.merge(textures);
+    manager.queuedAnimations.merge(animations);
+}
+
 } // namespace
 
 int LoadResourceList(const char* description, std::size_t length, const char* password, bool queue,
@@ -325,6 +333,10 @@ int LoadPendingResources(PendingLoadNotifier* notifier) {
                                std::pair{&animations, ResourceKind::Animation}}) {
         while (!queue->empty()) {
             if (!LoadQueued(*manager, kind, queue->extract(queue->begin()))) {
+                // Only the queue being walked is dropped; what waits behind it is handed
+                // back, so a later bulk load still finds it.
+                queue->clear();
+                RequeueDetached(*manager, textures, animations);
                 if (notifier)
                     notifier->Post(3, 0);
                 return 0;

@@ -209,6 +209,46 @@ TEST(ResourceManager, NextPendingResourceOneByOne) {
     EXPECT_EQ(notifier.posts.back(), std::make_pair(3, 0));
 }
 
+// A failed bulk load empties only the queue it was walking: animations still wait after a
+// texture failed, and a later bulk load finishes them.
+TEST(ResourceManager, FailedBulkLoadEmptiesOnlyTheQueueItWalked) {
+    DescriptionFolder folder;
+    const std::string dir = folder.Folder().slash();
+    folder.Write("anim.xml", R"(<animation><aniframe texture="Any"/></animation>)");
+    struct Case {
+        const char* group;
+        const char* texture;   // besides a good one named "Good"
+        const char* animation; // besides a good one named "Anim"
+        int stillQueued;
+        bool goodTextureLoaded;
+    };
+    const Case cases[] = {
+        {"RmFailTex", "bad_8bit.bmp", "anim.xml", 2, false},
+        {"RmFailAnim", "rgb24.bmp", "no_such_anim.xml", 0, true},
+    };
+    ASSERT_EQ(PendingResourceCount(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        const std::string xml = std::string("<resources name='") + c.group +
+                                "'><texture filename='" + dir + c.texture +
+                                "' resname='Bad'/><texture filename='" + dir +
+                                "rgba.png' resname='Good'/><animation filename='" + dir +
+                                "anim.xml' resname='Anim'/><animation filename='" + dir +
+                                c.animation + "' resname='Other'/></resources>";
+        ASSERT_EQ(LoadResourceList(xml.c_str(), xml.size(), nullptr, true, 0), 1);
+        ASSERT_EQ(PendingResourceCount(), 4);
+        RecordingNotifier notifier;
+        EXPECT_EQ(LoadPendingResources(&notifier), 0);
+        EXPECT_EQ(notifier.posts.back(), std::make_pair(3, 0));
+        EXPECT_EQ(PendingResourceCount(), c.stillQueued);
+        EXPECT_EQ(GetTexture(std::string(c.group) + ".Good") != nullptr, c.goodTextureLoaded);
+        // What was left queued loads on the next bulk load.
+        EXPECT_EQ(LoadPendingResources(nullptr), 1);
+        EXPECT_EQ(PendingResourceCount(), 0);
+        EXPECT_NE(GetAnimation(std::string(c.group) + ".Anim"), nullptr);
+    }
+}
+
 TEST(ResourceManager, LookupsFromSeveralThreads) {
     DescriptionFolder folder;
     const std::string dir = folder.Folder().slash();
