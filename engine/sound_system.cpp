@@ -1,6 +1,8 @@
 #include "engine/sound_system.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -291,6 +293,25 @@ bool SoundIsStarted() {
     return State().library != nullptr;
 }
 
+namespace {
+
+// The library plays a sample from 1/20 to 20 times its own speed.
+constexpr float kSlowestSpeed = 0.05f;
+constexpr float kFastestSpeed = 20.0f;
+
+// Written so that NaN fails too.
+bool IsPlayableSpeed(float speed) {
+    return speed >= kSlowestSpeed && speed <= kFastestSpeed;
+}
+
+// A playable speed times a frequency, held within what an int can carry.
+int ScaledFrequency(std::uint32_t frequency, float speed) {
+    const double scaled = double(frequency) * double(speed);
+    return int(std::min(scaled, double(std::numeric_limits<int>::max())));
+}
+
+} // namespace
+
 std::unique_ptr<SoundEffect> LoadEffect(const char* fileName) {
     return LoadEffectFrom(fileName, nullptr, 0);
 }
@@ -318,6 +339,8 @@ std::uint32_t PlayEffect(const SoundEffect& effect) {
 }
 
 std::uint32_t PlayEffectEx(const SoundEffect& effect, int volume, int pan, float speed, bool loop) {
+    if (!IsPlayableSpeed(speed))
+        return 0;
     std::lock_guard guard(State().lock);
     const SoundLibrary* lib = State().library.get();
     if (!lib || !effect.sample)
@@ -327,7 +350,7 @@ std::uint32_t PlayEffectEx(const SoundEffect& effect, int volume, int pan, float
         return 0;
     SampleInfo info{};
     lib->sampleGetInfo(effect.sample, &info);
-    lib->channelSetAttributes(channel, int(float(info.frequency) * speed), volume, pan);
+    lib->channelSetAttributes(channel, ScaledFrequency(info.frequency, speed), volume, pan);
     lib->channelSetFlags(channel, loop ? kSampleLoop : 0);
     lib->channelPlay(channel, 1);
     return channel;

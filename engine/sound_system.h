@@ -35,7 +35,8 @@ std::unique_ptr<SoundEffect> LoadEffect(const void* data, std::size_t size);
 void FreeEffect(SoundEffect& effect);
 // The channel playing the effect from its start, or 0.
 std::uint32_t PlayEffect(const SoundEffect& effect);
-// Volume 0..100, pan -100..100, speed as a factor of the effect's own frequency.
+// Volume 0..100, pan -100..100, speed as a factor of the effect's own frequency, from
+// 0.05 to 20; any other speed (NaN too) plays nothing and returns 0.
 std::uint32_t PlayEffectEx(const SoundEffect& effect, int volume, int pan, float speed, bool loop);
 
 std::unique_ptr<SoundStream> LoadStream(const char* fileName);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -206,6 +207,34 @@ TEST_F(SoundOnDummyDevice, SpeedScalesTheSampleFrequency) {
         // Played faster, the same sound lasts proportionally less.
         EXPECT_NEAR(double(length(channel)) / ownLength, 1.0 / speed, 0.01) << speed;
         EXPECT_TRUE(Playing(channel)) << speed;
+    }
+    engine::FreeEffect(*effect);
+}
+
+// Speeds the library cannot play, NaN among them, are refused before they become a
+// frequency; the slowest and fastest it can play are accepted.
+TEST_F(SoundOnDummyDevice, SpeedsOutsideThePlayableRangeAreRefused) {
+    const std::string wave = Wave(100);
+    auto effect = engine::LoadEffect(wave.data(), wave.size());
+    ASSERT_TRUE(effect);
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float speed;
+        bool plays;
+    };
+    const Case cases[] = {{std::numeric_limits<float>::quiet_NaN(), false},
+                          {inf, false},
+                          {-inf, false},
+                          {1e30f, false},
+                          {20.5f, false},
+                          {0.0f, false},
+                          {-1.0f, false},
+                          {0.04f, false},
+                          {0.05f, true},
+                          {20.0f, true}};
+    for (const Case& c : cases) {
+        const Handle channel = engine::PlayEffectEx(*effect, 100, 0, c.speed, false);
+        EXPECT_EQ(channel != 0, c.plays) << c.speed;
     }
     engine::FreeEffect(*effect);
 }
