@@ -1,9 +1,9 @@
 #include "engine/animation_player.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "engine/engine_log.h"
+#include "engine/play_moves.h"
 #include "engine/resource_manager.h"
 #include "engine/resource_name.h"
 
@@ -62,7 +62,7 @@ void AnimationPlayer::SetPlayMode(int repeat, int step, bool silent) {
     // A step of 0 could never move: it holds the frame instead of dividing by zero.
     hold_ = repeat == 0 || step == 0;
     if (repeat > 0 && step != 0)
-        remaining_ = repeat * (FrameCount() / std::abs(step));
+        remaining_ = PlayMoves(repeat, step, FrameCount());
     else if (repeat < 0)
         remaining_ = -1;
 }

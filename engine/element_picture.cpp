@@ -3,8 +3,7 @@
 #include "engine/element.h"
 #include "engine/element_root.h"
 #include "engine/painter.h"
-
-#include <cstdlib>
+#include "engine/play_moves.h"
 
 namespace engine {
 
@@ -69,7 +68,7 @@ void ElementPicture::SetPlayMode(int repeat, int step, bool silent) {
     sound_ = !silent;
     hold_ = repeat == 0 || (repeat > 0 && step == 0);
     if (repeat > 0 && step != 0) {
-        remaining_ = repeat * (FrameCount() / std::abs(step));
+        remaining_ = PlayMoves(repeat, step, FrameCount());
     } else if (repeat < 0) {
         remaining_ = -1;
     }

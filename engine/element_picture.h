@@ -37,6 +37,8 @@ class ElementPicture {
     int Height() const { return height_; }
     bool Clip() const { return clip_; }
     bool Playing() const { return remaining_ != 0 && !hold_; }
+    // Moves left in the play mode (-1: endless).
+    int RemainingMoves() const { return remaining_; }
 
     // Makes a frame current (the index wraps; negative counts from the end) and plays its
     // effect unless the caller suppresses sound or the play mode is silent. Returns it.

@@ -1,11 +1,13 @@
 #include "engine/animation_decoder.h"
 #include "engine/animation_player.h"
+#include "engine/element_picture.h"
 #include "engine/resource_manager.h"
 #include "engine/texture_codecs.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,39 @@ TEST(AnimationPlayer, TicksFollowDelayStepAndRepeat) {
         const auto [seen, ended] = Play(c.frames, c.delay, c.repeat, c.step, c.ticks);
         EXPECT_EQ(seen, c.expected) << c.repeat << "/" << c.step << "/" << c.delay;
         EXPECT_EQ(ended, c.endTick) << c.repeat << "/" << c.step << "/" << c.delay;
+    }
+}
+
+// Rounds times moves per round, for the player and for an element's picture alike: huge
+// products saturate instead of overflowing, and no step size is too large to take.
+TEST(AnimationPlayer, MovesOfAPlayModeSaturate) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        int frames, repeat, step, moves;
+    };
+    const Case cases[] = {
+        {4, 3, 1, 12},
+        {4, 3, -2, 6},
+        {5, 2, 3, 2},
+        {4, kMax, 1, kMax},
+        {4, 1000000000, -1, kMax},
+        {2, kMax, 2, kMax},
+        {4, 2, kMin, 0},
+        {4, 2, kMax, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames, " + std::to_string(c.repeat) + " x " +
+                     std::to_string(c.step));
+        AnimationPlayer player;
+        for (const PlayerFrame& f : Frames(c.frames, 0))
+            player.AddFrame(f);
+        player.SetPlayMode(c.repeat, c.step, true);
+        EXPECT_EQ(player.RemainingMoves(), c.moves);
+        ElementPicture picture;
+        picture.Reset(std::vector<PictureFrame>(std::size_t(c.frames)), 1, 1, false);
+        picture.SetPlayMode(c.repeat, c.step, true);
+        EXPECT_EQ(picture.RemainingMoves(), c.moves);
     }
 }
 
