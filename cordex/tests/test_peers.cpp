@@ -1,5 +1,7 @@
 #include "cordex/tests/test_peers.h"
 
+#include "test_support/proxy_daemons.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -116,36 +118,15 @@ std::vector<std::uint8_t> RecordingSink::Received() {
 }
 
 int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(fd);
+    const int port = test_support::FreeLoopbackPort();
+    if (port == 0) {
         throw std::runtime_error("no free port");
     }
-    close(fd);
-    return ntohs(address.sin_port);
+    return port;
 }
 
 bool WaitForPort(int port, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool up = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(fd);
-        if (up) {
-            return true;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
+    return test_support::WaitForLoopbackPort(port, static_cast<int>(limit.count()));
 }
 
 PlainListener::PlainListener(int backlog) {
