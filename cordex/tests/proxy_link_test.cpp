@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -82,20 +84,20 @@ class ProxyLinkTest : public ::testing::Test {
             ASSERT_EQ(access(program, X_OK), 0)
                 << program << " is missing: scripts/install-deps.sh";
         }
-        dante_ = new ProxyDaemon(StartDante());
-        http_ = new ProxyDaemon(StartTinyproxy("tinyproxy", ""));
-        http_auth_ = new ProxyDaemon(StartTinyproxy("tinyproxy_auth", "lobby s3cret"));
-        socks_auth_ = new ProxyDaemon(StartAuthSocks("lobby", "s3cret"));
-        for (ProxyDaemon* d : {dante_, http_, http_auth_, socks_auth_}) {
+        dante_ = std::make_unique<ProxyDaemon>(StartDante());
+        http_ = std::make_unique<ProxyDaemon>(StartTinyproxy("tinyproxy", ""));
+        http_auth_ =
+            std::make_unique<ProxyDaemon>(StartTinyproxy("tinyproxy_auth", "lobby s3cret"));
+        socks_auth_ = std::make_unique<ProxyDaemon>(StartAuthSocks("lobby", "s3cret"));
+        for (ProxyDaemon* d : {dante_.get(), http_.get(), http_auth_.get(), socks_auth_.get()}) {
             ASSERT_TRUE(WaitForPort(d->port, 10s)) << "proxy did not start:\n" << ReadFile(d->log);
         }
     }
     static void TearDownTestSuite() {
-        for (ProxyDaemon*& d :
-             {std::ref(dante_), std::ref(http_), std::ref(http_auth_), std::ref(socks_auth_)}) {
-            delete d;
-            d = nullptr;
-        }
+        dante_.reset();
+        http_.reset();
+        http_auth_.reset();
+        socks_auth_.reset();
     }
 
     void SetUp() override { library_ = LoadCordex(); }
@@ -164,19 +166,14 @@ class ProxyLinkTest : public ::testing::Test {
 
     RecordingSink& Sink() { return sinks_.emplace_back(); }
 
-    static ProxyDaemon* dante_;
-    static ProxyDaemon* http_;
-    static ProxyDaemon* http_auth_;
-    static ProxyDaemon* socks_auth_;
+    static inline std::unique_ptr<ProxyDaemon> dante_;
+    static inline std::unique_ptr<ProxyDaemon> http_;
+    static inline std::unique_ptr<ProxyDaemon> http_auth_;
+    static inline std::unique_ptr<ProxyDaemon> socks_auth_;
     std::deque<RecordingSink> sinks_;
     std::unique_ptr<network_link::LinkLibrary> library_;
     std::vector<LinkSocket*> sockets_;
 };
-
-ProxyDaemon* ProxyLinkTest::dante_ = nullptr;
-ProxyDaemon* ProxyLinkTest::http_ = nullptr;
-ProxyDaemon* ProxyLinkTest::http_auth_ = nullptr;
-ProxyDaemon* ProxyLinkTest::socks_auth_ = nullptr;
 
 TEST_F(ProxyLinkTest, Socks5ThroughDante) {
     RecordingSink& sink = Sink();

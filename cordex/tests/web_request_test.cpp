@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <curl/curl.h>
 
 #include <fstream>
@@ -56,22 +58,25 @@ class WebRequestTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         ASSERT_EQ(access("/usr/bin/python3", X_OK), 0);
-        root_ = new std::string(ScratchFolder("web_root"));
+        root_ = std::make_unique<std::string>(ScratchFolder("web_root"));
         std::ofstream(*root_ + "count.txt") << "onlinecnt:12,5,";
         http_port_ = FreePort();
         https_port_ = FreePort();
-        http_ = new ChildProcess({"/usr/bin/python3", kServer, std::to_string(http_port_), *root_},
-                                 *root_ + "http.log");
-        https_ = new ChildProcess(
-            {"/usr/bin/python3", kServer, std::to_string(https_port_), *root_, kCert, kKey},
+        http_ = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/python3", kServer,
+                                                                        std::to_string(http_port_),
+                                                                        *root_},
+                                               *root_ + "http.log");
+        https_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"/usr/bin/python3", kServer, std::to_string(https_port_),
+                                     *root_, kCert, kKey},
             *root_ + "https.log");
         ASSERT_TRUE(WaitForPort(http_port_, 10s));
         ASSERT_TRUE(WaitForPort(https_port_, 10s));
     }
     static void TearDownTestSuite() {
-        delete http_;
-        delete https_;
-        delete root_;
+        http_.reset();
+        https_.reset();
+        root_.reset();
     }
     void SetUp() override {
         library_ = LoadCordex();
@@ -87,20 +92,17 @@ class WebRequestTest : public ::testing::Test {
         return "http://127.0.0.1:" + std::to_string(http_port_) + path;
     }
 
-    static std::string* root_;
+    static inline std::unique_ptr<std::string> root_;
     static int http_port_, https_port_;
-    static ChildProcess* http_;
-    static ChildProcess* https_;
+    static inline std::unique_ptr<ChildProcess> http_;
+    static inline std::unique_ptr<ChildProcess> https_;
     std::unique_ptr<network_link::LinkLibrary> library_;
     LinkRequest* request_ = nullptr;
     AnswerSink sink_;
 };
 
-std::string* WebRequestTest::root_ = nullptr;
 int WebRequestTest::http_port_ = 0;
 int WebRequestTest::https_port_ = 0;
-ChildProcess* WebRequestTest::http_ = nullptr;
-ChildProcess* WebRequestTest::https_ = nullptr;
 
 TEST_F(WebRequestTest, OneAnswerPerRequestAndReusableAfterReset) {
     ASSERT_TRUE(request_->Request(Http("/files/count.txt").c_str()));

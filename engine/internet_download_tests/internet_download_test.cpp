@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -92,7 +94,8 @@ class InternetDownloadTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         ASSERT_EQ(access(kPython, X_OK), 0);
-        root_ = new std::string(testing::TempDir() + "download_root_" + std::to_string(getpid()));
+        root_ = std::make_unique<std::string>(testing::TempDir() + "download_root_" +
+                                              std::to_string(getpid()));
         std::filesystem::create_directories(*root_ + "/pub/games");
         std::ofstream(*root_ + "/big.bin", std::ios::binary) << Pattern(3 * 1024 * 1024 + 17);
         std::ofstream(*root_ + "/pub/games/game.key", std::ios::binary) << Pattern(70001);
@@ -100,19 +103,22 @@ class InternetDownloadTest : public ::testing::Test {
         http_port_ = FreePort();
         https_port_ = FreePort();
         ftp_port_ = FreePort();
-        http_ = new Server({kPython, kServer, std::to_string(http_port_), *root_});
-        https_ = new Server({kPython, kServer, std::to_string(https_port_), *root_, kCert, kKey});
-        ftp_ = new Server({kPython, "-m", "pyftpdlib", "-i", "127.0.0.1", "-p",
-                           std::to_string(ftp_port_), "-d", *root_, "-u", "lobby", "-P", "s3cret"});
+        http_ = std::make_unique<Server>(
+            std::vector<std::string>{kPython, kServer, std::to_string(http_port_), *root_});
+        https_ = std::make_unique<Server>(std::vector<std::string>{
+            kPython, kServer, std::to_string(https_port_), *root_, kCert, kKey});
+        ftp_ = std::make_unique<Server>(std::vector<std::string>{
+            kPython, "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(ftp_port_), "-d",
+            *root_, "-u", "lobby", "-P", "s3cret"});
         ASSERT_TRUE(WaitForPort(http_port_) && WaitForPort(https_port_) && WaitForPort(ftp_port_))
             << "a test server did not start";
     }
     static void TearDownTestSuite() {
-        delete http_;
-        delete https_;
-        delete ftp_;
+        http_.reset();
+        https_.reset();
+        ftp_.reset();
         std::filesystem::remove_all(*root_);
-        delete root_;
+        root_.reset();
     }
     void SetUp() override {
         log_path_ = testing::TempDir() + "Error_" +
@@ -144,22 +150,18 @@ class InternetDownloadTest : public ::testing::Test {
         return d;
     }
 
-    static std::string* root_;
+    static inline std::unique_ptr<std::string> root_;
     static int http_port_, https_port_, ftp_port_;
-    static Server* http_;
-    static Server* https_;
-    static Server* ftp_;
+    static inline std::unique_ptr<Server> http_;
+    static inline std::unique_ptr<Server> https_;
+    static inline std::unique_ptr<Server> ftp_;
     std::string log_path_;
     Downloader::Options options_;
 };
 
-std::string* InternetDownloadTest::root_ = nullptr;
 int InternetDownloadTest::http_port_ = 0;
 int InternetDownloadTest::https_port_ = 0;
 int InternetDownloadTest::ftp_port_ = 0;
-Server* InternetDownloadTest::http_ = nullptr;
-Server* InternetDownloadTest::https_ = nullptr;
-Server* InternetDownloadTest::ftp_ = nullptr;
 
 TEST_F(InternetDownloadTest, SchemesDecideTheKind) {
     EXPECT_EQ(Make(Http("/x"))->kind(), Downloader::Kind::kHttp);
