@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,10 +82,19 @@ constexpr int kMainWidth = 1260;
 constexpr int kMainHeight = 1000;
 constexpr int kShowcaseTop = 620;
 
-void Report(const std::string& line);
+// What the command line asks of the gallery.
+struct GalleryOptions {
+    int quit_after = 0;     // milliseconds; 0 runs until the window closes
+    std::string screenshot; // a PNG of the screen taken just before quitting
+    std::string report;     // a file that also receives every reported line
+    bool dialogs = true;    // message boxes and menus' dialogs; tests turn them off
+};
+
+using Reporter = std::function<void(const std::string&)>;
 
 class GalleryApp : public engine::BaseApp {
   public:
+    explicit GalleryApp(Reporter reporter) : reporter_(std::move(reporter)) {}
     // The controls' skin, built from the skin sources into the tools' resource folder.
     int LoadResources() override {
         // The description lives in the pack; the file-name form of the list reads disk only.
@@ -111,7 +121,7 @@ class GalleryApp : public engine::BaseApp {
         root->AddChild(std::move(panel), 0, 0);
         {
             auto showcase = std::make_unique<gallery::ControlShowcase>();
-            showcase->CreateShowcase(root->Width(), root->Height() - kShowcaseTop, Report);
+            showcase->CreateShowcase(root->Width(), root->Height() - kShowcaseTop, reporter_);
             showcase_ = root->AddChild(std::move(showcase), 0, kShowcaseTop);
         }
         return 1;
@@ -119,21 +129,18 @@ class GalleryApp : public engine::BaseApp {
     const gallery::ControlShowcase* Showcase() const { return showcase_; }
 
   private:
+    Reporter reporter_;
     gallery::ControlShowcase* showcase_ = nullptr;
 };
 
-GalleryApp* g_app = nullptr;
-std::string g_screenshot;
-std::string g_report;
-bool g_dialogs = true;
-
-void Report(const std::string& line) {
+// Tests read the gallery's lines from its output or from the report file.
+void Report(const GalleryOptions& options, const std::string& line) {
     std::printf("gallery: %s\n", line.c_str());
     std::fflush(stdout);
-    if (g_report.empty()) {
+    if (options.report.empty()) {
         return;
     }
-    if (FILE* file = std::fopen(g_report.c_str(), "a")) {
+    if (FILE* file = std::fopen(options.report.c_str(), "a")) {
         std::fprintf(file, "%s\n", line.c_str());
         std::fclose(file);
     }
@@ -150,15 +157,16 @@ void SaveScreen(const std::string& path) {
 }
 
 // The window that holds the web view and the tree: a plain child of the engine window.
-platform::MessageResult SideProcedure(platform::WindowHandle window, std::uint32_t message,
-                                      std::uintptr_t wparam, std::intptr_t lparam) {
+platform::MessageResult SideProcedure(const GalleryOptions& options, platform::WindowHandle window,
+                                      std::uint32_t message, std::uintptr_t wparam,
+                                      std::intptr_t lparam) {
     using namespace platform;
     switch (message) {
     case kMessageApp: {
         char text[64];
         std::snprintf(text, sizeof text, "app:%u", static_cast<unsigned>(wparam));
-        Report(text);
-        if (g_dialogs) {
+        Report(options, text);
+        if (options.dialogs) {
             MessageBox(window, text, "Gallery", MessageBoxButtons::Ok, MessageBoxIcon::Information);
         }
         return 0;
@@ -169,7 +177,7 @@ platform::MessageResult SideProcedure(platform::WindowHandle window, std::uint32
             PopupMenu menu{{MenuItem{"Say hello", kCommandHello, true, false, {}}, MenuItem{},
                             MenuItem{"Expand all", kCommandExpand, true, false, {}}}};
             int command = TrackPopupMenu(menu, window, CursorPosition());
-            if (command == static_cast<int>(kCommandHello) && g_dialogs) {
+            if (command == static_cast<int>(kCommandHello) && options.dialogs) {
                 MessageBox(window, "\xC4\xE3\xBA\xC3", "Gallery"); // 你好
             } else if (command == static_cast<int>(kCommandExpand)) {
                 for (TreeItem item : TreeChildren(header->from, kTreeRoot)) {
@@ -181,8 +189,8 @@ platform::MessageResult SideProcedure(platform::WindowHandle window, std::uint32
     }
     case kMessageTimer:
         if (wparam == kQuitTimer) {
-            if (!g_screenshot.empty()) {
-                SaveScreen(g_screenshot);
+            if (!options.screenshot.empty()) {
+                SaveScreen(options.screenshot);
             }
             PostQuitMessage(0);
         }
@@ -221,31 +229,36 @@ void FillTree(platform::WindowHandle tree) {
                          platform::kTreeExpand);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    int quit_after = 0;
+GalleryOptions ParseOptions(int argc, char** argv) {
+    GalleryOptions options;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--quit-after") == 0) {
-            quit_after = std::atoi(argv[++i]);
+            options.quit_after = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--screenshot") == 0) {
-            g_screenshot = argv[++i];
+            options.screenshot = argv[++i];
         } else if (std::strcmp(argv[i], "--report") == 0) {
-            g_report = argv[++i];
+            options.report = argv[++i];
         }
     }
     for (int i = 1; i < argc; ++i) {
-        g_dialogs = g_dialogs && std::strcmp(argv[i], "--no-dialogs") != 0;
+        options.dialogs = options.dialogs && std::strcmp(argv[i], "--no-dialogs") != 0;
     }
-    if (!g_screenshot.empty() && quit_after <= 0) {
-        quit_after = 3000;
+    if (!options.screenshot.empty() && options.quit_after <= 0) {
+        options.quit_after = 3000;
     }
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const GalleryOptions options = ParseOptions(argc, argv);
+    auto report = [&options](const std::string& line) { Report(options, line); };
     if (!platform::StartWindowSystem(platform::Backend::Gtk)) {
         std::fprintf(stderr, "gallery: no X display\n");
         return 1;
     }
-    GalleryApp app;
-    g_app = &app;
+    GalleryApp app(report);
     engine::EngineInitRecord record;
     record.no_log = 1;
     if (!app.EngineInit(nullptr, record)) {
@@ -270,7 +283,11 @@ int main(int argc, char** argv) {
         popup, platform::Rect{frame.left + 40, frame.top + 320, frame.left + 280, frame.top + 460});
     engine::RunRootWindow(popup, 1, 0, 30, 1);
 
-    platform::RegisterWindowClass(platform::WindowClass{"GallerySide", SideProcedure});
+    platform::RegisterWindowClass(
+        platform::WindowClass{"GallerySide", [&options](platform::WindowHandle w, std::uint32_t m,
+                                                        std::uintptr_t wp, std::intptr_t lp) {
+                                  return SideProcedure(options, w, m, wp, lp);
+                              }});
     platform::WindowHandle side = platform::CreateWindow(
         platform::WindowCreation{"GallerySide", "", platform::kStyleChild | platform::kStyleVisible,
                                  platform::Rect{340, 20, 880, 600}, main_window});
@@ -288,13 +305,14 @@ int main(int argc, char** argv) {
     FillTree(tree);
 
     // The web view's host answers app: links itself (its procedure is the side window's).
-    platform::SetWindowProcedure(web_host, [side](platform::WindowHandle w, std::uint32_t m,
+    platform::SetWindowProcedure(web_host,
+                                 [side, &options](platform::WindowHandle w, std::uint32_t m,
                                                   std::uintptr_t wp, std::intptr_t lp) {
-        if (m == platform::kMessageApp) {
-            return SideProcedure(side, m, wp, lp);
-        }
-        return platform::DefaultWindowProcedure(w, m, wp, lp);
-    });
+                                     if (m == platform::kMessageApp) {
+                                         return SideProcedure(options, side, m, wp, lp);
+                                     }
+                                     return platform::DefaultWindowProcedure(w, m, wp, lp);
+                                 });
     auto web = engine::WebView::CreateWebView();
     web->SetHostFlags(engine::kWebHostNoBorder);
     if (web->Create(web_host, nullptr)) {
@@ -303,27 +321,27 @@ int main(int argc, char** argv) {
                       "<p><a id='app12' href='app:12'>app:12</a> posts message 12.</p>"
                       "</body></html>");
     }
-    if (quit_after > 0) {
-        platform::SetTimer(side, kQuitTimer, static_cast<unsigned>(quit_after));
+    if (options.quit_after > 0) {
+        platform::SetTimer(side, kQuitTimer, static_cast<unsigned>(options.quit_after));
     }
     // Where the app:12 link is on the screen, once the page has been laid out.
-    platform::PostTask([&web, web_host] {
+    platform::PostTask([&web, web_host, &report] {
         std::string box = web->EvaluateScript(
             "(function(){var r=document.getElementById('app12').getBoundingClientRect();"
             "return Math.round(r.left+r.width/2)+' '+Math.round(r.top+r.height/2);})()");
         int x = 0, y = 0;
         if (std::sscanf(box.c_str(), "%d %d", &x, &y) == 2) {
             platform::Point screen = platform::ClientToScreen(web_host, platform::Point{x, y});
-            Report("link " + std::to_string(screen.x) + " " + std::to_string(screen.y));
+            report("link " + std::to_string(screen.x) + " " + std::to_string(screen.y));
         }
     });
     // Where the controls are on the screen, for tests that click them.
-    platform::PostTask([&app, main_window] {
+    platform::PostTask([&app, main_window, &report] {
         if (const gallery::ControlShowcase* showcase = app.Showcase()) {
             for (const auto& target : showcase->Targets()) {
                 platform::Point screen =
                     platform::ClientToScreen(main_window, platform::Point{target.x, target.y});
-                Report("control " + target.name + " " + std::to_string(screen.x) + " " +
+                report("control " + target.name + " " + std::to_string(screen.x) + " " +
                        std::to_string(screen.y) + " " + std::to_string(target.width) + " " +
                        std::to_string(target.height));
             }
