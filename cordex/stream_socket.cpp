@@ -304,7 +304,7 @@ std::int32_t StreamSocket::Send(const void* bytes, std::int32_t length, std::int
     }
     const auto* data = static_cast<const std::uint8_t*>(bytes);
     std::size_t sent = 0;
-    if (out_offset_ == out_.size()) {
+    if (out_.Empty()) {
         const ssize_t n = send(fd_, data, static_cast<std::size_t>(length), MSG_NOSIGNAL);
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             // The end of the link itself is reported by the event thread.
@@ -317,7 +317,7 @@ std::int32_t StreamSocket::Send(const void* bytes, std::int32_t length, std::int
     if (rest == 0) {
         return length;
     }
-    if (out_.size() - out_offset_ + rest > kMaxQueuedBytes) {
+    if (out_.Unsent() + rest > kMaxQueuedBytes) {
         if (sent == 0) {
             last_error_ = kErrorSendQueueFull;
             return -1;
@@ -325,12 +325,8 @@ std::int32_t StreamSocket::Send(const void* bytes, std::int32_t length, std::int
         // Part of the frame is already out: the rest must follow or the stream is
         // corrupt, so it is queued over the limit.
     }
-    if (out_offset_ > 0 && out_offset_ == out_.size()) {
-        out_.clear();
-        out_offset_ = 0;
-    }
-    const bool was_empty = out_offset_ == out_.size();
-    out_.insert(out_.end(), data + sent, data + length);
+    const bool was_empty = out_.Empty();
+    out_.Append(data + sent, rest);
     if (was_empty) {
         WatchLocked();
     }
@@ -396,8 +392,7 @@ void StreamSocket::CloseLocked() {
         timer_ = 0;
     }
     state_ = State::kIdle;
-    out_.clear();
-    out_offset_ = 0;
+    out_.Clear();
     prefetched_.clear();
     handshake_.reset();
     handshake_in_.clear();
@@ -457,7 +452,7 @@ void StreamSocket::TcpConnectedLocked(PendingList& pending) {
         proxy_type_ == network_link::kProxySocks5
             ? MakeSocks5Handshake(target_host_, target_port_, proxy_user_, proxy_password_)
             : MakeHttpConnectHandshake(target_host_, target_port_, proxy_user_, proxy_password_);
-    const ProxyHandshake::Result started = handshake_->Start(out_);
+    const ProxyHandshake::Result started = handshake_->Start(out_.Bytes());
     if (started.step == ProxyHandshake::Step::kFailed) {
         FailConnectLocked(started.error, pending);
         return;
@@ -494,7 +489,7 @@ void StreamSocket::WatchLocked() {
     case State::kHandshake:
     case State::kConnected:
         events = EPOLLIN | EPOLLRDHUP;
-        if (out_offset_ < out_.size()) {
+        if (!out_.Empty()) {
             events |= EPOLLOUT;
         }
         break;
@@ -509,9 +504,8 @@ void StreamSocket::WatchLocked() {
 
 // Sends what the kernel takes. False when the link broke (already reported).
 bool StreamSocket::FlushLocked(PendingList& pending) {
-    while (out_offset_ < out_.size()) {
-        const ssize_t n =
-            send(fd_, out_.data() + out_offset_, out_.size() - out_offset_, MSG_NOSIGNAL);
+    while (!out_.Empty()) {
+        const ssize_t n = send(fd_, out_.UnsentData(), out_.Unsent(), MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -527,10 +521,8 @@ bool StreamSocket::FlushLocked(PendingList& pending) {
             }
             return false;
         }
-        out_offset_ += static_cast<std::size_t>(n);
+        out_.MarkSent(static_cast<std::size_t>(n));
     }
-    out_.clear();
-    out_offset_ = 0;
     return true;
 }
 
@@ -548,7 +540,7 @@ void StreamSocket::HandshakeInputLocked(PendingList& pending) {
         return;
     }
     handshake_in_.insert(handshake_in_.end(), chunk, chunk + n);
-    const ProxyHandshake::Result result = handshake_->Feed(handshake_in_, out_);
+    const ProxyHandshake::Result result = handshake_->Feed(handshake_in_, out_.Bytes());
     switch (result.step) {
     case ProxyHandshake::Step::kFailed:
         FailConnectLocked(result.error, pending);
@@ -654,7 +646,7 @@ void StreamSocket::HandleEvents(std::uint64_t token, std::uint32_t events) {
                 if (!FlushLocked(pending)) {
                     break;
                 }
-                if (out_offset_ == out_.size()) {
+                if (out_.Empty()) {
                     WatchLocked();
                     pending.push_back({Event::kSend, 0});
                 }

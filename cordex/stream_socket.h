@@ -4,6 +4,7 @@
 #include "cordex/reactor.h"
 #include "cordex/resolver.h"
 #include "cordex/runtime.h"
+#include "cordex/send_buffer.h"
 #include "network_link/link_interface.h"
 
 #include <memory>
@@ -97,8 +98,7 @@ class StreamSocket final : public network_link::LinkSocket,
     int error_code_ = 0;
     bool has_error_ = false;
 
-    std::vector<std::uint8_t> out_;
-    std::size_t out_offset_ = 0;
+    SendBuffer out_;
     std::vector<std::uint8_t> prefetched_; // bytes that came with the proxy's answer
     std::unique_ptr<ProxyHandshake> handshake_;
     std::vector<std::uint8_t> handshake_in_;
