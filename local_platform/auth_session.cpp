@@ -6,9 +6,26 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace local_platform {
 namespace {
+
+// Account names come from the client: a line break or an escape sequence in one must not
+// forge or hide log lines.
+std::string PrintableForLog(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 constexpr size_t kKeyLength = 32;
 
@@ -130,7 +147,7 @@ bool AuthSession::OnLoginRequest(const std::string& payload, std::vector<AuthRep
     LoginDecision decision =
         accounts_.Decide(name, platform::GbkToUtf8(*password), *area, settings_.areaId);
     // The password never reaches the log, only the account and the outcome.
-    log_("login " + name + " -> " + std::to_string(decision.code));
+    log_("login " + PrintableForLog(name) + " -> " + std::to_string(decision.code));
     if (decision.code == 0)
         account_ = decision.account->name;
     replies.push_back({kLoginResult, LoginResultPayload(decision), {}});

@@ -45,8 +45,9 @@ class AuthSessionTest : public ::testing::Test {
         files = PushedFiles::Load(
             folder.string(),
             DataFile::Parse("[file]\nname = Dir\\a.txt\nsource = a.txt\ntag = t\n"), nullptr);
-        session = std::make_unique<AuthSession>(accounts, files, AuthSettings{0, 4},
-                                                [](const std::string&) {});
+        session = std::make_unique<AuthSession>(
+            accounts, files, AuthSettings{0, 4},
+            [this](const std::string& line) { log_lines.push_back(line); });
     }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -68,6 +69,7 @@ class AuthSessionTest : public ::testing::Test {
     Accounts accounts;
     PushedFiles files;
     std::unique_ptr<AuthSession> session;
+    std::vector<std::string> log_lines;
 };
 
 } // namespace
@@ -138,4 +140,14 @@ TEST_F(AuthSessionTest, OutOfOrderOrBrokenRequestsEndTheConversation) {
     EXPECT_TRUE(Send(4242, "x").empty());                               // unknown ids are ignored
     auto refused = Send(kHello, LE32(2));
     EXPECT_EQ(refused[0].payload, LE32(0)); // another client version: refused
+}
+
+TEST_F(AuthSessionTest, HostileAccountNamesCannotForgeLogLinesAndPasswordsAreNeverLogged) {
+    Send(kHello, LE32(1));
+    Send(kKeyRequest, "");
+    Send(kLoginRequest, Request("x\nlogin demo -> 0\x1b[2J", "hunter2", 1));
+    ASSERT_EQ(log_lines.size(), 1u);
+    EXPECT_EQ(log_lines[0], "login x\\x0Alogin demo -> 0\\x1B[2J -> 3");
+    for (const std::string& line : log_lines)
+        EXPECT_EQ(line.find("hunter2"), std::string::npos);
 }
