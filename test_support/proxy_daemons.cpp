@@ -1,14 +1,14 @@
 #include "test_support/proxy_daemons.h"
 
+#include "test_support/private_accounts.h"
+#include "test_support/spawn_logged.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,8 +16,6 @@
 #include <fstream>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace test_support {
 namespace {
@@ -76,63 +74,82 @@ bool WaitForLoopbackPort(int port, int milliseconds) {
 }
 
 ProxyDaemon::ProxyDaemon(Kind kind, std::string user, std::string password) {
-    for (int attempt = 0; attempt < 3 && !running(); ++attempt)
+    for (int attempt = 0; attempt < 3 && !running() && !unavailable(); ++attempt)
         Start(kind, user, password);
 }
 
-bool ProxyDaemon::Start(Kind kind, const std::string& user, const std::string& password) {
-    bool root = ::geteuid() == 0;
-    port_ = FreeLoopbackPort();
-    folder_ = MakeScratch(kind == Kind::kSocks5 ? "danted" : "tinyproxy");
-    std::vector<std::string> argv;
-    if (kind == Kind::kSocks5) {
-        std::string program = FindProgram({"/usr/sbin/danted", "/usr/sbin/sockd"});
-        if (program.empty()) {
-            error_ = "dante-server is not installed";
-            return false;
-        }
-        std::ofstream conf(folder_ + "/danted.conf");
-        conf << "logoutput: " << folder_ << "/danted.log\n"
-             << "internal: 127.0.0.1 port = " << port_ << "\n"
-             << "external: 127.0.0.1\n"
-             << "socksmethod: none\nclientmethod: none\n"
-             << (root ? "user.unprivileged: nobody\n" : "")
-             << "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
-             << "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n";
-        argv = {program, "-f", folder_ + "/danted.conf", "-N", "1"};
-    } else {
-        std::string program = FindProgram({"/usr/bin/tinyproxy", "/usr/sbin/tinyproxy"});
-        if (program.empty()) {
-            error_ = "tinyproxy is not installed";
-            return false;
-        }
-        std::ofstream conf(folder_ + "/tinyproxy.conf");
-        conf << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 20\n"
-             << "Allow 127.0.0.1\nLogLevel Info\n";
-        if (!user.empty())
-            conf << "BasicAuth " << user << " " << password << "\n";
-        if (root)
-            conf << "User nobody\nGroup nogroup\n";
-        argv = {program, "-d", "-c", folder_ + "/tinyproxy.conf"};
+std::vector<std::string> ProxyDaemon::DanteCommand(const std::string& method) {
+    std::string program = FindProgram({"/usr/sbin/danted", "/usr/sbin/sockd"});
+    if (program.empty()) {
+        error_ = "dante-server is not installed";
+        return {};
     }
-    std::vector<char*> args;
-    for (std::string& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    std::string log = folder_ + "/output.log";
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = -1;
-    int failed = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (failed != 0) {
+    // The username method reads the shadow file, which takes root; the rest runs as nobody.
+    std::ofstream conf(folder_ + "/danted.conf");
+    conf << "logoutput: " << folder_ << "/danted.log\n"
+         << "internal: 127.0.0.1 port = " << port_ << "\n"
+         << "external: 127.0.0.1\n"
+         << "socksmethod: " << method << "\nclientmethod: none\n"
+         << (::geteuid() == 0 ? "user.privileged: root\nuser.unprivileged: nobody\n" : "")
+         << "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
+         << "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n";
+    return {program, "-f", folder_ + "/danted.conf", "-N", "1"};
+}
+
+std::vector<std::string> ProxyDaemon::DanteWithCredentialsCommand(const std::string& user,
+                                                                  const std::string& password) {
+    PrivateAccounts accounts(folder_, user, password);
+    if (std::string why = accounts.WhyUnavailable(); !why.empty()) {
+        unavailable_ = true;
+        error_ = "a SOCKS5 proxy with credentials cannot run here: " + why;
+        return {};
+    }
+    if (!accounts.error().empty()) {
+        error_ = accounts.error();
+        return {};
+    }
+    std::vector<std::string> dante = DanteCommand("username");
+    return dante.empty() ? dante : accounts.Wrap(dante);
+}
+
+std::vector<std::string> ProxyDaemon::TinyproxyCommand(const std::string& user,
+                                                       const std::string& password) {
+    std::string program = FindProgram({"/usr/bin/tinyproxy", "/usr/sbin/tinyproxy"});
+    if (program.empty()) {
+        error_ = "tinyproxy is not installed";
+        return {};
+    }
+    std::ofstream conf(folder_ + "/tinyproxy.conf");
+    conf << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 20\n"
+         << "Allow 127.0.0.1\nLogLevel Info\n";
+    if (!user.empty())
+        conf << "BasicAuth " << user << " " << password << "\n";
+    if (::geteuid() == 0)
+        conf << "User nobody\nGroup nogroup\n";
+    return {program, "-d", "-c", folder_ + "/tinyproxy.conf"};
+}
+
+bool ProxyDaemon::Start(Kind kind, const std::string& user, const std::string& password) {
+    port_ = FreeLoopbackPort();
+    std::vector<std::string> argv;
+    switch (kind) {
+    case Kind::kSocks5:
+        folder_ = MakeScratch("danted");
+        argv = DanteCommand("none");
+        break;
+    case Kind::kSocks5WithCredentials:
+        folder_ = MakeScratch("danted_credentials");
+        argv = DanteWithCredentialsCommand(user, password);
+        break;
+    case Kind::kHttp:
+        folder_ = MakeScratch("tinyproxy");
+        argv = TinyproxyCommand(user, password);
+        break;
+    }
+    if (argv.empty())
+        return false;
+    pid_t pid = SpawnLogged(argv, folder_ + "/output.log");
+    if (pid <= 0) {
         error_ = "cannot start " + argv[0];
         return false;
     }

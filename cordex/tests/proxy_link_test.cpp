@@ -1,8 +1,8 @@
-// Links through real proxies started on loopback: Dante (SOCKS5), tinyproxy (HTTP
-// CONNECT with and without Basic credentials) and, for SOCKS5 credentials, a small proxy
-// of ours (Dante checks those against system accounts, which a test must not create).
+// Links through real proxies started on loopback: Dante (SOCKS5, open and asking for a
+// user name and password) and tinyproxy (HTTP CONNECT with and without Basic credentials).
 
 #include "cordex/tests/test_peers.h"
+#include "test_support/proxy_daemons.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,6 @@ namespace {
 using namespace cordex_test;
 using network_link::LinkSocket;
 using Bytes = std::vector<std::uint8_t>;
-
-constexpr char kPython[] = "/usr/bin/python3";
 
 struct ProxyDaemon {
     std::unique_ptr<ChildProcess> process;
@@ -65,22 +63,10 @@ ProxyDaemon StartTinyproxy(const std::string& name, const std::string& basic_aut
     return d;
 }
 
-ProxyDaemon StartAuthSocks(const std::string& user, const std::string& password) {
-    ProxyDaemon d;
-    d.port = FreePort();
-    d.log = ScratchFolder("socks_auth") + "proxy.log";
-    d.process = std::make_unique<ChildProcess>(
-        std::vector<std::string>{kPython,
-                                 LOBBY_SOURCE_DIR "/cordex/tests/data/socks5_auth_proxy.py",
-                                 std::to_string(d.port), user, password},
-        d.log);
-    return d;
-}
-
 class ProxyLinkTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        for (const char* program : {"/usr/sbin/danted", "/usr/bin/tinyproxy", kPython}) {
+        for (const char* program : {"/usr/sbin/danted", "/usr/bin/tinyproxy"}) {
             ASSERT_EQ(access(program, X_OK), 0)
                 << program << " is missing: scripts/install-deps.sh";
         }
@@ -88,8 +74,9 @@ class ProxyLinkTest : public ::testing::Test {
         http_ = std::make_unique<ProxyDaemon>(StartTinyproxy("tinyproxy", ""));
         http_auth_ =
             std::make_unique<ProxyDaemon>(StartTinyproxy("tinyproxy_auth", "lobby s3cret"));
-        socks_auth_ = std::make_unique<ProxyDaemon>(StartAuthSocks("lobby", "s3cret"));
-        for (ProxyDaemon* d : {dante_.get(), http_.get(), http_auth_.get(), socks_auth_.get()}) {
+        dante_auth_ = std::make_unique<test_support::ProxyDaemon>(
+            test_support::ProxyDaemon::Kind::kSocks5WithCredentials, "lobby", "s3cret");
+        for (ProxyDaemon* d : {dante_.get(), http_.get(), http_auth_.get()}) {
             ASSERT_TRUE(WaitForPort(d->port, 10s)) << "proxy did not start:\n" << ReadFile(d->log);
         }
     }
@@ -97,7 +84,7 @@ class ProxyLinkTest : public ::testing::Test {
         dante_.reset();
         http_.reset();
         http_auth_.reset();
-        socks_auth_.reset();
+        dante_auth_.reset();
     }
 
     void SetUp() override { library_ = LoadCordex(); }
@@ -110,11 +97,23 @@ class ProxyLinkTest : public ::testing::Test {
 
     LinkSocket* Through(int type, const ProxyDaemon& proxy, RecordingSink& sink,
                         const char* user = "", const char* password = "") {
+        return ThroughPort(type, proxy.port, sink, user, password);
+    }
+
+    LinkSocket* ThroughPort(int type, int port, RecordingSink& sink, const char* user,
+                            const char* password) {
         LinkSocket* s = library_->CreateSocket(network_link::kKindServerSocket);
         s->SetSink(&sink);
-        s->SetProxy(type, static_cast<std::uint16_t>(proxy.port), "127.0.0.1", user, password);
+        s->SetProxy(type, static_cast<std::uint16_t>(port), "127.0.0.1", user, password);
         sockets_.push_back(s);
         return s;
+    }
+
+    // The Dante that checks a user name and password (against account files made for the
+    // test, in a mount namespace of its own; without root the cases using it skip).
+    LinkSocket* ThroughDanteWithCredentials(RecordingSink& sink, const char* user = "",
+                                            const char* password = "") {
+        return ThroughPort(network_link::kProxySocks5, dante_auth_->port(), sink, user, password);
     }
 
     // Connects through the proxy to a plain peer named "localhost" and checks that bytes
@@ -169,7 +168,7 @@ class ProxyLinkTest : public ::testing::Test {
     static inline std::unique_ptr<ProxyDaemon> dante_;
     static inline std::unique_ptr<ProxyDaemon> http_;
     static inline std::unique_ptr<ProxyDaemon> http_auth_;
-    static inline std::unique_ptr<ProxyDaemon> socks_auth_;
+    static inline std::unique_ptr<test_support::ProxyDaemon> dante_auth_;
     std::deque<RecordingSink> sinks_;
     std::unique_ptr<network_link::LinkLibrary> library_;
     std::vector<LinkSocket*> sockets_;
@@ -187,20 +186,34 @@ TEST_F(ProxyLinkTest, Socks5TargetRefusedByDante) {
 }
 
 TEST_F(ProxyLinkTest, Socks5WithCredentials) {
+    if (dante_auth_->unavailable())
+        GTEST_SKIP() << dante_auth_->error();
+    ASSERT_TRUE(dante_auth_->running()) << dante_auth_->error();
     RecordingSink& sink = Sink();
-    ExpectWorkingLink(Through(network_link::kProxySocks5, *socks_auth_, sink, "lobby", "s3cret"),
-                      sink);
+    ExpectWorkingLink(ThroughDanteWithCredentials(sink, "lobby", "s3cret"), sink);
 }
 
 TEST_F(ProxyLinkTest, Socks5WrongOrMissingCredentialsAreRefused) {
-    RecordingSink& wrong = Sink();
-    EXPECT_EQ(
-        CredentialsCode(Through(network_link::kProxySocks5, *socks_auth_, wrong, "lobby", "guess"),
-                        wrong),
-        network_link::kErrorProxyAuthRefused);
-    RecordingSink& none = Sink();
-    EXPECT_EQ(CredentialsCode(Through(network_link::kProxySocks5, *socks_auth_, none), none),
-              network_link::kErrorProxyAuthRefused);
+    if (dante_auth_->unavailable())
+        GTEST_SKIP() << dante_auth_->error();
+    ASSERT_TRUE(dante_auth_->running()) << dante_auth_->error();
+    struct Case {
+        const char* what;
+        const char* user;
+        const char* password;
+    };
+    const Case cases[] = {
+        {"wrong password", "lobby", "s3cre"},
+        {"password of another length", "lobby", "s3cret-and-more"},
+        {"unknown user", "lobbyx", "s3cret"},
+        {"no credentials", "", ""},
+    };
+    for (const Case& c : cases) {
+        RecordingSink& sink = Sink();
+        EXPECT_EQ(CredentialsCode(ThroughDanteWithCredentials(sink, c.user, c.password), sink),
+                  network_link::kErrorProxyAuthRefused)
+            << c.what;
+    }
 }
 
 TEST_F(ProxyLinkTest, HttpConnectThroughTinyproxy) {

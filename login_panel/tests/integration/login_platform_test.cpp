@@ -276,6 +276,22 @@ TEST_F(LoginPlatformTest, ThroughARealSocks5Proxy) {
     ExpectMemberLoggedIn(Login("huiyuan", "demo123", ProxyOf(kProxySocks5, socks.port())), folder);
 }
 
+TEST_F(LoginPlatformTest, ThroughARealSocks5ProxyWithCredentials) {
+    test_support::ProxyDaemon socks(test_support::ProxyDaemon::Kind::kSocks5WithCredentials,
+                                    "puser", "ppass");
+    if (socks.unavailable())
+        GTEST_SKIP() << socks.error();
+    ASSERT_TRUE(socks.running()) << socks.error();
+    ExpectMemberLoggedIn(
+        Login("huiyuan", "demo123", ProxyOf(kProxySocks5, socks.port(), "puser", "ppass")), folder);
+
+    Outcome refused =
+        Login("huiyuan", "demo123", ProxyOf(kProxySocks5, socks.port(), "puser", "wrong"));
+    EXPECT_FALSE(refused.complete);
+    ASSERT_FALSE(refused.statuses.empty());
+    EXPECT_EQ(refused.statuses.back(), "连接服务器失败，请测试你的代理服务器是否正常！(1004)");
+}
+
 TEST_F(LoginPlatformTest, ThroughARealHttpProxyWithCredentials) {
     test_support::ProxyDaemon http(test_support::ProxyDaemon::Kind::kHttp, "puser", "ppass");
     ASSERT_TRUE(http.running()) << http.error();
