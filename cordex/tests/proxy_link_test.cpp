@@ -20,48 +20,8 @@ using namespace cordex_test;
 using network_link::LinkSocket;
 using Bytes = std::vector<std::uint8_t>;
 
-struct ProxyDaemon {
-    std::unique_ptr<ChildProcess> process;
-    int port = 0;
-    std::string log;
-};
-
-ProxyDaemon StartDante() {
-    ProxyDaemon d;
-    d.port = FreePort();
-    const std::string dir = ScratchFolder("dante");
-    std::ofstream(dir + "danted.conf")
-        << "logoutput: stderr\n"
-        << "internal: 127.0.0.1 port = " << d.port << "\n"
-        << "external: 127.0.0.1\n"
-        << "clientmethod: none\n"
-        << "socksmethod: none\n"
-        << "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
-        << "socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 command: connect }\n";
-    d.log = dir + "danted.log";
-    d.process = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/sbin/danted", "-f", dir + "danted.conf", "-p",
-                                 dir + "danted.pid", "-N", "1"},
-        d.log);
-    return d;
-}
-
-ProxyDaemon StartTinyproxy(const std::string& name, const std::string& basic_auth) {
-    ProxyDaemon d;
-    d.port = FreePort();
-    const std::string dir = ScratchFolder(name);
-    std::ofstream conf(dir + "tinyproxy.conf");
-    conf << "Port " << d.port << "\nListen 127.0.0.1\nTimeout 30\nLogLevel Info\n"
-         << "MaxClients 20\nAllow 127.0.0.1\n";
-    if (!basic_auth.empty()) {
-        conf << "BasicAuth " << basic_auth << "\n";
-    }
-    conf.close();
-    d.log = dir + "tinyproxy.log";
-    d.process = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/tinyproxy", "-d", "-c", dir + "tinyproxy.conf"}, d.log);
-    return d;
-}
+using test_support::ProxyDaemon;
+using Kind = test_support::ProxyDaemon::Kind;
 
 class ProxyLinkTest : public ::testing::Test {
   protected:
@@ -70,14 +30,13 @@ class ProxyLinkTest : public ::testing::Test {
             ASSERT_EQ(access(program, X_OK), 0)
                 << program << " is missing: scripts/install-deps.sh";
         }
-        dante_ = std::make_unique<ProxyDaemon>(StartDante());
-        http_ = std::make_unique<ProxyDaemon>(StartTinyproxy("tinyproxy", ""));
-        http_auth_ =
-            std::make_unique<ProxyDaemon>(StartTinyproxy("tinyproxy_auth", "lobby s3cret"));
-        dante_auth_ = std::make_unique<test_support::ProxyDaemon>(
-            test_support::ProxyDaemon::Kind::kSocks5WithCredentials, "lobby", "s3cret");
+        dante_ = std::make_unique<ProxyDaemon>(Kind::kSocks5);
+        http_ = std::make_unique<ProxyDaemon>(Kind::kHttp);
+        http_auth_ = std::make_unique<ProxyDaemon>(Kind::kHttp, "lobby", "s3cret");
+        dante_auth_ =
+            std::make_unique<ProxyDaemon>(Kind::kSocks5WithCredentials, "lobby", "s3cret");
         for (ProxyDaemon* d : {dante_.get(), http_.get(), http_auth_.get()}) {
-            ASSERT_TRUE(WaitForPort(d->port, 10s)) << "proxy did not start:\n" << ReadFile(d->log);
+            ASSERT_TRUE(d->running()) << "proxy did not start: " << d->error();
         }
     }
     static void TearDownTestSuite() {
@@ -97,7 +56,7 @@ class ProxyLinkTest : public ::testing::Test {
 
     LinkSocket* Through(int type, const ProxyDaemon& proxy, RecordingSink& sink,
                         const char* user = "", const char* password = "") {
-        return ThroughPort(type, proxy.port, sink, user, password);
+        return ThroughPort(type, proxy.port(), sink, user, password);
     }
 
     LinkSocket* ThroughPort(int type, int port, RecordingSink& sink, const char* user,
@@ -168,7 +127,7 @@ class ProxyLinkTest : public ::testing::Test {
     static inline std::unique_ptr<ProxyDaemon> dante_;
     static inline std::unique_ptr<ProxyDaemon> http_;
     static inline std::unique_ptr<ProxyDaemon> http_auth_;
-    static inline std::unique_ptr<test_support::ProxyDaemon> dante_auth_;
+    static inline std::unique_ptr<ProxyDaemon> dante_auth_;
     std::deque<RecordingSink> sinks_;
     std::unique_ptr<network_link::LinkLibrary> library_;
     std::vector<LinkSocket*> sockets_;
