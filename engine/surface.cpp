@@ -127,22 +127,18 @@ bool Surface::RecordText(const Rect* clip, int x, int y, std::uint32_t colour, c
 }
 
 bool Surface::RecordFill(const Rect* clip, const Rect& rect, std::uint32_t colour) {
-    Rect combined;
-    if (!CombinedClip(clip, combined))
-        return true;
-    Rect visible = Intersect(rect, FullRect());
-    if (!combined.Empty())
-        visible = Intersect(visible, combined);
-    if (visible.Empty())
-        return true;
-    shapes_.push_back({rect.x, rect.y, rect.width, rect.height, colour});
-    Push(CommandType::Fill, combined, visible, shapes_.size() - 1);
-    return true;
+    return RecordShape(CommandType::Fill, clip, rect, colour);
 }
 
 bool Surface::RecordOutline(const Rect* clip, const Rect& rect, std::uint32_t colour) {
     if (rect.width <= 0 || rect.height <= 0)
         return false;
+    return RecordShape(CommandType::Outline, clip, rect, colour);
+}
+
+// A filled or outlined rectangle, kept only where the target and its clip can show it.
+bool Surface::RecordShape(CommandType type, const Rect* clip, const Rect& rect,
+                          std::uint32_t colour) {
     Rect combined;
     if (!CombinedClip(clip, combined))
         return true;
@@ -152,7 +148,7 @@ bool Surface::RecordOutline(const Rect* clip, const Rect& rect, std::uint32_t co
     if (visible.Empty())
         return true;
     shapes_.push_back({rect.x, rect.y, rect.width, rect.height, colour});
-    Push(CommandType::Outline, combined, visible, shapes_.size() - 1);
+    Push(type, combined, visible, shapes_.size() - 1);
     return true;
 }
 

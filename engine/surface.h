@@ -131,6 +131,7 @@ class Surface {
     // The clip a call records with; false when the call's clip misses the surface's clip.
     bool CombinedClip(const Rect* clip, Rect& combined) const;
     void Push(CommandType type, const Rect& clip, const Rect& bounds, std::size_t index);
+    bool RecordShape(CommandType type, const Rect* clip, const Rect& rect, std::uint32_t colour);
     void Execute(const Command& command, const Rect& area);
 
     std::unique_ptr<Texture> pixels_;
