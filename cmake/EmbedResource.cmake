@@ -8,7 +8,7 @@ endif()
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 string(REGEX REPLACE "((0x..,){24})" "\\1\n    " bytes "${bytes}")
 file(WRITE ${OUTPUT} "// Generated from ${INPUT} by cmake/EmbedResource.cmake; do not edit.
-#include \"engine/module_resources.h\"
+#include \"engine/resources/module_resources.h\"
 
 namespace {
 

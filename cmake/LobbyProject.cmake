@@ -72,20 +72,24 @@ function(lobby_embed_resource target type id file)
     target_sources(${target} PRIVATE ${output})
 endfunction()
 
-# lobby_add_test_program(<name> SOURCES ... LIBS ... [LABELS unit|integration|e2e ...])
+# lobby_add_test_program(<name> SOURCES ... LIBS ... [LABELS unit|integration|e2e ...]
+#                        [DATA_DIR <fixtures folder, default tests/data of this folder>])
 # One GoogleTest program; its cases become CTest tests. "unit" tests run again under the
 # sanitizers, so they must not need outside servers or a display.
 function(lobby_add_test_program name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "DATA_DIR" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT ARG_LABELS)
         set(ARG_LABELS unit)
+    endif()
+    if(NOT ARG_DATA_DIR)
+        set(ARG_DATA_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE
         LOBBY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         LOBBY_STAGE_DIR="${LOBBY_STAGE}"
-        LOBBY_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+        LOBBY_TEST_DATA_DIR="${ARG_DATA_DIR}")
     # Tests on a real display share one X server: real input and focus would leak from
     # one test into another, so they take turns.
     set(properties LABELS "${ARG_LABELS}")

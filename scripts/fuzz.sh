@@ -15,7 +15,7 @@ cmake --build build-fuzz --target fuzz_targets
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p build-fuzz/crashes
-textures=engine/tests/data/textures
+textures=engine/resources/tests/data/textures
 
 fuzz() {
     local name=$1
@@ -39,7 +39,7 @@ fuzz png_texture "$textures"/*.png
 fuzz jpeg_texture "$textures"/*.jpg
 fuzz bmp_texture "$textures"/*.bmp
 fuzz tga_texture "$textures"/*.tga
-fuzz packed_animation engine/fuzz/seeds/animation/*
+fuzz packed_animation engine/resources/fuzz/seeds/animation/*
 fuzz login_messages login_panel/fuzz/seeds/messages/*
 fuzz login_conversation login_panel/fuzz/seeds/conversation/*
 fuzz auth_session local_platform/fuzz/seeds/auth/*

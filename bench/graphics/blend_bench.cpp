@@ -9,8 +9,8 @@
 #include <random>
 
 #include "bench/graphics/bench_timer.h"
-#include "engine/pixel_blend.h"
-#include "engine/texture.h"
+#include "engine/graphics/pixel_blend.h"
+#include "engine/resources/texture.h"
 
 namespace {
 

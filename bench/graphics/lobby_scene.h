@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/geometry.h"
-#include "engine/painter.h"
-#include "engine/texture.h"
+#include "engine/graphics/geometry.h"
+#include "engine/graphics/painter.h"
+#include "engine/resources/texture.h"
 
 namespace bench {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "bench/graphics/bench_timer.h"
-#include "engine/glyph_font.h"
-#include "engine/painter.h"
-#include "engine/surface.h"
+#include "engine/graphics/glyph_font.h"
+#include "engine/graphics/painter.h"
+#include "engine/graphics/surface.h"
 
 namespace {
 

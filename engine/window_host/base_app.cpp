@@ -1,9 +1,9 @@
 #include "engine/window_host/base_app.h"
 
-#include "engine/engine_log.h"
-#include "engine/resource_files.h"
-#include "engine/resource_manager.h"
-#include "engine/sound_system.h"
+#include "engine/files/resource_files.h"
+#include "engine/log/engine_log.h"
+#include "engine/resources/resource_manager.h"
+#include "engine/sound/sound_system.h"
 #include "engine/window_host/log_message_boxes.h"
 #include "engine/window_host/root_window.h"
 #include "platform/module.h"

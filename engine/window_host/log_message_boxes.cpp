@@ -1,6 +1,6 @@
 #include "engine/window_host/log_message_boxes.h"
 
-#include "engine/engine_log.h"
+#include "engine/log/engine_log.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/window.h"
 

@@ -1,6 +1,6 @@
 #include "engine/window_host/root_window.h"
 
-#include "engine/engine_log.h"
+#include "engine/log/engine_log.h"
 #include "platform/window/input.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/element_root.h"
-#include "engine/painter.h"
+#include "engine/graphics/painter.h"
+#include "engine/ui/element_root.h"
 #include "engine/window_host/base_app.h"
 #include "engine/window_host/frame_clock.h"
 #include "engine/window_host/frame_schedule.h"

@@ -10,7 +10,7 @@
 #include "local_platform/pushed_files.h"
 
 #include "channel/channel_keys.h"
-#include "engine/xml_reader.h"
+#include "engine/readers/xml_reader.h"
 #include "platform/code_page.h"
 #include "platform/file_io.h"
 #include "platform/profile_ini.h"

@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "engine/animation_player.h"
-#include "engine/engine_log.h"
-#include "engine/resource_manager.h"
-#include "engine/sound_system.h"
-#include "engine/tests/element_test_support.h"
-#include "engine/tests/scratch_folder.h"
-#include "engine/ui_button.h"
+#include "engine/animation/animation_player.h"
+#include "engine/log/engine_log.h"
+#include "engine/resources/resource_manager.h"
+#include "engine/sound/sound_system.h"
+#include "engine/testing/scratch_folder.h"
+#include "engine/ui/tests/element_test_support.h"
+#include "engine/ui/ui_button.h"
 #include "sound/sound_library_api.h"
 
 namespace {
@@ -328,8 +328,8 @@ TEST(SoundLibraryBinding, FramesPlayTheirSoundsUnlessSilentOrSuppressed) {
     ASSERT_EQ(
         engine::AddResource(engine::ResourceKind::Effect, "SndClick", sound.data(), sound.size()),
         1);
-    const std::string png = engine::test::ReadWholeFile(std::string(LOBBY_SOURCE_DIR) +
-                                                        "/engine/tests/data/textures/rgba.png");
+    const std::string png = engine::test::ReadWholeFile(
+        std::string(LOBBY_SOURCE_DIR) + "/engine/resources/tests/data/textures/rgba.png");
     ASSERT_EQ(engine::AddResource(engine::ResourceKind::Texture, "SndTex", png.data(), png.size()),
               1);
     const std::string script = R"(<animation>

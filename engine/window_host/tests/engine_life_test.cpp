@@ -1,8 +1,8 @@
 // The engine's whole life in one process: start with sound and queued resources, splash
 // loading from the resource manager's queue, and the release that ends everything. Its own
 // test program, because the release destroys the module's resource manager for good.
-#include "engine/resource_manager.h"
-#include "engine/sound_system.h"
+#include "engine/resources/resource_manager.h"
+#include "engine/sound/sound_system.h"
 #include "engine/window_host/base_app.h"
 #include "engine/window_host/root_window.h"
 #include "platform/window/headless.h"
@@ -19,7 +19,7 @@ using namespace engine;
 namespace {
 
 const std::string kFakeSound = std::string(LOBBY_FAKE_SOUND_DIR) + "/FakeSound.so";
-const std::string kImages = std::string(LOBBY_SOURCE_DIR) + "/engine/tests/data/";
+const std::string kImages = std::string(LOBBY_SOURCE_DIR) + "/engine/ui/tests/data/";
 
 std::string TextureList(const char* space, const std::vector<std::string>& files) {
     std::string xml = std::string("<resources name='") + space + "'>";

@@ -1,4 +1,4 @@
-#include "engine/engine_log.h"
+#include "engine/log/engine_log.h"
 #include "engine/window_host/base_app.h"
 #include "engine/window_host/frame_clock.h"
 #include "engine/window_host/frame_schedule.h"

@@ -56,8 +56,8 @@ TEST(Icons, IcoPixelsComeOutTopDownWithTheirAlpha) {
 }
 
 TEST(Icons, PngFilesLoadOpaqueWhenTheyHaveNoAlpha) {
-    IconPtr icon(
-        LoadIconFromFile(std::string(LOBBY_SOURCE_DIR) + "/engine/tests/data/sliced_panel_2.png"));
+    IconPtr icon(LoadIconFromFile(std::string(LOBBY_SOURCE_DIR) +
+                                  "/engine/ui/tests/data/sliced_panel_2.png"));
     ASSERT_TRUE(icon);
     Decoded decoded;
     ASSERT_TRUE(Decode(icon, &decoded));
