@@ -84,7 +84,11 @@ struct WindowClass {
     IconHandle small_icon = nullptr;
 };
 // Registers a class; registering a name again replaces it for windows created afterwards.
+// A module that registers a class with anything but a plain function as its procedure
+// unregisters it before it is unloaded (its windows gone), since the class table would
+// otherwise hold code of the unloaded module.
 void RegisterWindowClass(const WindowClass& window_class);
+void UnregisterWindowClass(const std::string& name);
 
 struct WindowCreation {
     std::string class_name;

@@ -76,6 +76,12 @@ void RegisterWindowClass(const WindowClass& window_class) {
     }
 }
 
+void UnregisterWindowClass(const std::string& name) {
+    if (System()) {
+        System()->UnregisterClass(name);
+    }
+}
+
 WindowHandle CreateWindow(const WindowCreation& creation) {
     return System() ? System()->Create(creation) : nullptr;
 }

@@ -52,7 +52,19 @@ void WindowSystem::SetInstance(WindowSystem* system) {
 }
 
 void WindowSystem::RegisterClass(const WindowClass& window_class) {
-    classes_[window_class.name] = window_class;
+    WindowClass kept = window_class;
+    // A std::function made in a loaded module carries that module's code for copying and
+    // destroying it, which is gone once the module is unloaded, while the class table lives
+    // on. A plain function is re-wrapped here so the table holds only this library's code.
+    using Plain = MessageResult (*)(WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t);
+    if (const Plain* plain = window_class.procedure.target<Plain>()) {
+        kept.procedure = WindowProcedure(*plain);
+    }
+    classes_[window_class.name] = std::move(kept);
+}
+
+void WindowSystem::UnregisterClass(const std::string& name) {
+    classes_.erase(name);
 }
 
 WindowHandle WindowSystem::Create(const WindowCreation& creation) {

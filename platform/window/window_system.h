@@ -39,6 +39,7 @@ class WindowSystem {
     bool OnMainThread() const { return std::this_thread::get_id() == main_thread_; }
 
     void RegisterClass(const WindowClass& window_class);
+    void UnregisterClass(const std::string& name);
     WindowHandle Create(const WindowCreation& creation);
     bool Destroy(WindowHandle window);
     void DestroyAll();
