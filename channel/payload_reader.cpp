@@ -28,6 +28,15 @@ std::uint32_t PayloadReader::ReadU32() {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
+std::uint64_t PayloadReader::ReadU64() {
+    const std::uint8_t* p = Need(8);
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) {
+        value = (value << 8) | p[i];
+    }
+    return value;
+}
+
 void PayloadReader::ReadBytes(std::span<std::uint8_t> out) {
     if (out.empty()) {
         return;

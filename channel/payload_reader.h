@@ -25,6 +25,8 @@ class PayloadReader {
     std::int8_t ReadI8() { return static_cast<std::int8_t>(ReadU8()); }
     std::int16_t ReadI16() { return static_cast<std::int16_t>(ReadU16()); }
     std::int32_t ReadI32() { return static_cast<std::int32_t>(ReadU32()); }
+    std::uint64_t ReadU64();
+    std::int64_t ReadI64() { return static_cast<std::int64_t>(ReadU64()); }
 
     // Copies `out.size()` raw bytes.
     void ReadBytes(std::span<std::uint8_t> out);

@@ -37,6 +37,13 @@ void PayloadWriter::WriteU32(std::uint32_t value) {
     }
 }
 
+void PayloadWriter::WriteU64(std::uint64_t value) {
+    std::uint8_t* p = Grow(8);
+    for (int i = 0; i < 8; ++i) {
+        p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
 void PayloadWriter::WriteBytes(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) {
         return;

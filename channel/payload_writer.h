@@ -29,6 +29,8 @@ class PayloadWriter {
     void WriteI8(std::int8_t value) { WriteU8(static_cast<std::uint8_t>(value)); }
     void WriteI16(std::int16_t value) { WriteU16(static_cast<std::uint16_t>(value)); }
     void WriteI32(std::int32_t value) { WriteU32(static_cast<std::uint32_t>(value)); }
+    void WriteU64(std::uint64_t value);
+    void WriteI64(std::int64_t value) { WriteU64(static_cast<std::uint64_t>(value)); }
     void WriteBytes(std::span<const std::uint8_t> bytes);
 
     // Length prefix in the shortest of its three forms, then the bytes, no terminator.

@@ -117,6 +117,24 @@ TEST(PayloadReader, ReadsLittleEndianFieldsAndRefusesToRunPastTheEnd) {
     EXPECT_THROW(reader.ReadBytes(sink), PayloadError);
 }
 
+TEST(PayloadReader, ReadsSixtyFourBitFieldsLowByteFirst) {
+    const Bytes bytes = {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x08,
+                         0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0xAA};
+    PayloadReader reader(bytes);
+    EXPECT_EQ(reader.ReadI64(), -2);
+    EXPECT_EQ(reader.ReadU64(), 0x0102030405060708u);
+    EXPECT_THROW(reader.ReadU64(), PayloadError);
+    EXPECT_EQ(reader.ReadU8(), 0xAA);
+}
+
+TEST(PayloadWriter, WritesSixtyFourBitFieldsLowByteFirst) {
+    PayloadWriter writer(12);
+    writer.WriteI64(-2);
+    EXPECT_THROW(writer.WriteU64(1), PayloadError);
+    const Bytes expected = {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(Bytes(writer.Payload().begin(), writer.Payload().end()), expected);
+}
+
 TEST(PayloadWriter, WritesLittleEndianAndNeverPastItsCapacity) {
     PayloadWriter writer(7);
     writer.WriteU8(0x7F);
