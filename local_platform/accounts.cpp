@@ -51,6 +51,13 @@ const Account* Accounts::Find(const std::string& account) const {
     return it == accounts_.end() ? nullptr : &it->second;
 }
 
+const Account* Accounts::FindById(int32_t id) const {
+    for (const auto& [name, account] : accounts_)
+        if (account.id == id)
+            return &account;
+    return nullptr;
+}
+
 LoginDecision Accounts::Decide(const std::string& name, const std::string& password,
                                int32_t requestedArea, int32_t platformArea) const {
     if (platformArea != 0 && requestedArea != platformArea)

@@ -50,6 +50,7 @@ class Accounts {
     LoginDecision Decide(const std::string& account, const std::string& password,
                          int32_t requestedArea, int32_t platformArea) const;
     const Account* Find(const std::string& account) const;
+    const Account* FindById(int32_t id) const;
     size_t size() const { return accounts_.size(); }
 
   private:

@@ -1,7 +1,8 @@
 // The local platform: plays the online platform on loopback for development,
 // demonstrations and tests.
 //
-//   local-platform --data FOLDER [--auth-port N] [--http-port N] [--client-files FOLDER]
+//   local-platform --data FOLDER [--auth-port N] [--http-port N] [--room-port N]
+//                  [--client-files FOLDER]
 //   local-platform build-key --games FOLDER --keyword KEYWORD --out FILE
 //   local-platform hash-password        (reads one password line from standard input)
 
@@ -9,6 +10,7 @@
 #include "local_platform/key_file.h"
 #include "local_platform/password_hash.h"
 #include "local_platform/platform_server.h"
+#include "local_platform/room_servers.h"
 #include "local_platform/stop_signals.h"
 
 #include "platform/file_io.h"
@@ -17,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -33,7 +36,7 @@ std::optional<std::map<std::string, std::string>> Options(int argc, char** argv,
 
 int Usage() {
     std::cerr << "usage: local-platform --data FOLDER [--auth-port N] [--http-port N] "
-                 "[--client-files FOLDER]\n"
+                 "[--room-port N] [--client-files FOLDER]\n"
                  "       local-platform build-key --games FOLDER --keyword KEYWORD --out FILE\n"
                  "       local-platform hash-password < password\n";
     return 2;
@@ -81,13 +84,32 @@ int Serve(const std::map<std::string, std::string>& options) {
         std::cerr << "local-platform: " << error << "\n";
         return 1;
     }
-    local_platform::StopSignals stopSignals([&server] { server.Stop(); });
+    local_platform::RoomServerOptions roomOptions;
+    roomOptions.dataFolder = serverOptions.dataFolder;
+    if (options.count("room-port"))
+        roomOptions.port = std::stoi(options.at("room-port"));
+    local_platform::RoomServers rooms(roomOptions);
+    if (!rooms.Open(&error)) {
+        std::cerr << "local-platform: " << error << "\n";
+        return 1;
+    }
+    local_platform::StopSignals stopSignals([&server, &rooms] {
+        server.Stop();
+        rooms.Stop();
+    });
+    std::thread roomThread([&rooms] { rooms.Run(); });
     std::string web = "http://127.0.0.1:" + std::to_string(server.httpPort());
     std::cout << "auth-port=" << server.authPort() << "\n"
               << "http-port=" << server.httpPort() << "\n"
               << "online=" << web << "/online\n"
-              << "web=" << web << "/" << std::endl;
+              << "web=" << web << "/"
+              << "\n";
+    for (const auto& [room, port] : rooms.RoomPorts())
+        std::cout << "room=" << room << ":" << port << "\n";
+    std::cout << std::flush;
     server.Run();
+    rooms.Stop();
+    roomThread.join();
     std::cerr << "local-platform: stopped\n";
     return 0;
 }

@@ -42,6 +42,19 @@ std::optional<int32_t> PayloadReader::I32() {
              : std::nullopt;
 }
 
+std::optional<int64_t> PayloadReader::I64() {
+    auto v = Little(8);
+    return v ? std::optional<int64_t>(static_cast<int64_t>(*v)) : std::nullopt;
+}
+
+std::optional<std::string> PayloadReader::Bytes(size_t count) {
+    if (count > rest_.size())
+        return std::nullopt;
+    std::string out(rest_.substr(0, count));
+    rest_.remove_prefix(count);
+    return out;
+}
+
 std::optional<std::string> PayloadReader::Text(size_t longest) {
     auto first = U8();
     if (!first)

@@ -17,6 +17,7 @@ class PayloadWriter {
     void I16(int16_t value) { Little(static_cast<uint16_t>(value), 2); }
     void I32(int32_t value) { Little(static_cast<uint32_t>(value), 4); }
     void U32(uint32_t value) { Little(value, 4); }
+    void I64(int64_t value) { Little(static_cast<uint64_t>(value), 8); }
     void Bytes(std::string_view data) { bytes_.append(data); }
     // Length prefix: one byte up to 254, then 0xFF + u16 up to 65533, else 0xFF FFFF + u32.
     void Text(std::string_view text);
@@ -37,6 +38,10 @@ class PayloadReader {
     std::optional<uint8_t> U8();
     std::optional<uint16_t> U16();
     std::optional<int32_t> I32();
+    std::optional<int64_t> I64();
+    // `count` raw bytes.
+    std::optional<std::string> Bytes(size_t count);
+    size_t Remaining() const { return rest_.size(); }
     std::optional<std::string> Text(size_t longest);
     bool AtEnd() const { return rest_.empty(); }
 

@@ -116,8 +116,29 @@ struct LobbyNotificationEvent {
     std::int32_t second = 0;
 };
 // The link went to step 0; `reason` says why (for tools and logs).
+enum class CloseCause {
+    kRoom,          // the room closed it (console, a new connection, destruction)
+    kConnectFailed, // no connection to the server (or through the proxy)
+    kTimedOut,      // the login did not reach the normal state in time
+    kServer,        // the server refused, closed the link or sent what cannot be used
+};
 struct ClosedEvent {
     std::string reason;
+    CloseCause cause = CloseCause::kRoom;
+};
+// Every chat line received (107), as it came (text in UTF-8), whether or not it is shown.
+struct ChatReceivedEvent {
+    std::uint8_t channel = 0;
+    std::int32_t colourIndex = 0;
+    std::int32_t area = 0;
+    std::int32_t id = 0;
+    std::string text;
+};
+// Every server notice carried out (101, 11043), with its action.
+struct NoticeEvent {
+    std::uint8_t action = 0;
+    std::string title; // UTF-8
+    std::string text;  // UTF-8
 };
 // Console output lines (the console window shows them as console lines too).
 struct ConsoleEvent {
@@ -129,7 +150,8 @@ using RoomEvent =
                  EntryAppliedEvent, ModelChangedEvent, ProgressEvent, SeatAnswerEvent,
                  KickAnswerEvent, BankAnswerEvent, WealthEvent, PropUseEvent, PlayerPropsEvent,
                  PlayerPropCountsEvent, GiftEvent, InvitationEvent, GameStartEvent, GameEndEvent,
-                 AutoQueueEvent, TeamHintEvent, LobbyNotificationEvent, ClosedEvent, ConsoleEvent>;
+                 AutoQueueEvent, TeamHintEvent, LobbyNotificationEvent, ClosedEvent, ConsoleEvent,
+                 ChatReceivedEvent, NoticeEvent>;
 
 // The queue between the network thread and the window thread.
 class RoomEventQueue {

@@ -23,10 +23,6 @@ std::string Utf8(std::string_view gbk) {
     return platform::GbkToUtf8(gbk);
 }
 
-std::string Gbk(std::string_view utf8) {
-    return platform::Utf8ToGbk(utf8);
-}
-
 const char* PlayerLoginRefusal(std::uint8_t result) {
     switch (result) {
     case 51:
@@ -212,7 +208,8 @@ void RoomLink::SetStep(int step) {
             // could never log in, so say so instead of waiting for the time-out.
             Log("LINKSTEP: 玩家登录数据过长!");
             Tip("帐号或密码过长，无法登录房间！");
-            CloseLocked("the account or the password does not fit the login block");
+            CloseLocked("the account or the password does not fit the login block",
+                        CloseCause::kRoom);
             return;
         }
         const bool sent = SendLocked(std::move(*message));
@@ -238,7 +235,7 @@ void RoomLink::SetStep(int step) {
         SendLocked(codec::BuildWealthRequest());
         break;
     default:
-        CloseLocked("closed");
+        CloseLocked("closed", CloseCause::kRoom);
         return;
     }
     if (step_ == step) {
@@ -246,7 +243,7 @@ void RoomLink::SetStep(int step) {
     }
 }
 
-void RoomLink::CloseLocked(const std::string& reason) {
+void RoomLink::CloseLocked(const std::string& reason, CloseCause cause) {
     const bool wasOpen = step_ != STEP_CLOSE || connecting_;
     connecting_ = false;
     step_ = STEP_CLOSE;
@@ -259,13 +256,18 @@ void RoomLink::CloseLocked(const std::string& reason) {
     Log("LINKSTEP: 关闭![0]");
     if (wasOpen) {
         Emit(StepEvent{STEP_CLOSE});
-        Emit(ClosedEvent{reason});
+        Emit(ClosedEvent{reason, cause});
     }
 }
 
 void RoomLink::Close(const std::string& reason) {
     std::lock_guard guard(lock_);
-    CloseLocked(reason);
+    CloseLocked(reason, CloseCause::kRoom);
+}
+
+void RoomLink::SetProxy(std::optional<ProxySetting> proxy) {
+    std::lock_guard guard(lock_);
+    proxy_ = std::move(proxy);
 }
 
 bool RoomLink::SendLocked(codec::Outgoing&& message) {
@@ -278,7 +280,7 @@ bool RoomLink::SendLocked(codec::Outgoing&& message) {
     if (sent != static_cast<std::int32_t>(frame.size())) {
         Log(Format("Error:Send(%u) failed [%d]", message.id, socket_.GetLastError()));
         Tip("发送数据失败，与服务器的连接已断开，请重新进入房间！");
-        CloseLocked("sending failed");
+        CloseLocked("sending failed", CloseCause::kConnectFailed);
         return false;
     }
     return true;
@@ -302,8 +304,8 @@ bool RoomLink::SendBuilt(const std::function<codec::Outgoing()>& build) {
 // ---- Connecting ---------------------------------------------------------------------
 
 void RoomLink::ApplyProxy() {
-    std::optional<ProxySetting> proxy;
-    if (!options_.proxyFile.empty()) {
+    std::optional<ProxySetting> proxy = proxy_;
+    if (!proxy && !options_.proxyFile.empty()) {
         proxy = ReadRoomProxyFile(options_.proxyFile);
     }
     if (!proxy) {
@@ -323,7 +325,7 @@ void RoomLink::ApplyProxy() {
 }
 
 void RoomLink::ConnectLocked() {
-    CloseLocked("connecting anew");
+    CloseLocked("connecting anew", CloseCause::kRoom);
     const long port = std::strtol(pending_.portText.c_str(), nullptr, 10);
     const auto port16 = static_cast<std::uint16_t>(port > 0 && port <= 65535 ? port : 0);
     if (options_.windowVisible) {
@@ -339,7 +341,7 @@ void RoomLink::ConnectLocked() {
     if (!socket_.Connect(port16, pending_.serverAddress.c_str())) {
         const std::int32_t code = socket_.GetLastError() ? socket_.GetLastError() : EINVAL;
         Tip(Format("未能与服务器成功链接!#%d", code));
-        CloseLocked("cannot connect");
+        CloseLocked("cannot connect", CloseCause::kConnectFailed);
     }
 }
 
@@ -414,7 +416,7 @@ void RoomLink::IdleTick() {
     } else if (connecting_ &&
                platform::TicksBetween(connectStart_, now) / 1000 > kLoginTimeoutSeconds) {
         Tip("登录超时，请关闭房间后重新进入！");
-        CloseLocked("login timed out");
+        CloseLocked("login timed out", CloseCause::kTimedOut);
     }
     if (platform::TicksBetween(lastFlush_, now) >= kLogFlushMilliseconds) {
         lastFlush_ = now;
@@ -431,7 +433,7 @@ void RoomLink::OnConnect(network_link::LinkSocket*, std::int32_t code) {
     }
     if (code != 0) {
         Tip(Format("未能与服务器成功链接!#%d", code));
-        CloseLocked(Format("cannot connect (%d)", code));
+        CloseLocked(Format("cannot connect (%d)", code), CloseCause::kConnectFailed);
         return;
     }
     Log("服务器链接成功!");
@@ -1071,6 +1073,8 @@ void RoomLink::OnSeatAnswer(codec::Payload payload) {
 
 void RoomLink::OnChatLine(codec::Payload payload) {
     ChatMessage message = codec::DecodeChatLine(payload);
+    Emit(ChatReceivedEvent{message.channel, message.colour, message.area, message.id,
+                           Utf8(message.text)});
     std::string errorLine;
     auto line = ReceivedChatLine(message, options_.consoleVisible ? &errorLine : nullptr);
     if (!errorLine.empty()) {
@@ -1135,6 +1139,7 @@ void RoomLink::OnAutoQueueAnswer(codec::Payload payload) {
 }
 
 void RoomLink::CarryOut(const Notice& notice) {
+    Emit(NoticeEvent{notice.action, Utf8(notice.title), Utf8(notice.text)});
     switch (notice.action) {
     case kNoticeClose:
         NoticeBox(Utf8(notice.text), notice.seconds, true);

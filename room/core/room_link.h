@@ -15,6 +15,7 @@
 #include "network_link/link_interface.h"
 #include "panel/login_result_record.h"
 #include "platform/tick.h"
+#include "room/core/proxy_file.h"
 #include "room/core/room_codec.h"
 #include "room/core/room_entry.h"
 #include "room/core/room_events.h"
@@ -93,6 +94,8 @@ class RoomLink : public network_link::LinkSocketSink {
     void IdleTick();
     // Closes the link (step 0), as the console's CLOSE or the room's destruction.
     void Close(const std::string& reason = "closed by the room");
+    // Proxy settings given directly (tools); they take the place of the proxy file.
+    void SetProxy(std::optional<ProxySetting> proxy);
 
     int step() const;
     RoomEntry currentEntry() const;
@@ -145,7 +148,7 @@ class RoomLink : public network_link::LinkSocketSink {
 
     // Everything below runs with lock_ held.
     void SetStep(int step);
-    void CloseLocked(const std::string& reason);
+    void CloseLocked(const std::string& reason, CloseCause cause = CloseCause::kServer);
     bool SendLocked(codec::Outgoing&& message);
     bool SendBuilt(const std::function<codec::Outgoing()>& build);
     void Dispatch(std::uint16_t id, std::span<std::uint8_t> payload);
@@ -189,6 +192,7 @@ class RoomLink : public network_link::LinkSocketSink {
     RoomLog& log_;
     RoomLinkOptions options_;
     RoomRelay* relay_ = nullptr;
+    std::optional<ProxySetting> proxy_;
 
     mutable std::recursive_mutex lock_;
     channel::ChannelCipher cipher_;

@@ -1,0 +1,117 @@
+#include "local_platform/room_catalogue.h"
+
+#include "platform/file_io.h"
+
+#include <regex>
+
+namespace local_platform {
+namespace {
+
+std::map<std::string, std::string> Attributes(const std::string& element) {
+    static const std::regex attribute("([A-Za-z_]+)=\"([^\"]*)\"");
+    std::map<std::string, std::string> out;
+    for (auto it = std::sregex_iterator(element.begin(), element.end(), attribute);
+         it != std::sregex_iterator(); ++it)
+        out[(*it)[1]] = (*it)[2];
+    return out;
+}
+
+long Number(const std::map<std::string, std::string>& values, const std::string& key,
+            long fallback) {
+    auto it = values.find(key);
+    if (it == values.end())
+        return fallback;
+    return ParseNumber(it->second).value_or(fallback);
+}
+
+void ApplySimulation(const DataFile& file, const std::string& section, RoomSimulation& sim) {
+    if (!file.Find(section))
+        return;
+    auto number = [&](const char* key, double fallback) {
+        std::string text = file.Get(section, key);
+        if (text.empty())
+            return fallback;
+        try {
+            return std::stod(text);
+        } catch (const std::exception&) {
+            return fallback;
+        }
+    };
+    sim.population = static_cast<int>(number("POPULATION", sim.population));
+    sim.most = static_cast<int>(number("MOST", sim.most));
+    sim.arrivals = number("ARRIVALS", sim.arrivals);
+    sim.departures = number("DEPARTURES", sim.departures);
+    sim.sits = number("SITS", sim.sits);
+    sim.stands = number("STANDS", sim.stands);
+    sim.chats = number("CHATS", sim.chats);
+    sim.gameSeconds = static_cast<int>(number("GAME_SECONDS", sim.gameSeconds));
+    sim.noticeSeconds = static_cast<int>(number("NOTICE_SECONDS", sim.noticeSeconds));
+    sim.seed = static_cast<uint32_t>(number("SEED", sim.seed));
+}
+
+} // namespace
+
+std::vector<RoomSpec> ParseCatalogueRooms(const std::string& xml) {
+    static const std::regex element("<(game|room)\\b([^>]*)>");
+    std::vector<RoomSpec> rooms;
+    std::map<std::string, std::string> game;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element);
+         it != std::sregex_iterator(); ++it) {
+        auto values = Attributes((*it)[2]);
+        if ((*it)[1] == "game") {
+            game = values;
+            continue;
+        }
+        const std::string module = game.count("comroom") ? game["comroom"] : "";
+        if (module != "Zarnet" && module != "ZarnetOne")
+            continue; // directly started games have no room server
+        RoomSpec spec;
+        spec.id = static_cast<int32_t>(Number(values, "id", 0));
+        spec.name = values["caption"];
+        spec.gameName = game["caption"];
+        spec.keyword = game["keyword"];
+        spec.port = static_cast<uint16_t>(Number(values, "port", 0));
+        spec.tables = static_cast<uint16_t>(Number(values, "tablecnt", 0));
+        spec.seats = static_cast<uint16_t>(Number(values, "tablechaircnt", 0));
+        spec.kind = static_cast<uint16_t>(Number(values, "type", 0));
+        if (spec.id != 0 && spec.port != 0)
+            rooms.push_back(spec);
+    }
+    return rooms;
+}
+
+std::vector<RoomSpec> LoadRoomSpecs(const std::string& dataFolder, std::string* error) {
+    auto xml = platform::ReadWholeFile(dataFolder + "/catalogue/vimbry.xml");
+    if (!xml) {
+        if (error)
+            *error = "no catalogue/vimbry.xml in " + dataFolder;
+        return {};
+    }
+    std::vector<RoomSpec> rooms = ParseCatalogueRooms(*xml);
+    DataFile settings = DataFile::Load(dataFolder + "/rooms.ini").value_or(DataFile());
+    RoomSimulation defaults;
+    ApplySimulation(settings, "SIMULATION", defaults);
+    for (const auto& section : settings.sections()) {
+        if (section.name.rfind("EXTRA.", 0) != 0)
+            continue;
+        RoomSpec spec;
+        spec.id = static_cast<int32_t>(ParseNumber(section.name.substr(6)).value_or(0));
+        spec.name = settings.Get(section.name, "NAME", "room");
+        spec.gameName = settings.Get(section.name, "GAME", "game");
+        spec.keyword = settings.Get(section.name, "KEYWORD", "game");
+        spec.port = static_cast<uint16_t>(settings.GetNumber(section.name, "PORT", 0));
+        spec.tables = static_cast<uint16_t>(settings.GetNumber(section.name, "TABLES", 10));
+        spec.seats = static_cast<uint16_t>(settings.GetNumber(section.name, "SEATS", 4));
+        spec.kind = static_cast<uint16_t>(settings.GetNumber(section.name, "TYPE", 0));
+        if (spec.id != 0 && spec.port != 0)
+            rooms.push_back(spec);
+    }
+    for (RoomSpec& room : rooms) {
+        room.simulation = defaults;
+        ApplySimulation(settings, "ROOM." + std::to_string(room.id), room.simulation);
+        ApplySimulation(settings, "EXTRA." + std::to_string(room.id), room.simulation);
+    }
+    return rooms;
+}
+
+} // namespace local_platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "local_platform/data_file.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace local_platform {
+
+// How busy a simulated room is. Rates are events per second across the room.
+struct RoomSimulation {
+    int population = 12;     // simulated players present at start
+    int most = 40;           // simulated players at most
+    double arrivals = 0.3;   // a simulated player comes in
+    double departures = 0.2; // one standing simulated player leaves
+    double sits = 1.0;       // a standing simulated player takes a free seat
+    double stands = 0.2;     // a seated (not playing) simulated player stands up
+    double chats = 0.2;      // a simulated player says something
+    int gameSeconds = 6;     // how long a game lasts
+    int noticeSeconds = 45;  // a server notice every so often (0: none)
+    uint32_t seed = 1;
+};
+
+// One room the room servers serve (texts UTF-8).
+struct RoomSpec {
+    int32_t id = 0;
+    std::string name;
+    std::string gameName;
+    std::string keyword;
+    uint16_t port = 0;
+    uint16_t tables = 0;
+    uint16_t seats = 0;
+    uint16_t kind = 0; // the catalogue's room type: 0-2 tables, 3 auto-seat
+    uint8_t bankFlag = 2;
+    RoomSimulation simulation;
+};
+
+// The rooms of the catalogue (those of the room module games) plus the extra rooms of
+// "rooms.ini", each with its simulation settings.
+std::vector<RoomSpec> LoadRoomSpecs(const std::string& dataFolder, std::string* error);
+
+// Parses the catalogue's <game> and <room> elements (UTF-8 XML).
+std::vector<RoomSpec> ParseCatalogueRooms(const std::string& xml);
+
+} // namespace local_platform

@@ -1,0 +1,91 @@
+#pragma once
+
+// The room servers' own encoders of the room protocol, written from its tables (the client
+// has its own codec, so a misreading on one side cannot agree with itself).
+
+#include <cstdint>
+#include <string>
+
+namespace local_platform::room_wire {
+
+enum Id : uint16_t {
+    kCipherVersion = 1,
+    kKeepAlive = 2,
+    kKeyRequest = 11,
+    kKey = 12,
+    kNotice = 101,
+    kBatch = 106,
+    kChat = 107,
+    kClientVersion = 113,
+    kClientVersionAnswer = 114,
+    kLogin = 11001,
+    kLoginAnswer = 11002,
+    kRoomList = 11003,
+    kRoomInfo = 11004,
+    kJoin = 11007,
+    kJoinAnswer = 11008,
+    kPlayerInfo = 11009,
+    kGameStart = 11013,
+    kTableInfo = 11014,
+    kTableState = 11015,
+    kSeatAction = 11016,
+    kSeatAnswer = 11017,
+    kDeskRule = 11022,
+    kPlayerState = 11027,
+    kPlayerNumbers = 11028,
+    kPlayerLeft = 11038,
+    kKick = 11039,
+    kKickAnswer = 11040,
+    kInvite = 11042,
+    kWealthRequest = 11050,
+    kWealth = 11051,
+    kUseProp = 11052,
+    kPropAnswer = 11053,
+    kPropCounts = 11055,
+    kGift = 11056,
+    kBankMove = 11060,
+    kBankMoveAnswer = 11061,
+    kBankInfo = 11062,
+    kBankInfoAnswer = 11063,
+    kTransfer = 11064,
+    kTransferAnswer = 11065,
+    kBankPassword = 11066,
+    kBankPasswordAnswer = 11067,
+    kGameClientLeaving = 11101,
+    kGameEnd = 11104,
+    kGameClientClosed = 11105,
+    kAutoQueue = 11351,
+    kAutoQueueAnswer = 11352,
+};
+
+// The notice record: kind, title, text, A, seconds, colour, address, action.
+std::string Notice(const std::string& titleGbk, const std::string& textGbk, int32_t seconds,
+                   int32_t colour, uint8_t action);
+
+struct PlayerFields {
+    int32_t area = 0;
+    int32_t id = 0;
+    std::string account;  // GBK
+    std::string nickname; // GBK
+    uint8_t sex = '1';
+    int64_t wealth = 0;
+    int64_t score = 0;
+    int32_t experience = 0, wins = 0, losses = 0, draws = 0, escapes = 0;
+    int16_t state = 0;
+    uint16_t table = 0xFFFF;
+    uint8_t seat = 255;
+    int32_t face = 0;
+    int32_t member = 0;
+};
+
+std::string PlayerInfo(const PlayerFields& p);
+std::string PlayerState(const PlayerFields& p);
+std::string PlayerNumbers(const PlayerFields& p);
+std::string PlayerLeft(const PlayerFields& p);
+std::string TableInfo(uint16_t table, uint8_t state, uint8_t seats);
+std::string TableState(uint16_t table, uint8_t state);
+std::string Batch(uint8_t kind, uint16_t id, uint16_t count);
+std::string Chat(uint8_t channel, int32_t colourIndex, int32_t area, int32_t id,
+                 const std::string& textGbk);
+
+} // namespace local_platform::room_wire

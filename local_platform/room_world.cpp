@@ -1,0 +1,498 @@
+#include "local_platform/room_world.h"
+
+#include "local_platform/wire.h"
+#include "platform/code_page.h"
+
+#include <algorithm>
+
+namespace local_platform {
+namespace {
+
+using namespace room_wire;
+
+constexpr int16_t kStand = 0, kSitDown = 1, kReady = 2, kGaming = 4, kSeeing = 5;
+constexpr uint8_t kIdle = 0, kWaiting = 1, kPlaying = 2;
+constexpr uint16_t kNoTable = 0xFFFF;
+constexpr uint8_t kNoSeat = 255;
+
+std::string Gbk(const std::string& utf8) {
+    return platform::Utf8ToGbk(utf8);
+}
+
+std::string SeatAnswer(uint8_t result, const std::string& textUtf8) {
+    PayloadWriter w;
+    w.U8(result);
+    if (result == 1)
+        return w.bytes() + Notice(Gbk("系统提示"), Gbk(textUtf8), 5, 0, 2);
+    return w.bytes();
+}
+
+const char* const kSimulatedLines[] = {
+    "大家好！", "快点出牌啊", "这局我赢定了", "有人一起玩吗？", "再来一局", "谢谢大家",
+};
+
+} // namespace
+
+RoomWorld::RoomWorld(RoomSpec spec, int32_t area, std::map<int32_t, Purse>& purses, Log log)
+    : spec_(std::move(spec)), area_(area), purses_(purses), log_(std::move(log)),
+      random_(spec_.simulation.seed + static_cast<uint32_t>(spec_.id)) {
+    tables_.resize(spec_.tables);
+    for (Table& table : tables_)
+        table.seats.assign(spec_.seats, 0);
+    for (int i = 0; i < spec_.simulation.population; ++i)
+        AddSimulated();
+    // The room starts with some of its tables already in use.
+    SimulateSits(spec_.simulation.population / 2);
+}
+
+uint64_t RoomWorld::Key(int32_t area, int32_t id) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(area)) << 32) | static_cast<uint32_t>(id);
+}
+
+RoomWorld::Player* RoomWorld::Find(uint64_t key) {
+    auto it = players_.find(key);
+    return it == players_.end() ? nullptr : &it->second;
+}
+
+RoomWorld::Player* RoomWorld::FindPeer(RoomPeer& peer) {
+    for (auto& [key, player] : players_)
+        if (player.peer == &peer)
+            return &player;
+    return nullptr;
+}
+
+bool RoomWorld::Has(RoomPeer& peer) const {
+    return const_cast<RoomWorld*>(this)->FindPeer(peer) != nullptr;
+}
+
+bool RoomWorld::IsPlaying(RoomPeer& peer) const {
+    const Player* player = const_cast<RoomWorld*>(this)->FindPeer(peer);
+    return player && player->fields.state == kGaming;
+}
+
+int64_t RoomWorld::Score(RoomPeer& peer) const {
+    const Player* player = const_cast<RoomWorld*>(this)->FindPeer(peer);
+    return player ? player->fields.score : 0;
+}
+
+void RoomWorld::Broadcast(uint16_t id, const std::string& payload, RoomPeer* except) {
+    for (auto& [key, player] : players_)
+        if (player.peer && player.peer != except)
+            player.peer->Send(id, payload);
+}
+
+void RoomWorld::AddSimulated() {
+    Player player;
+    PlayerFields& f = player.fields;
+    f.area = area_;
+    f.id = nextSimulatedId_++;
+    f.account = "sim" + std::to_string(f.id);
+    f.nickname = Gbk("玩家") + std::to_string(f.id % 100000);
+    f.sex = random_() % 2 ? '1' : '0';
+    f.wealth = 1000 + static_cast<int64_t>(random_() % 100000);
+    f.score = static_cast<int64_t>(random_() % 2000) - 500;
+    f.experience = static_cast<int32_t>(random_() % 5000);
+    f.wins = static_cast<int32_t>(random_() % 200);
+    f.losses = static_cast<int32_t>(random_() % 200);
+    f.draws = static_cast<int32_t>(random_() % 20);
+    f.face = 0x0100 | static_cast<int32_t>(1 + random_() % 8);
+    f.member = random_() % 5 == 0 ? 1 : 0;
+    const uint64_t key = Key(f.area, f.id);
+    players_[key] = player;
+    order_.push_back(key);
+    Broadcast(kPlayerInfo, PlayerInfo(f));
+}
+
+void RoomWorld::Join(RoomPeer& peer, const PlayerFields& fields) {
+    const uint64_t key = Key(fields.area, fields.id);
+    if (Player* old = Find(key))
+        if (old->peer && old->peer != &peer)
+            Leave(*old->peer);
+    RemovePlayer(key);
+    Player& player = players_[key];
+    player.fields = fields;
+    player.peer = &peer;
+    order_.push_back(key);
+    Broadcast(kPlayerInfo, PlayerInfo(fields), &peer);
+
+    peer.Send(kBatch, Batch(0, kTableInfo, static_cast<uint16_t>(tables_.size())));
+    for (size_t i = 0; i < tables_.size(); ++i) {
+        const Table& table = tables_[i];
+        peer.Send(kTableInfo, TableInfo(static_cast<uint16_t>(i + 1), table.state,
+                                        static_cast<uint8_t>(table.seats.size())));
+    }
+    peer.Send(kBatch, Batch(1, kTableInfo, static_cast<uint16_t>(tables_.size())));
+    const auto count = static_cast<uint16_t>(std::min<size_t>(order_.size(), 0xFFFF));
+    peer.Send(kBatch, Batch(0, kPlayerInfo, count));
+    for (uint64_t each : order_)
+        peer.Send(kPlayerInfo, PlayerInfo(players_.at(each).fields));
+    peer.Send(kBatch, Batch(1, kPlayerInfo, count));
+    log_("room " + std::to_string(spec_.id) + ": player " + std::to_string(fields.id) +
+         " entered, " + std::to_string(players_.size()) + " present");
+}
+
+void RoomWorld::RemovePlayer(uint64_t key) {
+    Player* player = Find(key);
+    if (!player)
+        return;
+    PlayerFields& f = player->fields;
+    if (f.table != kNoTable && f.table <= tables_.size() && f.seat < spec_.seats) {
+        Table& table = tables_[f.table - 1];
+        if (table.seats[f.seat] == key)
+            table.seats[f.seat] = 0;
+        TableStateChanged(f.table);
+    }
+    const PlayerFields left = f;
+    players_.erase(key);
+    order_.erase(std::remove(order_.begin(), order_.end(), key), order_.end());
+    Broadcast(kPlayerLeft, PlayerLeft(left));
+}
+
+void RoomWorld::Leave(RoomPeer& peer) {
+    if (Player* player = FindPeer(peer)) {
+        const int32_t id = player->fields.id;
+        RemovePlayer(Key(player->fields.area, id));
+        log_("room " + std::to_string(spec_.id) + ": player " + std::to_string(id) + " left");
+    }
+}
+
+void RoomWorld::SetState(Player& player, int16_t state, uint16_t table, uint8_t seat) {
+    PlayerFields& f = player.fields;
+    const uint64_t key = Key(f.area, f.id);
+    const uint16_t oldTable = f.table;
+    if (f.table != kNoTable && f.table <= tables_.size() && f.seat < spec_.seats &&
+        tables_[f.table - 1].seats[f.seat] == key)
+        tables_[f.table - 1].seats[f.seat] = 0;
+    f.state = state;
+    f.table = table;
+    f.seat = seat;
+    if (table != kNoTable && table <= tables_.size() && seat < spec_.seats)
+        tables_[table - 1].seats[seat] = key;
+    Broadcast(kPlayerState, PlayerState(f));
+    if (oldTable != kNoTable && oldTable != table)
+        TableStateChanged(oldTable);
+    if (table != kNoTable)
+        TableStateChanged(table);
+}
+
+void RoomWorld::TableStateChanged(uint16_t number) {
+    if (number == 0 || number > tables_.size())
+        return;
+    Table& table = tables_[number - 1];
+    if (table.state == kPlaying)
+        return;
+    const bool anyone =
+        std::any_of(table.seats.begin(), table.seats.end(), [](uint64_t k) { return k != 0; });
+    const uint8_t state = anyone ? kWaiting : kIdle;
+    if (state != table.state) {
+        table.state = state;
+        Broadcast(kTableState, room_wire::TableState(number, state));
+    }
+}
+
+void RoomWorld::MaybeStartGame(uint16_t number) {
+    Table& table = tables_[number - 1];
+    if (table.state == kPlaying)
+        return;
+    for (uint64_t key : table.seats) {
+        Player* player = key ? Find(key) : nullptr;
+        if (!player || player->fields.state != kReady)
+            return;
+    }
+    table.state = kPlaying;
+    table.gameEnds = lastTick_ + static_cast<uint64_t>(spec_.simulation.gameSeconds) * 1000;
+    for (uint64_t key : table.seats) {
+        Player& player = *Find(key);
+        SetState(player, kGaming, player.fields.table, player.fields.seat);
+    }
+    Broadcast(kTableState, room_wire::TableState(number, kPlaying));
+    for (uint64_t key : table.seats)
+        if (Player* player = Find(key); player && player->peer)
+            player->peer->Send(kGameStart, std::string(1, '\x01'));
+}
+
+void RoomWorld::EndGame(uint16_t number) {
+    Table& table = tables_[number - 1];
+    table.state = kWaiting;
+    table.gameEnds = 0;
+    const size_t winner = random_() % table.seats.size();
+    for (size_t i = 0; i < table.seats.size(); ++i) {
+        Player* player = table.seats[i] ? Find(table.seats[i]) : nullptr;
+        if (!player)
+            continue;
+        PlayerFields& f = player->fields;
+        const bool won = i == winner;
+        const int64_t change = won ? 100 * static_cast<int64_t>(table.seats.size() - 1) : -100;
+        (won ? f.wins : f.losses) += 1;
+        f.score += won ? 10 : -5;
+        f.experience += 2;
+        f.wealth += change;
+        if (player->peer) {
+            Purse& purse = purses_[f.id];
+            purse.wallet += change;
+            f.wealth = purse.wallet;
+        }
+        Broadcast(kPlayerNumbers, PlayerNumbers(f));
+        SetState(*player, kSitDown, f.table, f.seat);
+        if (player->peer) {
+            player->peer->Send(
+                kGameEnd,
+                Notice(Gbk("系统提示"),
+                       Gbk(won ? "本局游戏结束，你赢了！" : "本局游戏结束，你输了。"), 5, 0, 2));
+        }
+    }
+    Broadcast(kTableState, room_wire::TableState(number, kWaiting));
+}
+
+void RoomWorld::SeatAction(RoomPeer& peer, uint8_t action, uint16_t tableNumber, uint8_t seat) {
+    Player* player = FindPeer(peer);
+    if (!player)
+        return;
+    PlayerFields& f = player->fields;
+    const bool validSeat = tableNumber >= 1 && tableNumber <= tables_.size() && seat < spec_.seats;
+    if (f.state == kGaming) {
+        peer.Send(kSeatAnswer, SeatAnswer(1, "游戏中不能更换座位！"));
+        return;
+    }
+    switch (action) {
+    case 1: // sit
+    case 5: // move while starting
+    case 7: // move
+        if (!validSeat || tables_[tableNumber - 1].seats[seat] != 0 ||
+            tables_[tableNumber - 1].state == kPlaying) {
+            peer.Send(kSeatAnswer, SeatAnswer(1, "该座位已经有人了！"));
+            return;
+        }
+        peer.Send(kSeatAnswer, SeatAnswer(0, ""));
+        SetState(*player, kSitDown, tableNumber, seat);
+        return;
+    case 2: // stand
+        peer.Send(kSeatAnswer, SeatAnswer(0, ""));
+        SetState(*player, kStand, kNoTable, kNoSeat);
+        return;
+    case 3: // ready
+        if (f.state != kSitDown) {
+            peer.Send(kSeatAnswer, SeatAnswer(1, "请先坐下！"));
+            return;
+        }
+        peer.Send(kSeatAnswer, SeatAnswer(0, ""));
+        SetState(*player, kReady, f.table, f.seat);
+        MaybeStartGame(f.table);
+        return;
+    case 4: // watch
+        if (!validSeat) {
+            peer.Send(kSeatAnswer, SeatAnswer(1, "该桌不存在！"));
+            return;
+        }
+        peer.Send(kSeatAnswer, SeatAnswer(0, ""));
+        SetState(*player, kSeeing, tableNumber, kNoSeat);
+        return;
+    default:
+        peer.Send(kSeatAnswer, SeatAnswer(1, "未知的座位操作！"));
+    }
+}
+
+void RoomWorld::Kick(RoomPeer& peer, int32_t area, int32_t id) {
+    Player* kicker = FindPeer(peer);
+    Player* target = Find(Key(area, id));
+    if (!kicker)
+        return;
+    uint8_t result = 0;
+    if (kicker->fields.member <= 0)
+        result = 1;
+    else if (kicker->fields.table == kNoTable)
+        result = 2;
+    else if (!target || target->fields.table != kicker->fields.table)
+        result = 3;
+    else if (target == kicker)
+        result = 6;
+    else if (target->fields.state == kGaming)
+        result = 4;
+    else if (target->fields.member > 0)
+        result = 5;
+    peer.Send(kKickAnswer, std::string(1, static_cast<char>(result)));
+    if (result == 0)
+        SetState(*target, kStand, kNoTable, kNoSeat);
+}
+
+void RoomWorld::Invite(RoomPeer& peer, const std::string& payload, int32_t area, int32_t id) {
+    if (!FindPeer(peer))
+        return;
+    if (Player* target = Find(Key(area, id)); target && target->peer)
+        target->peer->Send(kInvite, payload);
+}
+
+void RoomWorld::Speaker(RoomPeer& peer, const std::string& textGbk) {
+    Player* player = FindPeer(peer);
+    if (!player)
+        return;
+    Broadcast(kChat, Chat(2, 4, player->fields.area, player->fields.id,
+                          Gbk("[小喇叭]") + player->fields.nickname + ": " + textGbk));
+}
+
+void RoomWorld::ChatFrom(RoomPeer& peer, uint8_t channel, const std::string& textGbk) {
+    Player* player = FindPeer(peer);
+    if (!player || (channel != 2 && channel != 3))
+        return;
+    Broadcast(kChat, Chat(channel, 2, player->fields.area, player->fields.id, textGbk));
+}
+
+void RoomWorld::Gift(RoomPeer& peer, int32_t kind, int32_t count, int32_t area, int32_t id) {
+    Player* sender = FindPeer(peer);
+    if (!sender)
+        return;
+    PayloadWriter w;
+    w.I32(sender->fields.area);
+    w.I32(sender->fields.id);
+    w.I32(area);
+    w.I32(id);
+    w.I32(kind);
+    w.I32(count);
+    w.Text("");
+    Broadcast(kGift, w.bytes());
+}
+
+void RoomWorld::NumbersChanged(RoomPeer& peer) {
+    if (Player* player = FindPeer(peer)) {
+        player->fields.wealth = purses_[player->fields.id].wallet;
+        Broadcast(kPlayerNumbers, PlayerNumbers(player->fields));
+    }
+}
+
+int RoomWorld::Events(double perSecond, double seconds) {
+    const double expected = perSecond * seconds;
+    int count = static_cast<int>(expected);
+    if (std::uniform_real_distribution<double>(0, 1)(random_) < expected - count)
+        ++count;
+    return count;
+}
+
+void RoomWorld::SimulateSits(int count) {
+    for (int i = 0; i < count; ++i) {
+        std::vector<uint64_t> standing;
+        for (auto& [key, player] : players_)
+            if (!player.peer && player.fields.state == kStand)
+                standing.push_back(key);
+        if (standing.empty() || tables_.empty())
+            return;
+        Player& player = players_[standing[random_() % standing.size()]];
+        // Tables that already have players fill first, so games start.
+        int best = -1;
+        size_t bestCount = 0;
+        for (int tries = 0; tries < 64; ++tries) {
+            const int t = static_cast<int>(random_() % tables_.size());
+            const Table& table = tables_[static_cast<size_t>(t)];
+            if (table.state == kPlaying)
+                continue;
+            const size_t taken = static_cast<size_t>(std::count_if(
+                table.seats.begin(), table.seats.end(), [](uint64_t k) { return k; }));
+            if (taken < table.seats.size() && (best < 0 || taken > bestCount)) {
+                best = t;
+                bestCount = taken;
+            }
+        }
+        // A real player's table fills first of all, so it gets its games.
+        for (auto& [key, real] : players_) {
+            if (!real.peer || real.fields.table == kNoTable || real.fields.table > tables_.size())
+                continue;
+            const Table& table = tables_[real.fields.table - 1];
+            if (table.state != kPlaying &&
+                std::count(table.seats.begin(), table.seats.end(), uint64_t{0}) > 0) {
+                best = real.fields.table - 1;
+                break;
+            }
+        }
+        if (best < 0)
+            return;
+        Table& table = tables_[static_cast<size_t>(best)];
+        for (size_t s = 0; s < table.seats.size(); ++s) {
+            if (table.seats[s] == 0) {
+                SetState(player, kSitDown, static_cast<uint16_t>(best + 1),
+                         static_cast<uint8_t>(s));
+                break;
+            }
+        }
+    }
+}
+
+void RoomWorld::SimulateStands(int count) {
+    for (int i = 0; i < count; ++i) {
+        std::vector<uint64_t> seated;
+        for (auto& [key, player] : players_)
+            if (!player.peer && (player.fields.state == kSitDown || player.fields.state == kReady))
+                seated.push_back(key);
+        if (seated.empty())
+            return;
+        SetState(players_[seated[random_() % seated.size()]], kStand, kNoTable, kNoSeat);
+    }
+}
+
+void RoomWorld::SimulateDepartures(int count) {
+    for (int i = 0; i < count; ++i) {
+        std::vector<uint64_t> standing;
+        for (auto& [key, player] : players_)
+            if (!player.peer && player.fields.state == kStand)
+                standing.push_back(key);
+        if (standing.empty())
+            return;
+        RemovePlayer(standing[random_() % standing.size()]);
+    }
+}
+
+void RoomWorld::SimulateChats(int count) {
+    for (int i = 0; i < count && !order_.empty(); ++i) {
+        const Player& player = players_.at(order_[random_() % order_.size()]);
+        if (player.peer)
+            continue;
+        const char* line = kSimulatedLines[random_() % std::size(kSimulatedLines)];
+        Broadcast(kChat, Chat(2, static_cast<int32_t>(1 + random_() % 13), player.fields.area,
+                              player.fields.id, player.fields.nickname + ": " + Gbk(line)));
+    }
+}
+
+void RoomWorld::SimulateReady() {
+    std::vector<uint64_t> waiting;
+    for (auto& [key, player] : players_)
+        if (!player.peer && player.fields.state == kSitDown)
+            waiting.push_back(key);
+    for (uint64_t key : waiting) {
+        if (random_() % 2)
+            continue;
+        Player& player = players_[key];
+        SetState(player, kReady, player.fields.table, player.fields.seat);
+        MaybeStartGame(player.fields.table);
+    }
+}
+
+void RoomWorld::Tick(uint64_t nowMs) {
+    if (lastTick_ == 0) {
+        lastTick_ = nowMs;
+        nextNotice_ = nowMs + static_cast<uint64_t>(spec_.simulation.noticeSeconds) * 1000;
+        return;
+    }
+    const double seconds = static_cast<double>(nowMs - lastTick_) / 1000.0;
+    lastTick_ = nowMs;
+    const RoomSimulation& sim = spec_.simulation;
+    for (size_t i = 0; i < tables_.size(); ++i)
+        if (tables_[i].state == kPlaying && tables_[i].gameEnds != 0 &&
+            nowMs >= tables_[i].gameEnds)
+            EndGame(static_cast<uint16_t>(i + 1));
+    int simulated = 0;
+    for (auto& [key, player] : players_)
+        simulated += player.peer ? 0 : 1;
+    for (int n = Events(sim.arrivals, seconds); n > 0 && simulated < sim.most; --n, ++simulated)
+        AddSimulated();
+    SimulateDepartures(Events(sim.departures, seconds));
+    SimulateSits(Events(sim.sits, seconds));
+    SimulateStands(Events(sim.stands, seconds));
+    SimulateReady();
+    SimulateChats(Events(sim.chats, seconds));
+    if (sim.noticeSeconds > 0 && nowMs >= nextNotice_) {
+        nextNotice_ = nowMs + static_cast<uint64_t>(sim.noticeSeconds) * 1000;
+        Broadcast(kNotice,
+                  Notice(Gbk("系统公告"), Gbk("欢迎来到" + spec_.name + "，祝您游戏愉快！"), 10,
+                         0x0000FF, 3));
+    }
+}
+
+} // namespace local_platform

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "local_platform/room_catalogue.h"
+#include "local_platform/room_payloads.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace local_platform {
+
+// A connected client as a room sees it.
+class RoomPeer {
+  public:
+    virtual void Send(uint16_t id, const std::string& payload) = 0;
+
+  protected:
+    ~RoomPeer() = default;
+};
+
+// Money and props of the platform's accounts, shared by every room server.
+struct Purse {
+    int64_t wallet = 10000;
+    int64_t bank = 50000;
+    std::string password; // the bank password (GBK); empty: none set
+    int32_t gold = 500;
+    int32_t charm = 0;
+    std::map<int32_t, int32_t> props = {{5, 1}, {50, 5}, {51, 2}, {301, 3}};
+};
+
+// One room: its tables, its players (real clients and simulated ones) and its games.
+class RoomWorld {
+  public:
+    using Log = std::function<void(const std::string&)>;
+    RoomWorld(RoomSpec spec, int32_t area, std::map<int32_t, Purse>& purses, Log log);
+
+    const RoomSpec& spec() const { return spec_; }
+    size_t playerCount() const { return players_.size(); }
+
+    // A real player enters: it gets the tables and players, the others get it.
+    void Join(RoomPeer& peer, const room_wire::PlayerFields& player);
+    void Leave(RoomPeer& peer);
+    bool Has(RoomPeer& peer) const;
+
+    void SeatAction(RoomPeer& peer, uint8_t action, uint16_t table, uint8_t seat);
+    void Kick(RoomPeer& peer, int32_t area, int32_t id);
+    void Invite(RoomPeer& peer, const std::string& payload, int32_t area, int32_t id);
+    void Speaker(RoomPeer& peer, const std::string& textGbk);
+    // A chat line of a real player, passed to the room under the player's own identity.
+    void ChatFrom(RoomPeer& peer, uint8_t channel, const std::string& textGbk);
+    void Gift(RoomPeer& peer, int32_t kind, int32_t count, int32_t area, int32_t id);
+    // The peer's wallet or score changed: everyone sees its numbers again.
+    void NumbersChanged(RoomPeer& peer);
+    bool IsPlaying(RoomPeer& peer) const;
+    int64_t Score(RoomPeer& peer) const;
+
+    // Moves the simulation on to `nowMs` (a monotonic clock in milliseconds).
+    void Tick(uint64_t nowMs);
+
+  private:
+    struct Player {
+        room_wire::PlayerFields fields;
+        RoomPeer* peer = nullptr; // null for simulated players
+    };
+    struct Table {
+        uint8_t state = 0;
+        std::vector<uint64_t> seats; // player keys, 0 = free
+        uint64_t gameEnds = 0;
+    };
+
+    static uint64_t Key(int32_t area, int32_t id);
+    Player* Find(uint64_t key);
+    Player* FindPeer(RoomPeer& peer);
+    void Broadcast(uint16_t id, const std::string& payload, RoomPeer* except = nullptr);
+    void SetState(Player& player, int16_t state, uint16_t table, uint8_t seat);
+    void TableStateChanged(uint16_t number);
+    void MaybeStartGame(uint16_t number);
+    void EndGame(uint16_t number);
+    void AddSimulated();
+    void RemovePlayer(uint64_t key);
+    void SimulateSits(int count);
+    void SimulateStands(int count);
+    void SimulateDepartures(int count);
+    void SimulateChats(int count);
+    void SimulateReady();
+    int Events(double perSecond, double seconds);
+
+    RoomSpec spec_;
+    int32_t area_;
+    std::map<int32_t, Purse>& purses_;
+    Log log_;
+    std::vector<Table> tables_; // index = number - 1
+    std::unordered_map<uint64_t, Player> players_;
+    std::vector<uint64_t> order_; // arrival order, for the entry batch
+    std::mt19937 random_;
+    int32_t nextSimulatedId_ = 900000;
+    uint64_t lastTick_ = 0;
+    uint64_t nextNotice_ = 0;
+};
+
+} // namespace local_platform
