@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -564,6 +566,63 @@ TEST(RoomLink, ProxyFileIsAppliedOnlyWhenExact) {
             EXPECT_EQ(line.find("secret"), std::string::npos) << line;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace room;
+using namespace room_test;
+
+// The network thread applies player churn while the window's thread drains events, reads
+// the room's data and sends; run under ThreadSanitizer in CI.
+TEST(RoomLinkThreads, NetworkThreadAppliesWhileTheWindowReadsAndSends) {
+    Room room;
+    room.Connect();
+    room.Deliver(WholeSession(room.server));
+    ASSERT_EQ(room.link.step(), STEP_NORMAL);
+    std::vector<Bytes> churn;
+    for (int i = 0; i < 2000; ++i) {
+        const std::int32_t id = 1000 + i % 50;
+        churn.push_back(
+            i % 3 == 0   ? room.server.Frame(kPlayerInfo, PlayerBytes(id))
+            : i % 3 == 1 ? room.server.Frame(kPlayerState, Wire()
+                                                               .u8(1)
+                                                               .i32(0)
+                                                               .u16(1)
+                                                               .u8(static_cast<std::uint8_t>(i % 2))
+                                                               .i32(1)
+                                                               .i32(id))
+                         : room.server.Frame(kPlayerLeft, Wire().i32(0).i32(1).i32(id)));
+    }
+    // The fake socket is not shared: the network thread owns the inbox, the window only
+    // sends, which the link serialises; sends are counted by the socket under the link's lock.
+    std::atomic<bool> done{false};
+    std::thread network([&] {
+        for (const Bytes& frame : churn) {
+            room.socket.inbox.insert(room.socket.inbox.end(), frame.begin(), frame.end());
+            while (!room.socket.inbox.empty()) {
+                room.link.OnSocketReceive(&room.socket, 0);
+            }
+        }
+        done = true;
+    });
+    std::size_t events = 0;
+    int reads = 0;
+    while (!done) {
+        events += room.events.Drain().size();
+        reads += room.link.WithModel([](const RoomModel& m) {
+            return m.Order().empty() || m.Order().front() == m.own() ? 1 : 0;
+        });
+        room.link.RequestWealth();
+        room.link.IdleTick();
+    }
+    network.join();
+    events += room.events.Drain().size();
+    EXPECT_GT(events, 0u);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(room.link.step(), STEP_NORMAL);
 }
 
 } // namespace
