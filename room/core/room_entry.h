@@ -3,6 +3,8 @@
 // The room as the lobby hands it over (the RoomEntryRecord's fields the room uses). Texts
 // are GBK, as in the catalogue.
 
+#include "panel/room_entry_record.h"
+
 #include <cstdint>
 #include <string>
 
@@ -21,6 +23,9 @@ struct RoomEntry {
     std::int32_t playType = 0;
     std::int32_t roomType = 0;
 };
+
+// The lobby's record as the room keeps it (texts up to their terminators).
+RoomEntry FromRecord(const panel::RoomEntryRecord& record);
 
 // Whether a change of room needs a new connection: another server address, port or game
 // (compared without regard to letter case).

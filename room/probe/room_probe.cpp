@@ -503,6 +503,18 @@ int Run(const Options& options) {
                         return probe.closed_ ? ExitForClose(probe) : kExitFailed;
                     return 0;
                 };
+                // The room asks for its balances by itself after entering: an answer counts
+                // only when it is the one the action waits for.
+                auto banked = [&](std::uint16_t wanted, const std::function<bool()>& send) -> int {
+                    probe.bankAnswer.reset();
+                    if (!send())
+                        return kExitRefused;
+                    if (!probe.WaitFor(kAnswerSeconds, [&] {
+                            return probe.bankAnswer && probe.bankAnswer->messageId == wanted;
+                        }))
+                        return probe.closed_ ? ExitForClose(probe) : kExitFailed;
+                    return probe.bankAnswer->result == 0 ? 0 : kExitRefused;
+                };
                 int step = 0;
                 if (action.name == "sit") {
                     const size_t colon = action.value.find(':');
@@ -537,16 +549,16 @@ int Run(const Options& options) {
                                                     platform::Utf8ToGbk(text));
                     });
                 } else if (action.name == "bank-info") {
-                    step = answered(probe.bankAnswer, [&] { return link.BankInfo(); });
+                    step = banked(room::kBankInfoAnswer, [&] { return link.BankInfo(); });
                 } else if (action.name == "deposit" || action.name == "withdraw") {
                     const bool deposit = action.name == "deposit";
-                    step = answered(probe.bankAnswer, [&] {
+                    step = banked(room::kBankMoveAnswer, [&] {
                         return link.BankMove(deposit ? room::kBankDeposit : room::kBankFetch,
                                              *Number(action.value), deposit ? "" : bankPassword);
                     });
                 } else if (action.name == "transfer") {
                     const size_t colon = action.value.find(':');
-                    step = answered(probe.bankAnswer, [&] {
+                    step = banked(room::kBankTransferAnswer, [&] {
                         return link.BankTransfer(*Number(action.value.substr(0, colon)),
                                                  *Number(action.value.substr(colon + 1)),
                                                  bankPassword);
@@ -585,10 +597,6 @@ int Run(const Options& options) {
                     if (probe.closed_)
                         step = ExitForClose(probe);
                 }
-                if (step == 0 && probe.bankAnswer && probe.bankAnswer->result != 0 &&
-                    (action.name == "bank-info" || action.name == "deposit" ||
-                     action.name == "withdraw" || action.name == "transfer"))
-                    step = kExitRefused;
                 if (step != 0)
                     return step;
             }
