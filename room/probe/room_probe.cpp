@@ -278,6 +278,9 @@ class Probe {
                     if (e.line.kind == LineKind::kSystemTip ||
                         e.line.kind == LineKind::kColouredTip)
                         std::cout << "status: " << e.line.text << "\n";
+                } else if constexpr (std::is_same_v<T, NoticeBoxEvent>) {
+                    // The notice box: local refusals and server texts, for the operator.
+                    std::cerr << "room-probe: " << e.text << std::endl;
                 } else if constexpr (std::is_same_v<T, ClosedEvent>) {
                     closed_ = true;
                     cause = e.cause;
