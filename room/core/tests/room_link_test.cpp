@@ -610,14 +610,15 @@ TEST(RoomLinkThreads, NetworkThreadAppliesWhileTheWindowReadsAndSends) {
     });
     std::size_t events = 0;
     int reads = 0;
-    while (!done) {
+    // At least one pass even when the network thread is done before this thread starts.
+    do {
         events += room.events.Drain().size();
         reads += room.link.WithModel([](const RoomModel& m) {
             return m.Order().empty() || m.Order().front() == m.own() ? 1 : 0;
         });
         room.link.RequestWealth();
         room.link.IdleTick();
-    }
+    } while (!done);
     network.join();
     events += room.events.Drain().size();
     EXPECT_GT(events, 0u);
