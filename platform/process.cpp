@@ -81,6 +81,7 @@ std::optional<Process> Process::Start(const std::string& program,
     auto fail = [&](const std::string& what, int code) -> std::optional<Process> {
         if (error != nullptr)
             *error = what + ": " + std::strerror(code);
+        errno = code;
         return std::nullopt;
     };
     if (program.empty())

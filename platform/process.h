@@ -36,7 +36,7 @@ class Process {
   public:
     // Starts `program` (a path; no search of PATH) with `arguments` as argv[1..] (argv[0]
     // is the program path), in `workingFolder` when it is not empty. No value on failure,
-    // with the reason in `error` when given.
+    // with the reason in `error` when given and its code in errno.
     static std::optional<Process> Start(const std::string& program,
                                         const std::vector<std::string>& arguments,
                                         const std::string& workingFolder = {},
