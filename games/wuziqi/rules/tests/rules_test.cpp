@@ -76,8 +76,7 @@ TEST(GomokuRules, SixInARowWinsAndTheWholeLineIsReported) {
 }
 
 TEST(GomokuRules, WhiteWinsWithItsOwnFive) {
-    Game game = PlayLines({{0, 0}, {0, 2}, {0, 4}, {0, 6}, {0, 8}, {0, 10}},
-                          Line({5, 5}, 1, 1, 5));
+    Game game = PlayLines({{0, 0}, {0, 2}, {0, 4}, {0, 6}, {0, 8}, {0, 10}}, Line({5, 5}, 1, 1, 5));
     EXPECT_EQ(game.outcome(), Outcome::kFive);
     EXPECT_EQ(game.winner(), Stone::kWhite);
 }
