@@ -12,7 +12,9 @@ cmake --build build
 
 stage=build/stage
 program=$stage/Lobby
-data=local_platform/demo_data
+# The demo data as the build staged it: with the games and their key files in its update
+# folder, from where the lobby installs them.
+data=$stage/demo_data
 scratch=$(mktemp -d)
 platform=""
 
