@@ -93,28 +93,38 @@ void StreamSocket::GetLocalValue(std::int32_t& value) {
 }
 
 bool StreamSocket::GetLocalAddress(char (&address)[256], std::uint16_t& port) {
+    return SocketAddress(address, port, false);
+}
+
+bool StreamSocket::GetPeerAddress(char (&address)[256], std::uint16_t& port) {
+    return SocketAddress(address, port, true);
+}
+
+bool StreamSocket::SocketAddress(char (&address)[256], std::uint16_t& port, bool peer) {
     std::lock_guard lock(mutex_);
     if (fd_ < 0) {
         last_error_ = ENOTCONN;
         return false;
     }
-    sockaddr_storage local{};
-    socklen_t length = sizeof local;
-    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    sockaddr_storage name{};
+    socklen_t length = sizeof name;
+    int got = peer ? getpeername(fd_, reinterpret_cast<sockaddr*>(&name), &length)
+                   : getsockname(fd_, reinterpret_cast<sockaddr*>(&name), &length);
+    if (got != 0) {
         last_error_ = errno;
         return false;
     }
     const void* raw;
-    if (local.ss_family == AF_INET) {
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&local);
+    if (name.ss_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&name);
         raw = &v4->sin_addr;
         port = ntohs(v4->sin_port);
     } else {
-        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&local);
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&name);
         raw = &v6->sin6_addr;
         port = ntohs(v6->sin6_port);
     }
-    return inet_ntop(local.ss_family, raw, address, sizeof address) != nullptr;
+    return inet_ntop(name.ss_family, raw, address, sizeof address) != nullptr;
 }
 
 bool StreamSocket::IsValid() {

@@ -30,6 +30,7 @@ class StreamSocket final : public network_link::LinkSocket,
     void SetSink(network_link::LinkSocketSink* sink) override;
     void GetLocalValue(std::int32_t& value) override;
     bool GetLocalAddress(char (&address)[256], std::uint16_t& port) override;
+    bool GetPeerAddress(char (&address)[256], std::uint16_t& port) override;
     bool IsValid() override;
     bool IsConnected() override;
     bool Connect(std::uint16_t port, const char* address) override;
@@ -53,6 +54,8 @@ class StreamSocket final : public network_link::LinkSocket,
     void* InterfacePointer() override { return static_cast<network_link::LinkSocket*>(this); }
 
   private:
+    // The local (getsockname) or peer (getpeername) address of the socket.
+    bool SocketAddress(char (&address)[256], std::uint16_t& port, bool peer);
     enum class State { kIdle, kResolving, kConnecting, kHandshake, kConnected, kBound, kListening };
     enum class Event { kReceive, kSend, kAccept, kConnect, kClose };
     struct Pending {

@@ -95,6 +95,9 @@ class LinkSocket {
     // Non-zero when the link ended with an error; GetErrorCode gives it.
     virtual std::int32_t HasError() = 0;
     virtual std::int32_t GetErrorCode() = 0;
+    // The peer's address text and port of a connected or accepted socket. An
+    // implementation that cannot tell answers false.
+    virtual bool GetPeerAddress(char (&address)[256], std::uint16_t& port) { return false; }
 
   protected:
     ~LinkSocket() = default;

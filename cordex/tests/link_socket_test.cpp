@@ -206,6 +206,19 @@ TEST_F(LinkSocketTest, ListenerAcceptsIntoAFreshSocket) {
     std::int32_t value = 0;
     client->GetLocalValue(value);
     EXPECT_EQ(static_cast<std::uint32_t>(value), 0x0100007Fu); // 127.0.0.1 as in memory
+
+    // Each end names the other: the accepted socket's peer is the client's own address.
+    char client_address[256] = {};
+    std::uint16_t client_port = 0;
+    ASSERT_TRUE(client->GetLocalAddress(client_address, client_port));
+    char peer_address[256] = {};
+    std::uint16_t peer_port = 0;
+    ASSERT_TRUE(accepted->GetPeerAddress(peer_address, peer_port));
+    EXPECT_STREQ(peer_address, "127.0.0.1");
+    EXPECT_EQ(peer_port, client_port);
+    ASSERT_TRUE(client->GetPeerAddress(peer_address, peer_port));
+    EXPECT_EQ(peer_port, port);
+    EXPECT_FALSE(listener->GetPeerAddress(peer_address, peer_port)) << "a listener has no peer";
 }
 
 TEST_F(LinkSocketTest, RefusedConnectionIsAnErrorEventAndTheSocketCanTryAgain) {
