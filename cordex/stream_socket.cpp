@@ -134,7 +134,7 @@ bool StreamSocket::IsValid() {
 
 bool StreamSocket::IsConnected() {
     std::lock_guard lock(mutex_);
-    return state_ == State::kConnected;
+    return state_ == State::kConnected || state_ == State::kListening;
 }
 
 void StreamSocket::SetProxy(std::int32_t type, std::uint16_t port, const char* host,

@@ -72,6 +72,8 @@ class LinkSocket {
     virtual bool GetLocalAddress(char (&address)[256], std::uint16_t& port) = 0;
     // The object holds an open socket (connecting, connected or listening).
     virtual bool IsValid() = 0;
+    // A connected link, or a listening socket: a socket is usable while both answer true,
+    // and the room's relay counts as up while its listener does.
     virtual bool IsConnected() = 0;
     // Starts connecting (a host name or a numeric address); the outcome arrives as
     // OnConnect. False when it cannot even start (then no event follows).

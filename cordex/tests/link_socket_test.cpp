@@ -185,6 +185,8 @@ TEST_F(LinkSocketTest, ListenerAcceptsIntoAFreshSocket) {
     ASSERT_TRUE(listener->GetLocalAddress(address, port));
     EXPECT_STREQ(address, "127.0.0.1");
     EXPECT_NE(port, 0);
+    EXPECT_TRUE(listener->IsValid());
+    EXPECT_TRUE(listener->IsConnected()) << "a listener is usable";
 
     std::atomic<bool> accepted_ok{false};
     listen_sink.on_event = [&](LinkSocket* s, RecordingSink::Kind kind, int) {
