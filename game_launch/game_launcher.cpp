@@ -44,7 +44,9 @@ LaunchOutcome GameLauncher::Launch(const LaunchRequest& request) {
         outcome.tip = DebugModeTip();
         return outcome;
     }
-    LaunchCommand command = MakeLaunchCommand(program_folder_, request.keyword, ticket);
+    LaunchCommand command = games_folder_.empty()
+                                ? MakeLaunchCommand(program_folder_, request.keyword, ticket)
+                                : MakeLaunchCommandIn(games_folder_, request.keyword, ticket);
     process_ = platform::Process::Start(command.program, command.arguments);
     if (!process_) {
         int code = errno;

@@ -33,6 +33,10 @@ class GameLauncher {
     // unloaded (then no block is written, and the client is still started).
     GameLauncher(std::string program_folder, SharedDataLibrary* shared);
 
+    // Takes the games from this folder (<folder>/<keyword>/<keyword>) instead of the
+    // program folder's Games/, as tools do.
+    void SetGamesFolder(std::string folder) { games_folder_ = std::move(folder); }
+
     LaunchOutcome Launch(const LaunchRequest& request);
 
     // Debug mode: a launch writes the block and the ticket text but starts nothing; the
@@ -59,6 +63,7 @@ class GameLauncher {
 
   private:
     std::string program_folder_;
+    std::string games_folder_;
     SharedDataLibrary* shared_;
     bool debug_mode_ = false;
     bool debug_expecting_ = false;

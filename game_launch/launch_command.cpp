@@ -37,8 +37,16 @@ LaunchCommand MakeLaunchCommand(std::string_view program_folder, std::string_vie
     std::string folder(program_folder);
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
+    return MakeLaunchCommandIn(folder + "Games", keyword, ticket);
+}
+
+LaunchCommand MakeLaunchCommandIn(std::string_view games_folder, std::string_view keyword,
+                                  std::string_view ticket) {
+    std::string folder(games_folder);
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
     std::string name(keyword);
-    return LaunchCommand{folder + "Games/" + name + "/" + name, {std::string(ticket)}};
+    return LaunchCommand{folder + name + "/" + name, {std::string(ticket)}};
 }
 
 } // namespace game_launch

@@ -35,5 +35,8 @@ struct LaunchCommand {
 // `program_folder` is native and may end in '/'.
 LaunchCommand MakeLaunchCommand(std::string_view program_folder, std::string_view keyword,
                                 std::string_view ticket);
+// The same from a games folder itself: <games folder>/<keyword>/<keyword>.
+LaunchCommand MakeLaunchCommandIn(std::string_view games_folder, std::string_view keyword,
+                                  std::string_view ticket);
 
 } // namespace game_launch

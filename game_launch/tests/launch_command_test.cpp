@@ -11,6 +11,7 @@ TEST(LaunchCommand, IsTheKeywordProgramWithTheTicketAsItsOnlyArgument) {
     EXPECT_EQ(command.program, "/opt/lobby/Lobby/Games/wuziqi/wuziqi");
     EXPECT_EQ(command.arguments, std::vector<std::string>{"T0K;E$N"});
     EXPECT_EQ(game_launch::MakeLaunchCommand("/p", "x", "t").program, "/p/Games/x/x");
+    EXPECT_EQ(game_launch::MakeLaunchCommandIn("/tmp/games/", "x", "t").program, "/tmp/games/x/x");
 }
 
 TEST(LaunchCommand, KeywordsThatAreNotPlainNamesAreRefused) {

@@ -38,7 +38,7 @@ game_launch::LaunchOutcome GameClientHost::OnGameStart(const GameStartEvent& eve
     if (!known)
         return {};
     game_launch::LaunchRequest request;
-    request.keyword = entry.gameKeyword;
+    request.keyword = keyword_.empty() ? entry.gameKeyword : keyword_;
     request.data = CurrentLaunchData(event);
     if (relay_ != nullptr)
         relay_->StopExpecting();
@@ -56,6 +56,10 @@ void GameClientHost::OnGameEnd() {
     launcher_.EndClient();
     if (relay_ != nullptr)
         relay_->StopExpecting();
+}
+
+void GameClientHost::SetGamesFolder(std::string folder) {
+    launcher_.SetGamesFolder(std::move(folder));
 }
 
 bool GameClientHost::ClientRunning() {

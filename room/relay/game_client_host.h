@@ -35,6 +35,11 @@ class GameClientHost {
     bool debug_mode() const;
     const std::string& debug_text() const;
 
+    // Takes the games from this folder instead of the program folder's Games/ (tools).
+    void SetGamesFolder(std::string folder);
+    // Which game's client to start; by default the keyword of the room's entry record.
+    void SetKeyword(std::string keyword) { keyword_ = std::move(keyword); }
+
     // The launch data the block would carry now (tests and logs).
     game_launch::LaunchData CurrentLaunchData(const GameStartEvent& event) const;
 
@@ -43,6 +48,7 @@ class GameClientHost {
     GameRelay* relay_;
     game_launch::SharedDataLibrary shared_;
     game_launch::GameLauncher launcher_;
+    std::string keyword_;
 };
 
 } // namespace room
