@@ -17,6 +17,8 @@ namespace {
 using namespace room_wire;
 
 constexpr int32_t kClientVersionNumber = 20081117;
+// What game clients are told: the leading part 1 marks an answer for a game client.
+constexpr int32_t kGameClientVersionNumber = 100000000 + 20081117;
 constexpr uint8_t kRefusedAccount = 51;
 constexpr uint8_t kWrongNumberId = 61;
 
@@ -313,8 +315,23 @@ bool RoomSession::OnJoined(uint16_t id, const std::string& payload) {
         Send(kAutoQueueAnswer, out.bytes());
         return true;
     }
+    case kClientVersion: {
+        // A game client's own version check, forwarded by the room's relay: the answer's
+        // version has the leading part 1, which is what makes the room pass it on.
+        if (!in.I32())
+            return false;
+        PayloadWriter out;
+        out.U8(0);
+        out.I32(kGameClientVersionNumber);
+        Send(kClientVersionAnswer, out.bytes());
+        world_->GameMessage(*this, id, payload);
+        return true;
+    }
     default:
-        return true; // chat, desk rules and game-client notes need no answer here
+        // The game's own messages and the game client's notes; chat and desk rules need
+        // no answer here.
+        world_->GameMessage(*this, id, payload);
+        return true;
     }
 }
 

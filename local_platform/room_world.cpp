@@ -149,10 +149,18 @@ void RoomWorld::RemovePlayer(uint64_t key) {
 }
 
 void RoomWorld::Leave(RoomPeer& peer) {
+    int seat = 0;
+    Table* table = TableOf(peer, &seat);
     if (Player* player = FindPeer(peer)) {
         const int32_t id = player->fields.id;
         RemovePlayer(Key(player->fields.area, id));
         log_("room " + std::to_string(spec_.id) + ": player " + std::to_string(id) + " left");
+    }
+    if (table && table->gomoku) {
+        // Leaving the room in the middle of a game gives it up; the one who left is no
+        // longer told anything.
+        table->gomoku->OnPlayerGone(seat, lastTick_);
+        EndGomoku(static_cast<uint16_t>(table - tables_.data() + 1));
     }
 }
 
@@ -209,6 +217,140 @@ void RoomWorld::MaybeStartGame(uint16_t number) {
     for (uint64_t key : table.seats)
         if (Player* player = Find(key); player && player->peer)
             player->peer->Send(kGameStart, std::string(1, '\x01'));
+    if (IsGomoku())
+        StartGomoku(number);
+}
+
+bool RoomWorld::IsGomoku() const {
+    return spec_.keyword == "wuziqi" && spec_.seats == 2;
+}
+
+// A real player got ready at a Gomoku table: a simulated player takes the other seat, if
+// it is free, and is ready at once, so the player always has an opponent.
+void RoomWorld::SeatBotBeside(uint16_t number) {
+    if (number == 0 || number > tables_.size())
+        return;
+    Table& table = tables_[number - 1];
+    for (uint8_t seat = 0; seat < table.seats.size(); ++seat) {
+        uint64_t key = table.seats[seat];
+        Player* sitting = key ? Find(key) : nullptr;
+        if (sitting && sitting->peer)
+            continue;
+        if (!sitting) {
+            AddSimulated();
+            sitting = Find(order_.back());
+            SetState(*sitting, kSitDown, number, seat);
+        }
+        if (sitting->fields.state == kSitDown)
+            SetState(*sitting, kReady, number, seat);
+    }
+}
+
+void RoomWorld::StartGomoku(uint16_t number) {
+    Table& table = tables_[number - 1];
+    bool anyReal = false;
+    std::array<GomokuTable::Seat, 2> seats;
+    for (size_t i = 0; i < 2; ++i) {
+        const Player* player = Find(table.seats[i]);
+        seats[i].name = player ? player->fields.nickname : std::string();
+        seats[i].bot = !player || !player->peer;
+        anyReal = anyReal || !seats[i].bot;
+    }
+    if (!anyReal)
+        return; // simulated players only: the timed game of the other rooms
+    table.gameEnds = 0;
+    table.clientReady.assign(2, false);
+    for (size_t i = 0; i < 2; ++i)
+        table.clientReady[i] = seats[i].bot;
+    table.gomokuStartBy = lastTick_ + 30'000;
+    table.gomoku = std::make_unique<GomokuTable>(
+        seats, 600,
+        [this, number](int seat, uint16_t id, const std::string& payload) {
+            Table& t = tables_[number - 1];
+            if (Player* player = Find(t.seats[seat]); player && player->peer)
+                player->peer->Send(id, payload);
+        },
+        static_cast<uint32_t>(random_()));
+    log_("room " + std::to_string(spec_.id) + ": Gomoku at table " + std::to_string(number) +
+         " waits for its game clients");
+}
+
+RoomWorld::Table* RoomWorld::TableOf(RoomPeer& peer, int* seat) {
+    Player* player = FindPeer(peer);
+    if (!player || player->fields.table == kNoTable || player->fields.table > tables_.size() ||
+        player->fields.seat >= spec_.seats) {
+        return nullptr;
+    }
+    *seat = player->fields.seat;
+    return &tables_[player->fields.table - 1];
+}
+
+bool RoomWorld::GameMessage(RoomPeer& peer, uint16_t id, const std::string& payload) {
+    int seat = 0;
+    Table* table = TableOf(peer, &seat);
+    if (!table || !table->gomoku)
+        return false;
+    const uint16_t number = static_cast<uint16_t>(table - tables_.data() + 1);
+    switch (id) {
+    case kClientVersion:
+        // The game client announced itself through the room's relay: the game starts once
+        // every real player's client has.
+        table->clientReady[seat] = true;
+        if (std::all_of(table->clientReady.begin(), table->clientReady.end(),
+                        [](bool ready) { return ready; })) {
+            log_("room " + std::to_string(spec_.id) + ": Gomoku at table " +
+                 std::to_string(number) + " begins");
+            table->gomoku->Start(lastTick_);
+        }
+        return true;
+    case kGameClientClosed:
+        table->gomoku->OnPlayerGone(seat, lastTick_);
+        break;
+    case kGameClientLeaving:
+        return true;
+    default:
+        table->gomoku->OnPlayerMessage(seat, id, payload, lastTick_);
+        break;
+    }
+    if (table->gomoku->Over())
+        EndGomoku(number);
+    return true;
+}
+
+// The result of a Gomoku game: scores and numbers as written in the game's rules, then
+// the end notice that makes the room close the game client's link.
+void RoomWorld::EndGomoku(uint16_t number) {
+    Table& table = tables_[number - 1];
+    std::unique_ptr<GomokuTable> game = std::move(table.gomoku);
+    table.state = kWaiting;
+    table.gameEnds = 0;
+    auto result = game->result();
+    const std::string text = result ? game->ResultText() : Gbk("对局未能开始，本局不计分。");
+    for (size_t i = 0; i < table.seats.size(); ++i) {
+        Player* player = table.seats[i] ? Find(table.seats[i]) : nullptr;
+        if (!player)
+            continue;
+        PlayerFields& f = player->fields;
+        if (result) {
+            if (result->winner < 0) {
+                f.draws += 1;
+            } else if (static_cast<size_t>(result->winner) == i) {
+                f.wins += 1;
+                f.score += 10;
+            } else {
+                f.losses += 1;
+                f.score -= 10;
+            }
+            f.experience += 2;
+            Broadcast(kPlayerNumbers, PlayerNumbers(f));
+        }
+        SetState(*player, kSitDown, f.table, f.seat);
+        if (player->peer)
+            player->peer->Send(kGameEnd, Notice(Gbk("系统提示"), text, 5, 0, 2));
+    }
+    Broadcast(kTableState, room_wire::TableState(number, kWaiting));
+    log_("room " + std::to_string(spec_.id) + ": Gomoku at table " + std::to_string(number) +
+         " ended");
 }
 
 void RoomWorld::EndGame(uint16_t number) {
@@ -277,6 +419,8 @@ void RoomWorld::SeatAction(RoomPeer& peer, uint8_t action, uint16_t tableNumber,
         }
         peer.Send(kSeatAnswer, SeatAnswer(0, ""));
         SetState(*player, kReady, f.table, f.seat);
+        if (IsGomoku())
+            SeatBotBeside(f.table);
         MaybeStartGame(f.table);
         return;
     case 4: // watch
@@ -473,10 +617,19 @@ void RoomWorld::Tick(uint64_t nowMs) {
     const double seconds = static_cast<double>(nowMs - lastTick_) / 1000.0;
     lastTick_ = nowMs;
     const RoomSimulation& sim = spec_.simulation;
-    for (size_t i = 0; i < tables_.size(); ++i)
-        if (tables_[i].state == kPlaying && tables_[i].gameEnds != 0 &&
-            nowMs >= tables_[i].gameEnds)
+    for (size_t i = 0; i < tables_.size(); ++i) {
+        Table& table = tables_[i];
+        if (table.state == kPlaying && table.gameEnds != 0 && nowMs >= table.gameEnds)
             EndGame(static_cast<uint16_t>(i + 1));
+        if (!table.gomoku)
+            continue;
+        const bool started = std::all_of(table.clientReady.begin(), table.clientReady.end(),
+                                         [](bool ready) { return ready; });
+        if (started)
+            table.gomoku->Tick(nowMs);
+        if (table.gomoku->Over() || (!started && nowMs >= table.gomokuStartBy))
+            EndGomoku(static_cast<uint16_t>(i + 1));
+    }
     int simulated = 0;
     for (auto& [key, player] : players_)
         simulated += player.peer ? 0 : 1;

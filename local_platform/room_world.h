@@ -1,11 +1,13 @@
 #pragma once
 
+#include "local_platform/gomoku_table.h"
 #include "local_platform/room_catalogue.h"
 #include "local_platform/room_payloads.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -56,6 +58,11 @@ class RoomWorld {
     // The peer's wallet or score changed: everyone sees its numbers again.
     void NumbersChanged(RoomPeer& peer);
     bool IsPlaying(RoomPeer& peer) const;
+    // A message of the peer's game client, forwarded by its room (113, 11101, 11105 and
+    // the game's own messages). False when the room has no game for it.
+    bool GameMessage(RoomPeer& peer, uint16_t id, const std::string& payload);
+    // Gomoku rooms run real games with a bot at the seat a simulated player takes.
+    bool IsGomoku() const;
     int64_t Score(RoomPeer& peer) const;
 
     // Moves the simulation on to `nowMs` (a monotonic clock in milliseconds).
@@ -70,6 +77,11 @@ class RoomWorld {
         uint8_t state = 0;
         std::vector<uint64_t> seats; // player keys, 0 = free
         uint64_t gameEnds = 0;
+        // A Gomoku game with a real player: it starts once every real player's game client
+        // has announced itself, and is given up if that does not happen in time.
+        std::unique_ptr<GomokuTable> gomoku;
+        std::vector<bool> clientReady;
+        uint64_t gomokuStartBy = 0;
     };
 
     static uint64_t Key(int32_t area, int32_t id);
@@ -80,6 +92,10 @@ class RoomWorld {
     void TableStateChanged(uint16_t number);
     void MaybeStartGame(uint16_t number);
     void EndGame(uint16_t number);
+    void StartGomoku(uint16_t number);
+    void EndGomoku(uint16_t number);
+    void SeatBotBeside(uint16_t number);
+    Table* TableOf(RoomPeer& peer, int* seat);
     void AddSimulated();
     void RemovePlayer(uint64_t key);
     void SimulateSits(int count);

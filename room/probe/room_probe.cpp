@@ -10,11 +10,18 @@
 //              [--sit T:S [--table-password PW]] [--ready] [--stand] [--chat TEXT]
 //              [--bank-info] [--deposit N] [--withdraw N] [--transfer ID:N]
 //              [--bank-password PW] [--use-prop ID:COUNT[:TEXT]]
-//              [--wait-game SECONDS] [--stay SECONDS] [--cordex PATH]
+//              [--wait-game SECONDS] [--wait-game-end SECONDS] [--stay SECONDS]
+//              [--cordex PATH] [--games DIR --keyword KW]
+//
+// With --games, the probe launches the game client DIR/KW/KW when the server says the game
+// begins and relays for it exactly as the room does, printing "relay: <event>" lines;
+// KW is the game keyword of the room's record. --wait-game-end waits for the server's end
+// of the game.
 //
 // Exit status: 0 the normal state was reached and every action succeeded; 1 the server
 // refused something or closed the room; 2 no connection, a time-out or a usage error.
 
+#include "game_launch/launch_command.h"
 #include "login_panel/login_link.h"
 #include "login_panel/login_settings.h"
 #include "login_panel/version_number.h"
@@ -23,6 +30,8 @@
 #include "platform/program_folder.h"
 #include "platform/tick.h"
 #include "room/core/room_link.h"
+#include "room/relay/game_client_host.h"
+#include "room/relay/game_relay.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -57,9 +66,9 @@ struct Options {
 };
 
 bool IsAction(const std::string& name) {
-    static const char* const names[] = {"sit",       "ready",     "stand",    "chat",
-                                        "bank-info", "deposit",   "withdraw", "transfer",
-                                        "use-prop",  "wait-game", "stay"};
+    static const char* const names[] = {"sit",       "ready",     "stand",         "chat",
+                                        "bank-info", "deposit",   "withdraw",      "transfer",
+                                        "use-prop",  "wait-game", "wait-game-end", "stay"};
     for (const char* n : names)
         if (name == n)
             return true;
@@ -107,7 +116,8 @@ int Usage() {
            "       [--sit T:S [--table-password PW]] [--ready] [--stand] [--chat TEXT]\n"
            "       [--bank-info] [--deposit N] [--withdraw N] [--transfer ID:N]\n"
            "       [--bank-password PW] [--use-prop ID:COUNT[:TEXT]]\n"
-           "       [--wait-game SECONDS] [--stay SECONDS] [--cordex PATH]\n";
+           "       [--wait-game SECONDS] [--wait-game-end SECONDS] [--stay SECONDS]\n"
+           "       [--cordex PATH] [--games DIR --keyword KW]\n";
     return kExitFailed;
 }
 
@@ -224,7 +234,11 @@ class Probe {
     std::optional<room::PropUseEvent> propAnswer;
     std::optional<room::ChatReceivedEvent> lastChat;
     bool gameStarted = false;
+    bool gameEnded = false;
     int64_t wallet = 0, bank = 0;
+    // The game client's host, when the probe launches game clients.
+    std::function<void(const room::GameStartEvent&)> onGameStart;
+    std::function<void()> onGameEnd;
 
   private:
     void Print(room::RoomEvent& event) {
@@ -240,8 +254,10 @@ class Probe {
                     entered = true;
                     PrintOwn(true);
                 } else if constexpr (std::is_same_v<T, ModelChangedEvent>) {
-                    if (e.ownChanged && entered)
+                    if (e.ownChanged && entered) {
                         PrintOwn(false);
+                        PrintNumbers();
+                    }
                 } else if constexpr (std::is_same_v<T, SeatAnswerEvent>) {
                     std::cout << "seat-answer: result=" << int(e.result);
                     if (!e.text.empty())
@@ -270,8 +286,13 @@ class Probe {
                 } else if constexpr (std::is_same_v<T, GameStartEvent>) {
                     std::cout << "game-start: table=" << e.table << "\n";
                     gameStarted = true;
+                    if (onGameStart)
+                        onGameStart(e);
                 } else if constexpr (std::is_same_v<T, GameEndEvent>) {
                     std::cout << "game-end: text=" << e.text << "\n";
+                    gameEnded = true;
+                    if (onGameEnd)
+                        onGameEnd();
                 } else if constexpr (std::is_same_v<T, NoticeEvent>) {
                     std::cout << "notice: action=" << int(e.action) << " text=" << e.text << "\n";
                 } else if constexpr (std::is_same_v<T, LineEvent>) {
@@ -306,9 +327,38 @@ class Probe {
         lastOwn_ = line;
     }
 
+    // The own player's score and results, once they change (a game's end).
+    void PrintNumbers() {
+        auto own = link_.WithModel([](const room::RoomModel& m) {
+            const room::PlayerEntry* self = m.Own();
+            return self ? std::optional(self->record) : std::nullopt;
+        });
+        if (!own)
+            return;
+        const std::string line =
+            "numbers: score=" + std::to_string(own->score) + " wins=" + std::to_string(own->wins) +
+            " losses=" + std::to_string(own->losses) + " draws=" + std::to_string(own->draws);
+        if (!lastNumbers_.empty() && line != lastNumbers_)
+            std::cout << line << "\n";
+        lastNumbers_ = line;
+    }
+
     room::RoomLink& link_;
     room::RoomEventQueue& events_;
     std::string lastOwn_;
+    std::string lastNumbers_;
+};
+
+// The room's link as the relay forwards to it.
+class LinkForwarder : public room::ServerForwarder {
+  public:
+    explicit LinkForwarder(room::RoomLink& link) : link_(link) {}
+    bool Forward(std::uint16_t id, std::span<const std::uint8_t> payload) override {
+        return link_.Forward(id, payload);
+    }
+
+  private:
+    room::RoomLink& link_;
 };
 
 int ExitForClose(const Probe& probe) {
@@ -478,13 +528,43 @@ int Run(const Options& options) {
     room::RoomLinkOptions linkOptions;
     linkOptions.keys = settings.keys;
     linkOptions.windowVisible = false;
+    const std::string games = get("games");
+    if (!games.empty() && !game_launch::IsPlainKeyword(get("keyword")))
+        return Usage();
+    room::GameClientHost* host = nullptr;
+    linkOptions.gameClientRunning = [&host] { return host != nullptr && host->ClientRunning(); };
     int result = 0;
     {
         room::RoomLink link(*socket, platform::SystemClock::Instance(), events, log, linkOptions);
         socket->SetSink(&link);
         link.SetLogin(record);
         link.SetProxy(proxy);
+
+        // The relay and the game client's launch, as the room sets them up.
+        LinkForwarder forwarder(link);
+        std::unique_ptr<room::GameRelay> relay;
+        std::unique_ptr<room::GameClientHost> gameHost;
+        if (!games.empty()) {
+            relay = std::make_unique<room::GameRelay>(
+                [&library] { return library->CreateSocket(network_link::kKindPlainSocket); },
+                forwarder, platform::SystemClock::Instance(), settings.keys);
+            relay->SetObserver(
+                [](const std::string& event) { std::cout << "relay: " << event << std::endl; });
+            if (!relay->Open(&error)) {
+                std::cout << "relay: " << error << std::endl;
+                relay.reset();
+            } else {
+                link.SetRelay(relay.get());
+            }
+            gameHost = std::make_unique<room::GameClientHost>(
+                link, relay.get(), platform::ProgramFolder() + "..",
+                platform::ProgramFolder() + "../Lobby");
+            gameHost->SetGamesFolder(games);
+            gameHost->SetKeyword(get("keyword"));
+            host = gameHost.get();
+        }
         room::RoomEntry entry;
+        entry.gameKeyword = get("keyword");
         entry.serverAddress = get("host");
         entry.portText = std::to_string(*port);
         entry.roomNumber = static_cast<int32_t>(*roomNumber);
@@ -493,6 +573,16 @@ int Run(const Options& options) {
         link.EnterRoom(entry, room::kEnterNewConnection);
 
         Probe probe(link, events);
+        if (gameHost) {
+            probe.onGameStart = [&](const room::GameStartEvent& e) {
+                game_launch::LaunchOutcome outcome = gameHost->OnGameStart(e);
+                std::cout << "launch: " << (outcome.started ? "started" : "not started");
+                if (!outcome.tip.empty())
+                    std::cout << " tip=" << platform::GbkToUtf8(outcome.tip);
+                std::cout << std::endl;
+            };
+            probe.onGameEnd = [&] { gameHost->OnGameEnd(); };
+        }
         result = [&]() -> int {
             if (!probe.WaitFor(kEntrySeconds, [&] { return probe.entered; }))
                 return probe.closed_ ? ExitForClose(probe) : kExitFailed;
@@ -592,6 +682,12 @@ int Run(const Options& options) {
                     if (!probe.WaitFor(static_cast<int>(*seconds),
                                        [&] { return probe.gameStarted; }))
                         step = probe.closed_ ? ExitForClose(probe) : kExitFailed;
+                } else if (action.name == "wait-game-end") {
+                    auto seconds = Number(action.value);
+                    if (!seconds || *seconds < 0 || *seconds > 86400)
+                        return Usage();
+                    if (!probe.WaitFor(static_cast<int>(*seconds), [&] { return probe.gameEnded; }))
+                        step = probe.closed_ ? ExitForClose(probe) : kExitFailed;
                 } else if (action.name == "stay") {
                     auto seconds = Number(action.value);
                     if (!seconds || *seconds < 0 || *seconds > 86400)
@@ -613,6 +709,11 @@ int Run(const Options& options) {
         std::cout << "closed: "
                   << (probe.closedReason.empty() ? "the probe is done" : probe.closedReason)
                   << std::endl;
+        // The relay's sockets go before the link it forwards to.
+        link.SetRelay(nullptr);
+        host = nullptr;
+        gameHost.reset();
+        relay.reset();
         socket->Release(); // no event arrives after this, so the link can go
     }
     return result;

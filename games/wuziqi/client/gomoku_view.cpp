@@ -96,8 +96,15 @@ bool GomokuView::OnTick(float seconds) {
         if (autoplay_wait_ >= 0.2f) {
             autoplay_wait_ = 0;
             Stone own = view.own_seat == view.black_seat ? Stone::kBlack : Stone::kWhite;
-            if (auto move = bot_.ChooseMove(view.board, own))
+            if (options_.resign_after > 0 && autoplay_moves_ >= options_.resign_after) {
+                if (autoplay_moves_ == options_.resign_after) {
+                    ++autoplay_moves_; // once
+                    Act(match_.Resign());
+                }
+            } else if (auto move = bot_.ChooseMove(view.board, own)) {
+                ++autoplay_moves_;
                 Act(match_.Move(*move));
+            }
         }
     }
     return true;

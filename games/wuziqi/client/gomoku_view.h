@@ -25,8 +25,9 @@ class GomokuView : public engine::Element {
     static constexpr int kHeight = 560;
 
     struct Options {
-        std::string room_name;          // GBK, from the launch block
-        bool autoplay = false;          // the bot plays the player's moves (demonstrations, tests)
+        std::string room_name; // GBK, from the launch block
+        bool autoplay = false; // the bot plays the player's moves (demonstrations, tests)
+        int resign_after = 0;  // with autoplay: resign after this many own moves (0: never)
         std::function<void()> on_leave; // the player leaves after the game
         // Saves the window's picture as PNG after about a second, then leaves (pictures
         // for the documentation).
@@ -65,6 +66,7 @@ class GomokuView : public engine::Element {
     std::uint64_t drawn_version_ = 0;
     int drawn_seconds_ = -1;
     float autoplay_wait_ = 0;
+    int autoplay_moves_ = 0;
     float shown_for_ = 0;
     Bot bot_;
 };

@@ -6,8 +6,9 @@
 //   wuziqi --demo [--screenshot FILE.png]     a game in progress, without a room
 //
 // WUZIQI_AUTOPLAY=1 lets the built-in bot make the player's moves and closes the window a
-// moment after the game has ended (demonstrations and end-to-end tests). The client
-// prints one "wuziqi: <event>" line per step of the game on its standard output.
+// moment after the game has ended (demonstrations and end-to-end tests);
+// WUZIQI_RESIGN_AFTER=N then resigns after N of its own moves, for a short scripted game. The
+// client prints one "wuziqi: <event>" line per step of the game on its standard output.
 #include "channel/channel_keys.h"
 #include "engine/window_host/base_app.h"
 #include "engine/window_host/root_window.h"
@@ -20,6 +21,7 @@
 #include "platform/code_page.h"
 #include "platform/window/window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,6 +180,8 @@ int main(int argc, char** argv) {
     wuziqi::GomokuView::Options options;
     options.room_name = arguments->demo ? platform::Utf8ToGbk("自由房") : launch.room_name;
     options.autoplay = autoplay;
+    if (const char* resign = std::getenv("WUZIQI_RESIGN_AFTER"))
+        options.resign_after = std::max(0, std::atoi(resign));
     options.screenshot = arguments->screenshot;
     options.on_leave = [&window] { platform::PostMessage(window, platform::kMessageClose); };
     GomokuApp app(
