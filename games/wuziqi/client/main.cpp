@@ -224,9 +224,10 @@ int main(int argc, char** argv) {
                         // The game is decided: the room need not report this client gone.
                         link.Send(games::kLeavingId, wuziqi::EncodeLeaving());
                         if (autoplay) {
-                            std::thread([&window] {
+                            // Posting to a window that has gone meanwhile does nothing.
+                            std::thread([target = window] {
                                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-                                platform::PostMessage(window, platform::kMessageClose);
+                                platform::PostMessage(target, platform::kMessageClose);
                             }).detach();
                         }
                     }
