@@ -21,10 +21,14 @@ if [[ "${LOBBY_SKIP_SANITIZERS:-0}" != 1 ]]; then
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" scripts/with-display.sh ctest --test-dir build-asan -L unit --output-on-failure -j "$jobs" --timeout 600
 
-    # The room core's network thread against its window's thread, once under ThreadSanitizer.
+    # The room core's network thread against its window's thread, and the game client's
+    # relay and link with their socket threads, once under ThreadSanitizer.
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOBBY_TSAN=ON
-    cmake --build build-tsan -j "$jobs" --target room_core_tests
+    cmake --build build-tsan -j "$jobs" --target room_core_tests room_relay_tests \
+        game_client_link_tests
     TSAN_OPTIONS=halt_on_error=1 build-tsan/room/core/room_core_tests
+    TSAN_OPTIONS=halt_on_error=1 build-tsan/room/relay/room_relay_tests
+    TSAN_OPTIONS=halt_on_error=1 build-tsan/games/common/game_client_link_tests
 fi
 
 echo "test.sh: all tests passed in $(( $(date +%s) - start )) s"
