@@ -44,5 +44,8 @@ fuzz login_messages login_panel/fuzz/seeds/messages/*
 fuzz login_conversation login_panel/fuzz/seeds/conversation/*
 fuzz auth_session local_platform/fuzz/seeds/auth/*
 fuzz http_request local_platform/fuzz/seeds/http/*
+fuzz gomoku_table local_platform/fuzz/seeds/gomoku/*
+fuzz match_messages games/wuziqi/client/fuzz/seeds/*
+fuzz launch_block game_launch/fuzz/seeds/*
 fuzz room_messages room/core/fuzz/seeds/messages/*
 fuzz room_session room/core/fuzz/seeds/session/*
