@@ -1,0 +1,128 @@
+// A Gomoku room of the room servers with one real player: the bot's seat, the start once
+// the game client has announced itself, the result in the player's numbers and the end
+// notice, and the games that never start or lose their player.
+#include "local_platform/room_world.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using local_platform::RoomWorld;
+
+class RecordingPeer : public local_platform::RoomPeer {
+  public:
+    void Send(uint16_t id, const std::string& payload) override { sent.emplace_back(id, payload); }
+    bool Got(uint16_t id) const {
+        return std::any_of(sent.begin(), sent.end(), [&](const auto& m) { return m.first == id; });
+    }
+    std::string Last(uint16_t id) const {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+            if (it->first == id)
+                return it->second;
+        return {};
+    }
+    std::vector<std::pair<uint16_t, std::string>> sent;
+};
+
+class GomokuRoomTest : public ::testing::Test {
+  protected:
+    GomokuRoomTest() {
+        local_platform::RoomSpec spec;
+        spec.id = 201;
+        spec.keyword = "wuziqi";
+        spec.tables = 4;
+        spec.seats = 2;
+        spec.simulation.population = 0;
+        spec.simulation.most = 0;
+        spec.simulation.sits = 0;
+        spec.simulation.stands = 0;
+        spec.simulation.chats = 0;
+        spec.simulation.noticeSeconds = 0;
+        world_ = std::make_unique<RoomWorld>(spec, 1, purses_, [](const std::string&) {});
+        local_platform::room_wire::PlayerFields me;
+        me.area = 1;
+        me.id = 100001;
+        me.nickname = "me";
+        world_->Join(player_, me);
+        world_->Tick(1000);
+    }
+
+    // Sits at table 2, seat 1, and gets ready: the game begins with a bot in seat 0.
+    void SitAndReady() {
+        world_->SeatAction(player_, 1, 2, 1);
+        world_->SeatAction(player_, 3, 2, 1);
+        ASSERT_TRUE(player_.Got(11013)) << "the game begins at once";
+    }
+
+    std::map<int32_t, local_platform::Purse> purses_;
+    std::unique_ptr<RoomWorld> world_;
+    RecordingPeer player_;
+};
+
+TEST_F(GomokuRoomTest, TheGameWaitsForTheClientThenTheBotMovesFirstAndAResignationScores) {
+    SitAndReady();
+    world_->Tick(2000);
+    EXPECT_FALSE(player_.Got(11102)) << "nothing for a game client that is not there yet";
+    world_->GameMessage(player_, 113, std::string("\xDD\x69\x32\x01", 4));
+    const std::string start = player_.Last(11102);
+    EXPECT_EQ(start.substr(0, 6), std::string("\x01\x00\x58\x02\x00\x00", 6))
+        << "own seat 1, Black in seat 0 (the bot), 600 s";
+    EXPECT_EQ(start.substr(start.size() - 3), "\x02me") << "seat 1's name last";
+    world_->Tick(2000 + local_platform::GomokuTable::kBotThinkMs);
+    ASSERT_TRUE(player_.Got(11103)) << "the bot, with Black, moves within a second";
+    EXPECT_EQ(player_.Last(11103)[0], '\x00');
+
+    player_.sent.clear();
+    EXPECT_TRUE(world_->GameMessage(player_, 11200, std::string("\x02", 1)));
+    EXPECT_EQ(player_.Last(11200).substr(0, 3), std::string("\x04\x03\x00", 3));
+    EXPECT_TRUE(player_.Got(11104));
+    // 11028 of the player: i64 wealth, i64 score, then experience, wins, losses, draws.
+    bool lost = false;
+    for (const auto& [id, payload] : player_.sent) {
+        if (id == 11028 && payload.size() >= 40 &&
+            payload.substr(24, 4) == std::string("\x01\x00\x00\x00", 4) &&
+            payload.substr(8, 8) == std::string("\xF6\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8))
+            lost = true;
+    }
+    EXPECT_TRUE(lost) << "score -10 and one loss for the player";
+    EXPECT_FALSE(world_->GameMessage(player_, 11200, std::string("\x01\x07\x07", 3)))
+        << "the game is over";
+}
+
+TEST_F(GomokuRoomTest, AGameWhoseClientNeverComesIsGivenUpWithoutScores) {
+    SitAndReady();
+    world_->Tick(20'000);
+    EXPECT_FALSE(player_.Got(11104));
+    world_->Tick(40'000);
+    EXPECT_TRUE(player_.Got(11104));
+    EXPECT_FALSE(player_.Got(11028));
+}
+
+TEST_F(GomokuRoomTest, AClientGoneMidGameLosesIt) {
+    SitAndReady();
+    world_->GameMessage(player_, 113, std::string("\xDD\x69\x32\x01", 4));
+    world_->GameMessage(player_, 11105, std::string("\x01", 1));
+    EXPECT_EQ(player_.Last(11200).substr(0, 3), std::string("\x04\x03\x00", 3))
+        << "resigned, the bot's seat wins";
+    EXPECT_TRUE(player_.Got(11104));
+}
+
+TEST_F(GomokuRoomTest, RoomsOfOtherGamesHaveNoGameForTheClient) {
+    local_platform::RoomSpec spec;
+    spec.keyword = "xiangqi";
+    spec.tables = 1;
+    spec.seats = 2;
+    spec.simulation.population = 0;
+    RoomWorld other(spec, 1, purses_, [](const std::string&) {});
+    RecordingPeer peer;
+    local_platform::room_wire::PlayerFields fields;
+    fields.area = 1;
+    fields.id = 5;
+    other.Join(peer, fields);
+    EXPECT_FALSE(other.IsGomoku());
+    EXPECT_FALSE(other.GameMessage(peer, 11200, std::string("\x01\x07\x07", 3)));
+}
+
+} // namespace
