@@ -141,8 +141,10 @@ TEST_F(GomokuGameTest, AScriptedGameAgainstTheBotIsPlayedThroughTheRelayToItsEnd
     ExpectInOrder(output, {"wuziqi: connected\n", "wuziqi: version answer=0\n",
                            "wuziqi: start seat=1 black=0\n", "wuziqi: move seat=0 ",
                            "wuziqi: move seat=1 ", "wuziqi: over outcome=3 winner=0\n"});
-    ExpectInOrder(output, {"relay: to client id=11104 ", "relay: link ended by the room\n",
-                           "numbers: score=-10 wins=0 losses=1 draws=0\n", "game-end: text="});
+    // The relay prints from the network thread, the probe's events from its own loop, so
+    // each keeps its own order only.
+    ExpectInOrder(output, {"relay: to client id=11104 ", "relay: link ended by the room\n"});
+    ExpectInOrder(output, {"numbers: score=-10 wins=0 losses=1 draws=0\n", "game-end: text="});
     EXPECT_EQ(output.find("11105 sent"), std::string::npos) << "the room ended the link";
     EXPECT_EQ(output.find("refused"), std::string::npos);
     EXPECT_EQ(output.find("demo123"), std::string::npos);
