@@ -1,0 +1,57 @@
+#include "login_panel/saved_accounts.h"
+
+#include "engine/text/gbk_text.h"
+
+#include <algorithm>
+
+namespace login_panel {
+
+bool SavedAccount::FitsFields() const {
+    return account.size() < kAccountField && password.size() < kPasswordField &&
+           third.size() < kThirdField;
+}
+
+SavedAccountList::SavedAccountList(const std::vector<SavedAccount>& entries) {
+    for (const SavedAccount& entry : entries) {
+        std::erase_if(entries_,
+                      [&](const SavedAccount& held) { return held.account == entry.account; });
+        entries_.push_back(entry);
+    }
+}
+
+bool SavedAccountList::Remember(bool savePassword, std::string_view account,
+                                std::string_view password) {
+    SavedAccount entry;
+    entry.savePassword = savePassword ? 1 : 0;
+    entry.account = account;
+    if (savePassword)
+        entry.password = password;
+    if (!entry.FitsFields())
+        return false;
+    std::erase_if(entries_, [&](const SavedAccount& held) { return held.account == account; });
+    entries_.push_back(std::move(entry));
+    return true;
+}
+
+bool SavedAccountList::Forget(std::string_view account) {
+    return std::erase_if(entries_, [&](const SavedAccount& held) {
+               return engine::GbkEqualsNoCase(held.account, account);
+           }) > 0;
+}
+
+const SavedAccount* SavedAccountList::Latest() const {
+    return entries_.empty() ? nullptr : &entries_.back();
+}
+
+const SavedAccount* SavedAccountList::Find(std::string_view account) const {
+    const SavedAccount* found = nullptr;
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        if (it->account == account)
+            return &*it;
+        if (!found && engine::GbkEqualsNoCase(it->account, account))
+            found = &*it;
+    }
+    return found;
+}
+
+} // namespace login_panel
