@@ -19,10 +19,10 @@ SavedAccountList::SavedAccountList(const std::vector<SavedAccount>& entries) {
     }
 }
 
-bool SavedAccountList::Remember(bool savePassword, std::string_view account,
+bool SavedAccountList::Remember(int32_t savePassword, std::string_view account,
                                 std::string_view password) {
     SavedAccount entry;
-    entry.savePassword = savePassword ? 1 : 0;
+    entry.savePassword = savePassword;
     entry.account = account;
     if (savePassword)
         entry.password = password;

@@ -32,9 +32,9 @@ class SavedAccountList {
     explicit SavedAccountList(const std::vector<SavedAccount>& entries);
 
     // After a successful login: the entry with exactly this account text moves to the end,
-    // with the password kept only when it is to be saved. False (nothing changed) when a
-    // text does not fit its field.
-    bool Remember(bool savePassword, std::string_view account, std::string_view password);
+    // with the password kept only when the save-password flag is not 0. False (nothing
+    // changed) when a text does not fit its field.
+    bool Remember(int32_t savePassword, std::string_view account, std::string_view password);
     // Forgets every entry whose whole account equals `account`, ignoring the case of ASCII
     // letters. True when one was removed.
     bool Forget(std::string_view account);

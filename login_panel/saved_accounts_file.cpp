@@ -183,7 +183,7 @@ SavedAccountsContent SavedAccountsStore::Load() {
     return content;
 }
 
-bool SavedAccountsStore::Remember(bool savePassword, std::string_view account,
+bool SavedAccountsStore::Remember(int32_t savePassword, std::string_view account,
                                   std::string_view password) {
     return list_.Remember(savePassword, account, password);
 }

@@ -56,7 +56,7 @@ class SavedAccountsStore {
     const SavedAccountList& list() const { return list_; }
 
     // Remembers a login (see SavedAccountList::Remember).
-    bool Remember(bool savePassword, std::string_view account, std::string_view password);
+    bool Remember(int32_t savePassword, std::string_view account, std::string_view password);
     // Forgets an account; the next Save writes the file even when the list is now empty,
     // so a cleared last account does not come back.
     bool Forget(std::string_view account);

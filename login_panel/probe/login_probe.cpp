@@ -9,10 +9,18 @@
 // A password given as "-" is read from standard input (typed without echo on a
 // terminal), which keeps it off the command line. Exit status: 0 logged in, 1 refused by the
 // server, 2 no connection or time-out.
+//
+//   login-probe saved-accounts list FILE [--hardware-code TEXT]
+//   login-probe saved-accounts add FILE --account A --password P|- [--flag N]
+//               [--hardware-code TEXT]
+//
+// read and fill a saved-accounts file (see saved_accounts_command.h).
 
 #include "login_panel/line_servers.h"
 #include "login_panel/login_link.h"
 #include "login_panel/login_settings.h"
+#include "login_panel/probe/password_prompt.h"
+#include "login_panel/probe/saved_accounts_command.h"
 #include "login_panel/proxy_settings.h"
 #include "login_panel/version_number.h"
 #include "network_link/link_library.h"
@@ -21,8 +29,6 @@
 #include "platform/tick.h"
 
 #include <sys/utsname.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -109,43 +115,12 @@ class ProbeListener : public LoginLinkListener {
     std::vector<std::string> files_;
 };
 
-// Switches the terminal's echo off while a password is typed, and back on when it goes.
-class HiddenTyping {
-  public:
-    HiddenTyping() : active_(::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved_) == 0) {
-        if (!active_)
-            return;
-        termios quiet = saved_;
-        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-        std::cerr << "password: " << std::flush;
-    }
-    ~HiddenTyping() {
-        if (!active_)
-            return;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-        std::cerr << std::endl;
-    }
-    HiddenTyping(const HiddenTyping&) = delete;
-    HiddenTyping& operator=(const HiddenTyping&) = delete;
-
-  private:
-    termios saved_{};
-    bool active_;
-};
-
-std::string ReadPasswordLine() {
-    HiddenTyping hidden;
-    std::string password;
-    std::getline(std::cin, password);
-    return password;
-}
-
 int Usage() {
     std::cerr << "usage: login-probe --ini LOBBY_INI --host H --port P --account A --password W\n"
                  "       [--proxy socks5|http --proxy-host H --proxy-port P --proxy-user U\n"
                  "        --proxy-password W] [--lines LINESERVER_INI] [--dir FOLDER]\n"
-                 "       [--cordex PATH]\n";
+                 "       [--cordex PATH]\n"
+              << login_probe::kSavedAccountsUsage;
     return kExitNoConnection;
 }
 
@@ -189,7 +164,7 @@ int Run(std::map<std::string, std::string> options) {
     }
     std::string password = options["password"];
     if (password == "-")
-        password = ReadPasswordLine();
+        password = login_probe::ReadPasswordLine();
     std::string folder = options.count("dir") ? options["dir"] : ".";
     std::string cordex = options.count("cordex") ? options["cordex"]
                                                  : platform::ProgramFolder() + "../Lobby/Cordex.so";
@@ -268,6 +243,8 @@ int Run(std::map<std::string, std::string> options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "saved-accounts")
+        return login_probe::RunSavedAccounts(argc - 2, argv + 2);
     std::map<std::string, std::string> options;
     for (int i = 1; i < argc; i += 2) {
         std::string name = argv[i];

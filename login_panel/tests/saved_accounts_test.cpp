@@ -134,13 +134,13 @@ TEST(SavedAccountsFile, EntriesThatDoNotFitAreLeftOut) {
 
 TEST(SavedAccountList, ALoginMovesItsAccountLastAndKeepsThePasswordOnlyWhenAsked) {
     SavedAccountList list;
-    ASSERT_TRUE(list.Remember(true, "alice", "one"));
-    ASSERT_TRUE(list.Remember(true, "bob", "two"));
-    ASSERT_TRUE(list.Remember(false, "alice", "three"));
+    ASSERT_TRUE(list.Remember(1, "alice", "one"));
+    ASSERT_TRUE(list.Remember(1, "bob", "two"));
+    ASSERT_TRUE(list.Remember(0, "alice", "three"));
     EXPECT_EQ(Accounts(list.entries()), (std::vector<std::string>{"bob", "alice"}));
     EXPECT_EQ(*list.Latest(), (SavedAccount{0, "alice", "", ""}));
-    EXPECT_FALSE(list.Remember(true, std::string(128, 'x'), "pw"));
-    EXPECT_FALSE(list.Remember(true, "carol", std::string(128, 'x')));
+    EXPECT_FALSE(list.Remember(1, std::string(128, 'x'), "pw"));
+    EXPECT_FALSE(list.Remember(1, "carol", std::string(128, 'x')));
     EXPECT_EQ(list.entries().size(), 2u);
 }
 
@@ -178,7 +178,7 @@ TEST_F(SavedAccountsFolder, ClearingTheLastAccountRemovesItFromTheFile) {
     std::string path = PathOf("Userinfo.dat");
     SavedAccountsStore store(path, kHereCode);
     store.Load();
-    ASSERT_TRUE(store.Remember(true, "alice", "secret"));
+    ASSERT_TRUE(store.Remember(1, "alice", "secret"));
     ASSERT_TRUE(store.Save());
     ASSERT_TRUE(store.Forget("ALICE"));
     ASSERT_TRUE(store.Save());
@@ -205,7 +205,7 @@ TEST_F(SavedAccountsFolder, TheFileIsReplacedWholeAndReadableByItsOwnerOnly) {
     ::chmod(path.c_str(), 0644);
     SavedAccountsStore store(path, kHereCode);
     store.Load();
-    ASSERT_TRUE(store.Remember(false, "dora", "ignored"));
+    ASSERT_TRUE(store.Remember(0, "dora", "ignored"));
     ASSERT_TRUE(store.Save());
     EXPECT_EQ(Mode(path), 0600u);
     EXPECT_EQ(Accounts(DecodeSavedAccounts(Contents(path), kHereCode).entries),

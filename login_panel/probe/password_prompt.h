@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace login_probe {
+
+// One line from standard input; on a terminal it is typed without echo after a prompt on
+// standard error. Keeps passwords off command lines.
+std::string ReadPasswordLine();
+
+} // namespace login_probe
