@@ -78,6 +78,8 @@ class FakeLinkSocket : public network_link::LinkSocket {
             sink.OnSocketReceive(this, 0);
     }
 
+    network_link::LinkSocketSink* sink() const { return sink_; }
+
     bool connected = false;
     int closes = 0;
     int32_t lastError = 0;
