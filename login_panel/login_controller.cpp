@@ -1,0 +1,340 @@
+#include "login_panel/login_controller.h"
+
+#include "engine/text/gbk_text.h"
+#include "login_panel/login_texts.h"
+#include "login_panel/proxy_panel.h"
+#include "login_panel/version_number.h"
+#include "panel/panel_event.h"
+#include "platform/code_page.h"
+#include "platform/profile_ini.h"
+
+#include <cstring>
+
+namespace login_panel {
+namespace {
+
+constexpr std::string_view kEnterAccount = "请输入帐号与密码后登录！";
+constexpr std::string_view kIncomplete = "请输入完整的帐号与密码后登录！";
+constexpr std::string_view kCheckingUpdates = "正在检查更新...";
+constexpr std::string_view kUpdating = "正在更新最新版本...";
+constexpr std::string_view kPreparing = "准备登录服务器，请稍候！";
+constexpr std::string_view kTooLong = "帐号或密码太长，请重新输入！";
+constexpr size_t kAccountBoxBytes = 255;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string Trimmed(const std::string& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+DialogSettings ReadDialogSettings(const std::string& lobbyIni) {
+    platform::ProfileFile ini = platform::ProfileFile::Load(lobbyIni);
+    DialogSettings settings;
+    std::string title = ini.GetString("CONFIG", "SUBTITLE");
+    if (title.empty())
+        title = ini.GetString("CONFIG", "TITLE");
+    std::string version = ini.GetString("CONFIG", "VERSION");
+    settings.title = version.empty() ? title : title + " " + version;
+    settings.registerAddress = ini.GetString("WEB", "REGISTER");
+    settings.agreementAddress = ini.GetString("WEB", "PROTOCOL");
+    settings.lostPasswordAddress = ini.GetString("WEB", "LOSTPASS");
+    settings.questionsAddress = ini.GetString("WEB", "LOBBYFAQ");
+    return settings;
+}
+
+} // namespace
+
+LoginController::LoginController(LoginDialogView& view, std::string folder, LoginMachine machine,
+                                 network_link::LinkSocket* socket, const platform::Clock& clock)
+    : view_(view), folder_(std::move(folder)), machine_(std::move(machine)), socket_(socket),
+      clock_(clock), store_(std::make_unique<SavedAccountsStore>(folder_ + "Userinfo.dat",
+                                                                 machine_.hardwareCode)) {}
+
+LoginController::~LoginController() {
+    *alive_ = false;
+    if (socket_)
+        socket_->SetSink(nullptr);
+}
+
+bool LoginController::Start(std::string* error) {
+    const std::string lobbyIni = folder_ + "Lobby.ini";
+    bool keysValid = ReadLoginSettings(lobbyIni, settings_, error);
+    dialogSettings_ = ReadDialogSettings(lobbyIni);
+    if (socket_) {
+        LoginLinkListener& listener = *this;
+        link_ = std::make_unique<LoginLink>(*socket_, listener, settings_.keys, clock_, folder_);
+        socket_->SetSink(link_.get());
+    } else {
+        view_.Log("Can't create socket.");
+    }
+    {
+        std::lock_guard guard(linesLock_);
+        hasLines_ = lines_.Load(folder_ + "LineServer.Ini", folder_ + "LineServer.Cfg",
+                                settings_.host, settings_.port);
+    }
+    SavedAccountsContent content = store_->Load();
+    for (const RefusedRecord& refused : content.refused)
+        view_.Log("Userinfo.dat record " + std::to_string(refused.index) +
+                  " refused: " + refused.reason);
+    for (const SavedAccount& entry : store_->list().entries())
+        view_.AddAccountLine(entry.account);
+    ShowLatestAccount();
+    Info(kEnterAccount);
+    return keysValid;
+}
+
+void LoginController::ShowLatestAccount() {
+    const SavedAccount* latest = store_->list().Latest();
+    view_.SetAccountText(latest ? latest->account : std::string());
+    view_.SetPasswordText(latest ? latest->password : std::string());
+    view_.SetSavePassword(latest && latest->savePassword != 0);
+}
+
+void LoginController::Info(std::string_view utf8) {
+    std::string text = Gbk(utf8);
+    view_.Log(text);
+    view_.ShowStatus(text, kInfoColour);
+}
+
+void LoginController::Error(std::string_view utf8) {
+    std::string text = Gbk(utf8);
+    view_.Log(text);
+    view_.ShowStatus(text, kErrorColour);
+}
+
+void LoginController::RequestLogin() {
+    if (!view_.AgreementOn()) {
+        view_.ShowAgreementHint();
+        return;
+    }
+    if (view_.AccountText().empty() || view_.PasswordText().empty()) {
+        Error(kIncomplete);
+        return;
+    }
+    SendUpdateEvent(panel::kLoginUpdateCheck, kCheckingUpdates);
+}
+
+void LoginController::RequestUpdateCheck() {
+    SendUpdateEvent(panel::kLoginUpdateCheckByUser, kCheckingUpdates);
+}
+
+void LoginController::SendUpdateEvent(int32_t kind, std::string_view waitingTextUtf8) {
+    view_.SetBusy(true);
+    Info(waitingTextUtf8);
+    updateSite_.fill('\0');
+    {
+        std::lock_guard guard(linesLock_);
+        if (auto site = lines_.UpdateServer())
+            std::strncpy(updateSite_.data(), site->c_str(), updateSite_.size() - 1);
+    }
+    size_t length = std::strlen(updateSite_.data());
+    awaitingUpdateAnswer_ = true;
+    view_.SendPanelEvent(kind, static_cast<int32_t>(length),
+                         length ? reinterpret_cast<std::intptr_t>(updateSite_.data()) : 0);
+    // The lobby usually answers during the send; its answer must stay on screen.
+    if (awaitingUpdateAnswer_)
+        Info(kUpdating);
+}
+
+int32_t LoginController::ContinueLogin(const panel::LoginStatusRecord* status) {
+    awaitingUpdateAnswer_ = false;
+    if (status) {
+        view_.SetBusy(false);
+        std::string message(status->message, strnlen(status->message, sizeof status->message));
+        view_.Log(message);
+        view_.ShowStatus(message, kInfoColour);
+        return 1;
+    }
+    StartLogin();
+    return 1;
+}
+
+void LoginController::StartLogin() {
+    std::string account = view_.AccountText();
+    if (account.size() > kAccountBoxBytes)
+        account.resize(engine::GbkCutLength(account, kAccountBoxBytes));
+    account = AccountForLogin(account, settings_.accountCase);
+    std::string password = view_.PasswordText();
+    if (account.empty() || password.empty()) {
+        view_.SetBusy(false);
+        Error(kIncomplete);
+        return;
+    }
+    Info(kPreparing);
+    account = Trimmed(account);
+    view_.SetAccountText(account);
+    if (!view_.SavePasswordOn())
+        view_.SetPasswordText("");
+    if (!link_) {
+        view_.SetBusy(false);
+        return; // no socket: nothing can be sent
+    }
+    LoginRequestFields request;
+    request.areaId = settings_.areaId;
+    request.account = account;
+    request.password = password;
+    request.platformVersion = machine_.platformVersion;
+    request.screenWidth = machine_.screenWidth;
+    request.screenHeight = machine_.screenHeight;
+    if (account.empty() || !link_->SetRequest(request, VersionNumber(settings_.versionText))) {
+        view_.SetBusy(false);
+        Error(account.empty() ? kIncomplete : kTooLong);
+        return;
+    }
+    sentAccount_ = account;
+    sentPassword_ = password;
+
+    std::optional<ServerAddress> chosen;
+    {
+        std::lock_guard guard(linesLock_);
+        lines_.StartAttempt();
+        if (hasLines_)
+            chosen = lines_.ServerForAttempt();
+    }
+    ServerAddress server = chosen ? *chosen : ServerAddress{settings_.port, settings_.host};
+
+    link_->Reset();
+    // A proxy that cannot be used would only fail later with a misleading text.
+    std::string refusal = CurrentProxyRefusal();
+    if (!refusal.empty()) {
+        view_.SetBusy(false);
+        view_.Log(refusal);
+        view_.ShowStatus(refusal, kErrorColour);
+        return;
+    }
+    link_->SetProxy(CurrentProxy());
+    link_->Start(server.port, server.host);
+}
+
+ProxyRecord LoginController::CurrentProxy() const {
+    return proxyPanel_ ? proxyPanel_->record() : ReadProxyFile(folder_ + "lobby.pxy");
+}
+
+std::string LoginController::CurrentProxyRefusal() const {
+    ProxyRecord proxy = CurrentProxy();
+    if (proxy.type == kProxyNone)
+        return {};
+    if ((proxy.type == kProxySocks5 || proxy.type == kProxyHttp11) && IsProxyComplete(proxy))
+        return {};
+    return Gbk("无效的代理服务器地址或端口！");
+}
+
+void LoginController::ClearAccount() {
+    std::string account = view_.AccountText();
+    if (!account.empty()) {
+        store_->Forget(account);
+        view_.RemoveAccountLine(account);
+        view_.SetAccountText("");
+        view_.SetPasswordText("");
+    }
+    ShowLatestAccount();
+    store_->Save();
+}
+
+void LoginController::ChooseAccount(const std::string& lineGbk) {
+    const SavedAccount* entry = store_->list().Find(lineGbk);
+    if (!entry)
+        return;
+    view_.SetAccountText(entry->account);
+    view_.SetPasswordText(entry->password);
+    view_.SetSavePassword(entry->savePassword != 0);
+}
+
+void LoginController::CloseByUser() {
+    if (link_)
+        link_->Reset();
+    view_.SendPanelEvent(panel::kLoginDialogClosed, 0, 0);
+}
+
+void LoginController::Tick() {
+    if (link_)
+        link_->WatchdogTick();
+}
+
+void LoginController::Shutdown() {
+    if (link_)
+        link_->Reset();
+    store_->Save();
+}
+
+bool LoginController::HasLines() const {
+    std::lock_guard guard(linesLock_);
+    return hasLines_;
+}
+
+std::vector<std::string> LoginController::LineLabels() const {
+    std::lock_guard guard(linesLock_);
+    return lines_.Labels();
+}
+
+std::string LoginController::SelectedLine() const {
+    std::lock_guard guard(linesLock_);
+    return lines_.SelectedTitle();
+}
+
+void LoginController::SelectLine(const std::string& titleGbk) {
+    std::lock_guard guard(linesLock_);
+    lines_.SelectOrAutomatic(titleGbk);
+}
+
+// ---- events of the conversation, on any thread ----
+
+void LoginController::Post(std::function<void()> task) {
+    std::weak_ptr<bool> alive = alive_;
+    view_.RunOnDialogThread([alive, task = std::move(task)] {
+        if (auto held = alive.lock(); held && *held)
+            task();
+    });
+}
+
+void LoginController::OnStatus(const std::string& textGbk, uint32_t argb) {
+    Post([this, textGbk, argb] { view_.ShowStatus(textGbk, argb); });
+}
+
+void LoginController::OnBusy(bool busy) {
+    Post([this, busy] { view_.SetBusy(busy); });
+}
+
+void LoginController::OnLoginAccepted(const panel::LoginResultRecord& record) {
+    Post([this, record] {
+        record_ = record;
+        store_->Remember(view_.SavePasswordOn() ? 1 : 0, sentAccount_, sentPassword_);
+        view_.AddAccountLine(sentAccount_);
+    });
+}
+
+void LoginController::OnLoginComplete() {
+    Post([this] {
+        Info(kEnterAccount);
+        view_.SetBusy(false);
+        view_.SendPanelEvent(panel::kLoginComplete, 0, 0);
+        store_->Save();
+    });
+}
+
+void LoginController::OnLoginRefused(int) {}
+
+bool LoginController::NextLineServer(uint16_t& port, std::string& host) {
+    std::lock_guard guard(linesLock_);
+    if (!hasLines_)
+        return false;
+    auto next = lines_.NextServer();
+    if (!next)
+        return false;
+    port = next->port;
+    host = next->host;
+    return true;
+}
+
+void LoginController::Log(const std::string& lineGbk) {
+    Post([this, lineGbk] { view_.Log(lineGbk); });
+}
+
+} // namespace login_panel
