@@ -144,6 +144,16 @@ MessageResult ListBoxProcedure(WindowHandle window, std::uint32_t message, std::
     }
     constexpr int kLineHeight = 16;
     switch (message) {
+    case kMessageMouseMove: {
+        int line = MouseY(lparam) / kLineHeight;
+        if ((Style(window) & kStyleListBoxHoverSelect) && line >= 0 &&
+            line < static_cast<int>(box->lines.size()) && line != box->selection) {
+            box->selection = line;
+            Sync(record, ControlChange::Selection);
+            NotifyCommand(window, kListBoxSelectionChanged);
+        }
+        return 0;
+    }
     case kMessageLeftButtonDown: {
         int line = MouseY(lparam) / kLineHeight;
         if (line >= 0 && line < static_cast<int>(box->lines.size()) && line != box->selection) {

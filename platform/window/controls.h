@@ -12,6 +12,10 @@
 // classes below, created with CreateWindow as children; they report to their parent with
 // kMessageCommand (wParam = code * 65536 + control id, lParam = the control's handle) or,
 // for the tree view, kMessageNotify (lParam = const NotifyHeader*). Texts are GBK.
+//
+// An edit box offers Tab to its own procedure first as kMessageKeyDown (kKeyTab, lParam 1
+// with Shift): a procedure that answers non-zero has handled it, otherwise the focus moves
+// on as usual. Replace the procedure (SetWindowProcedure) to handle it.
 namespace platform {
 
 inline constexpr const char* kEditClass = "Edit";
@@ -22,6 +26,8 @@ inline constexpr const char* kTreeViewClass = "TreeView";
 // Control style bits (beside the kStyle* bits).
 inline constexpr std::uint32_t kStyleEditPassword = 0x0100000;
 inline constexpr std::uint32_t kStyleListBoxSorted = 0x0200000;
+// The line under the pointer becomes the selection as the pointer moves (drop-down lists).
+inline constexpr std::uint32_t kStyleListBoxHoverSelect = 0x0400000;
 
 inline constexpr std::uint32_t kEditSetFocus = 0x0100;
 inline constexpr std::uint32_t kEditKillFocus = 0x0200;

@@ -459,6 +459,33 @@ void OnTreeRowCollapsed(GtkTreeView* view, GtkTreeIter* iter, GtkTreePath* path,
 
 // Clicks on list and tree rows go through the router first, for the notifications; the
 // widget then does its own selection and expansion.
+// Tab in an edit box goes to the box's procedure first; the default moves the focus on.
+gboolean OnEditKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+    if (event->keyval != GDK_KEY_Tab && event->keyval != GDK_KEY_ISO_Left_Tab) {
+        return FALSE;
+    }
+    bool shift = event->keyval == GDK_KEY_ISO_Left_Tab || (event->state & GDK_SHIFT_MASK);
+    return SendMessage(HandleOf(data), kMessageKeyDown, kKeyTab, shift ? 1 : 0) != 0;
+}
+
+// A drop-down list selects the line under the pointer as the pointer moves.
+gboolean OnListHover(GtkWidget* widget, GdkEventMotion* event, gpointer) {
+    GtkTreeView* view = GTK_TREE_VIEW(widget);
+    if (event->window != gtk_tree_view_get_bin_window(view)) {
+        return FALSE;
+    }
+    GtkTreePath* path = nullptr;
+    if (gtk_tree_view_get_path_at_pos(view, static_cast<int>(event->x), static_cast<int>(event->y),
+                                      &path, nullptr, nullptr, nullptr)) {
+        GtkTreeSelection* selection = gtk_tree_view_get_selection(view);
+        if (!gtk_tree_selection_path_is_selected(selection, path)) {
+            gtk_tree_selection_select_path(selection, path);
+        }
+        gtk_tree_path_free(path);
+    }
+    return FALSE;
+}
+
 gboolean OnControlButton(GtkWidget* widget, GdkEventButton* event, gpointer data) {
     if (!System() || event->window != gtk_tree_view_get_bin_window(GTK_TREE_VIEW(widget))) {
         return FALSE;
@@ -558,6 +585,7 @@ class GtkBackend : public WindowBackend {
             native->control = native->outer = entry;
             g_signal_connect(entry, "changed", G_CALLBACK(OnEntryChanged), data);
             g_signal_connect(entry, "activate", G_CALLBACK(OnEntryActivate), data);
+            g_signal_connect(entry, "key-press-event", G_CALLBACK(OnEditKey), data);
             ConnectControlFocus(entry, window.handle);
             gtk_entry_set_has_frame(GTK_ENTRY(entry), TRUE);
             break;
@@ -572,6 +600,10 @@ class GtkBackend : public WindowBackend {
                              G_CALLBACK(OnListSelection), data);
             g_signal_connect(view, "button-press-event", G_CALLBACK(OnControlButton), data);
             g_signal_connect(view, "button-release-event", G_CALLBACK(OnControlButton), data);
+            if (window.style & kStyleListBoxHoverSelect) {
+                gtk_widget_add_events(view, GDK_POINTER_MOTION_MASK);
+                g_signal_connect(view, "motion-notify-event", G_CALLBACK(OnListHover), data);
+            }
             ConnectControlFocus(view, window.handle);
             native->control = view;
             native->outer = ScrolledAround(view);

@@ -83,6 +83,24 @@ TEST_F(HeadlessControls, SortedListBoxKeepsCaseInsensitiveOrderAndFinds) {
     EXPECT_EQ(ListBoxText(box, 9), "");
 }
 
+TEST_F(HeadlessControls, AHoverSelectListBoxFollowsThePointer) {
+    WindowHandle plain = Control(kListBoxClass, 0, Rect{0, 0, 100, 100}, 4);
+    WindowHandle hover =
+        Control(kListBoxClass, kStyleListBoxHoverSelect, Rect{100, 0, 200, 100}, 5);
+    for (WindowHandle box : {plain, hover}) {
+        ListBoxAdd(box, "one");
+        ListBoxAdd(box, "two");
+        ListBoxAdd(box, "three");
+    }
+    headless::MouseMove(plain, Point{10, 20});
+    EXPECT_EQ(ListBoxSelection(plain), -1);
+    headless::MouseMove(hover, Point{10, 20});
+    EXPECT_EQ(ListBoxSelection(hover), 1);
+    headless::MouseMove(hover, Point{10, 90}); // below the last line: the selection stays
+    EXPECT_EQ(ListBoxSelection(hover), 1);
+    EXPECT_EQ(CommandCodes(), (std::vector<std::uint32_t>{kListBoxSelectionChanged}));
+}
+
 TEST_F(HeadlessControls, TreeItemsDataImagesExpansionAndHitTest) {
     WindowHandle tree = Control(kTreeViewClass, 0, Rect{0, 0, 200, 200}, 0);
     auto images = std::make_shared<ImageList>();
