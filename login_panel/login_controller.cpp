@@ -59,8 +59,6 @@ LoginController::LoginController(LoginDialogView& view, std::string folder, Logi
 
 LoginController::~LoginController() {
     *alive_ = false;
-    if (socket_)
-        socket_->SetSink(nullptr);
 }
 
 bool LoginController::Start(std::string* error) {

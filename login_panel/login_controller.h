@@ -72,6 +72,8 @@ class LoginController : private LoginLinkListener {
   public:
     // `folder` is the folder the panel resolves its files against (with a trailing '/');
     // `socket` the login socket (null when it could not be made: logins then send nothing).
+    // The controller becomes the socket's sink; release the socket (no event arrives
+    // after that) before the controller goes. The controller never touches it on its way.
     LoginController(LoginDialogView& view, std::string folder, LoginMachine machine,
                     network_link::LinkSocket* socket, const platform::Clock& clock);
     ~LoginController();

@@ -26,9 +26,7 @@ ProxyPanel::ProxyPanel(std::string pxyPath, network_link::LinkSocket& testSocket
     socket_.SetSink(&test_);
 }
 
-ProxyPanel::~ProxyPanel() {
-    socket_.SetSink(nullptr);
-}
+ProxyPanel::~ProxyPanel() = default;
 
 ProxyBoxes ProxyPanel::Open() const {
     ProxyBoxes boxes;

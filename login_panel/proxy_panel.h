@@ -41,7 +41,8 @@ class ProxyPanelView {
 class ProxyPanel {
   public:
     // Reads the file once; `testSocket` is the panel's own socket, whose events the panel
-    // receives (it is the socket's sink).
+    // receives (it is the socket's sink). Release the socket (no event arrives after that)
+    // before the panel goes; the panel does not touch it on its way.
     ProxyPanel(std::string pxyPath, network_link::LinkSocket& testSocket,
                const platform::Clock& clock, ProxyPanelView& view);
     ~ProxyPanel();

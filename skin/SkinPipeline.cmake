@@ -9,7 +9,9 @@
 #       Frames are the cells of the grid in reading order (all of them, or the first
 #       COUNT). The texture and the animation are both named <set>.<name>.
 #   lobby_skin_pack(<pack> DESTINATION <folder of the stage> SETS <sets...>)
-#       Makes <stage>/<folder>/<pack>.dat holding <pack>.xml and the items of the sets.
+#       Makes <stage>/<folder>/<pack>.dat holding <pack>.xml and the items of the sets. A
+#       set written <source>=<name> packs the items of the source set under the resource
+#       name space <name>, so modules with packs of their own can each keep a "Default".
 
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 
@@ -63,12 +65,19 @@ function(lobby_skin_pack pack)
     set(pack_file ${LOBBY_STAGE}/${ARG_DESTINATION}/${pack}.dat)
     set(description "<?xml version=\"1.0\" encoding=\"GBK\"?>\n")
     set(outputs)
-    foreach(set IN LISTS ARG_SETS)
+    foreach(entry IN LISTS ARG_SETS)
+        if(entry MATCHES "^([^=]+)=(.+)$")
+            set(set ${CMAKE_MATCH_1})
+            set(space ${CMAKE_MATCH_2})
+        else()
+            set(set ${entry})
+            set(space ${entry})
+        endif()
         get_property(names GLOBAL PROPERTY LOBBY_SKIN_SET_${set})
         if(NOT names)
             message(FATAL_ERROR "skin set ${set} has no items")
         endif()
-        string(APPEND description "<resources name=\"${set}\">\n")
+        string(APPEND description "<resources name=\"${space}\">\n")
         set(animations "")
         foreach(name IN LISTS names)
             _lobby_skin_png(${set} ${name} png)
@@ -85,7 +94,7 @@ function(lobby_skin_pack pack)
             if(frames)
                 set(script "<animation>\n")
                 foreach(bounds IN LISTS frames)
-                    string(APPEND script "  <aniframe texture=\"${set}.${name}\" "
+                    string(APPEND script "  <aniframe texture=\"${space}.${name}\" "
                         "bounds=\"${bounds}\" alpha=\"255\" offset=\"0,0\" sleep=\"0\"/>\n")
                 endforeach()
                 string(APPEND script "</animation>\n")

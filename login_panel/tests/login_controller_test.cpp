@@ -281,7 +281,9 @@ TEST_F(LoginControllerTest, EventsAfterTheDialogWentAreDropped) {
     dialog_.password = "p";
     controller_->RequestLogin();
     socket_.sink()->OnConnect(&socket_, 0);
+    size_t shown = dialog_.statuses.size();
+    ASSERT_FALSE(dialog_.tasks.empty());
     controller_.reset();
     dialog_.RunTasks(); // the queued status of the connect must not reach a gone controller
-    EXPECT_EQ(socket_.sink(), nullptr);
+    EXPECT_EQ(dialog_.statuses.size(), shown);
 }

@@ -459,6 +459,19 @@ void OnTreeRowCollapsed(GtkTreeView* view, GtkTreeIter* iter, GtkTreePath* path,
 
 // Clicks on list and tree rows go through the router first, for the notifications; the
 // widget then does its own selection and expansion.
+// Edit boxes take the height their window asks for: the theme's minimum height and
+// padding are meant for dialogs, while skinned windows place boxes of 18 to 24 pixels.
+void MakeEntryCompact(GtkWidget* entry) {
+    static GtkCssProvider* compact = [] {
+        GtkCssProvider* provider = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(
+            provider, "entry { min-height: 0; padding-top: 0; padding-bottom: 0; }", -1, nullptr);
+        return provider;
+    }();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(entry), GTK_STYLE_PROVIDER(compact),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 // Tab in an edit box goes to the box's procedure first; the default moves the focus on.
 gboolean OnEditKey(GtkWidget*, GdkEventKey* event, gpointer data) {
     if (event->keyval != GDK_KEY_Tab && event->keyval != GDK_KEY_ISO_Left_Tab) {
@@ -586,6 +599,7 @@ class GtkBackend : public WindowBackend {
             g_signal_connect(entry, "changed", G_CALLBACK(OnEntryChanged), data);
             g_signal_connect(entry, "activate", G_CALLBACK(OnEntryActivate), data);
             g_signal_connect(entry, "key-press-event", G_CALLBACK(OnEditKey), data);
+            MakeEntryCompact(entry);
             ConnectControlFocus(entry, window.handle);
             gtk_entry_set_has_frame(GTK_ENTRY(entry), TRUE);
             break;

@@ -66,6 +66,11 @@ TEST(ProxyPanelThroughProxies, TestsAnHttpProxyWithItsCredentials) {
     {
         ProxyPanel panel((folder / "lobby.pxy").string(), *socket,
                          platform::SystemClock::Instance(), view);
+        // No event arrives after the release, so the panel may go after it.
+        struct Releaser {
+            network_link::LinkSocket* socket;
+            ~Releaser() { socket->Release(); }
+        } releaser{socket};
         auto boxes = [&](const char* password, int port) {
             return ProxyBoxes{kProxyHttp11, "127.0.0.1", std::to_string(port), "carol", password};
         };
@@ -79,6 +84,5 @@ TEST(ProxyPanelThroughProxies, TestsAnHttpProxyWithItsCredentials) {
         EXPECT_EQ(view.WaitForResult(3).rfind("failed: 不能连接到代理服务器!#0.", 0), 0u)
             << view.WaitForResult(3);
     }
-    socket->Release();
     fs::remove_all(folder);
 }

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "engine/ui/element.h"
+#include "login_panel/login_controller.h"
+#include "login_panel/proxy_panel.h"
+#include "network_link/link_library.h"
+#include "platform/window/window.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+class Button;
+class Label;
+class RootWindow;
+} // namespace engine
+
+namespace ostrel {
+
+class LineSelector;
+class ProxyPanelElement;
+class SkinSwitch;
+class TitleText;
+class WebViewHost;
+
+// Private messages the dialog posts to its own window.
+inline constexpr std::uint32_t kMessageChooseAccount = 0x84C1;
+inline constexpr std::uint32_t kMessageHideAccounts = 0x84C2;
+
+// The login dialog: the skinned elements, the native boxes and list on top of them, the
+// two web views and the proxy sub-panel, over login_panel::LoginController. Its element
+// tree is touched under the root window's lock; its handlers run on the main thread.
+class LoginDialog : public engine::Element, private login_panel::LoginDialogView {
+  public:
+    struct Setup {
+        platform::WindowHandle lobby = nullptr; // receives the panel events
+        std::string folder;                     // the program folder, with a trailing '/'
+        network_link::LinkLibrary* links = nullptr;
+    };
+
+    ~LoginDialog() override;
+
+    // Builds the dialog on the root window (main thread, under the root's lock), once the
+    // dialog element was made from its skin and added to the root at (0, 0).
+    bool CreateDialog(engine::RootWindow& root, const Setup& setup);
+    // Before the window goes: ends the conversation, saves the accounts, releases sockets.
+    void Shutdown();
+
+    login_panel::LoginController* controller() { return controller_.get(); }
+    // Operations 12 and 13: index 0 is "HitAD", 1 "TopAD".
+    int SetPage(int index, const std::string& addressGbk);
+    int PageCommand(int index, const std::string& htmlGbk);
+    // A close request from the window manager (Alt+F4): as the close button.
+    void CloseByUser();
+    // The dialog was shown: the account box (or the password box when an account is
+    // there already) gets the focus.
+    void FocusFirstBox();
+
+    bool OnTick(float seconds) override;
+    std::intptr_t OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
+                           std::intptr_t lparam) override;
+    std::intptr_t WindowMessage(std::uint32_t message, std::uintptr_t wparam,
+                                std::intptr_t lparam) override;
+
+  private:
+    // LoginDialogView.
+    void ShowStatus(const std::string& textGbk, uint32_t argb) override;
+    void SetBusy(bool busy) override;
+    void ShowAgreementHint() override;
+    std::string AccountText() const override;
+    std::string PasswordText() const override;
+    bool SavePasswordOn() const override;
+    bool AgreementOn() const override;
+    void SetAccountText(const std::string& textGbk) override;
+    void SetPasswordText(const std::string& textGbk) override;
+    void SetSavePassword(bool on) override;
+    void AddAccountLine(const std::string& accountGbk) override;
+    void RemoveAccountLine(const std::string& accountGbk) override;
+    std::intptr_t SendPanelEvent(int32_t kind, int32_t first, std::intptr_t second) override;
+    void Log(const std::string& lineGbk) override;
+    void RunOnDialogThread(std::function<void()> task) override;
+
+    void AddElements();
+    void AddNativeControls();
+    void AddWebViews();
+    void AddLineSelector();
+    engine::Button* AddButton(const char* name, const char* skin, int x, int y);
+    engine::Label* AddLabel(const char* name, int x, int y, uint32_t colour);
+    void ToggleAccountList();
+    void ChooseListedAccount();
+    void ShowProxyPanel(bool visible);
+    void ShowLoginBoxes(bool visible);
+    void OpenLink(const std::string& addressGbk);
+
+    platform::WindowHandle window_ = nullptr;
+    platform::WindowHandle lobby_ = nullptr;
+    network_link::LinkSocket* loginSocket_ = nullptr;
+    network_link::LinkSocket* proxySocket_ = nullptr;
+    std::unique_ptr<login_panel::LoginController> controller_;
+    std::unique_ptr<login_panel::ProxyPanel> proxyLogic_;
+
+    platform::WindowHandle accountBox_ = nullptr;
+    platform::WindowHandle passwordBox_ = nullptr;
+    platform::WindowHandle accountList_ = nullptr;
+
+    TitleText* title_ = nullptr;
+    WebViewHost* pages_[2] = {};
+    engine::Element* busy_ = nullptr;
+    engine::Label* status_ = nullptr;
+    engine::Button* closeButton_ = nullptr;
+    engine::Button* menuButton_ = nullptr;
+    engine::Button* registerButton_ = nullptr;
+    engine::Button* clearButton_ = nullptr;
+    engine::Button* setupButton_ = nullptr;
+    engine::Button* loginButton_ = nullptr;
+    engine::Button* faqButton_ = nullptr;
+    engine::Button* lostPasswordButton_ = nullptr;
+    engine::Button* agreementButton_ = nullptr;
+    SkinSwitch* savePassword_ = nullptr;
+    SkinSwitch* agreement_ = nullptr;
+    engine::Label* updateCheck_ = nullptr;
+    engine::Element* hint_ = nullptr;
+    LineSelector* lines_ = nullptr;
+    ProxyPanelElement* proxyPanel_ = nullptr;
+    bool shutDown_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace ostrel

@@ -1,0 +1,25 @@
+#include "login_panel/module/title_text.h"
+
+#include "engine/graphics/painter.h"
+
+namespace ostrel {
+
+void TitleText::SetText(std::string textGbk) {
+    text_ = std::move(textGbk);
+    Invalidate(nullptr, false);
+}
+
+bool TitleText::Draw(int x, int y, int width, int height) {
+    engine::Painter* painter = GetPainter();
+    if (!painter || text_.empty())
+        return true;
+    engine::Rect clip{x, y, width, height};
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (dx || dy)
+                painter->DrawText(&clip, x + dx, y + dy, kOutline, text_);
+    painter->DrawText(&clip, x, y, kFill, text_);
+    return true;
+}
+
+} // namespace ostrel
