@@ -8,7 +8,9 @@
 // The update check (event 3 or 4) is answered at once with "nothing to update" (continue
 // login with null); a completed login (event 2) hides the dialog and reports the record;
 // a close (event 0) hides it. Report lines: "dialog LEFT TOP" (the dialog's client origin
-// on the screen, once shown), "event K ..." for each panel event, "shown" / "hidden".
+// on the screen, once shown), "event K ..." for each panel event, "shown" / "hidden",
+// "screenshot" once a screenshot asked for with SIGUSR1 is saved. SIGTERM ends the host
+// cleanly (the dialog destroyed, the module unloaded).
 #include "panel/login_panel_object.h"
 #include "panel/panel_event.h"
 #include "panel/panel_module.h"
@@ -19,6 +21,9 @@
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 
+#include <dlfcn.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +35,10 @@ namespace {
 constexpr int kDialogWidth = 398;
 constexpr int kDialogHeight = 354;
 constexpr std::uintptr_t kQuitTimer = 1;
+constexpr std::uintptr_t kSignalTimer = 2;
+
+volatile std::sig_atomic_t g_stopAsked = 0;
+volatile std::sig_atomic_t g_screenshotAsked = 0;
 
 std::map<std::string, std::string> g_options;
 panel::LoginPanelObject* g_panel = nullptr;
@@ -109,6 +118,17 @@ platform::MessageResult HostProcedure(platform::WindowHandle window, std::uint32
                                       std::uintptr_t wparam, std::intptr_t lparam) {
     if (message == panel::kPanelEventMessage && g_panel)
         return OnPanelEvent(*reinterpret_cast<const panel::PanelEvent*>(lparam));
+    if (message == platform::kMessageTimer && wparam == kSignalTimer) {
+        if (g_screenshotAsked) {
+            g_screenshotAsked = 0;
+            if (g_options.count("screenshot"))
+                SaveScreen(g_options["screenshot"]);
+            Report("screenshot");
+        }
+        if (g_stopAsked)
+            platform::PostQuitMessage(0);
+        return 0;
+    }
     if (message == platform::kMessageTimer && wparam == kQuitTimer) {
         if (g_options.count("screenshot"))
             SaveScreen(g_options["screenshot"]);
@@ -141,6 +161,10 @@ int main(int argc, char** argv) {
     platform::WindowHandle host = platform::CreateWindow(platform::WindowCreation{
         "LoginHost", "Lobby", platform::kStyleCaption | platform::kStyleSystemMenu,
         platform::Rect{0, 0, 200, 80}});
+    // The lobby links the engine, and with it WebKit, so unloading a module never unloads
+    // WebKit, whose threads outlive the module's last web view. This host links neither:
+    // it keeps WebKit loaded itself, as the lobby's process would.
+    dlopen("libwebkit2gtk-4.1.so.0", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
     platform::Module module(g_options["module"]);
     auto init = module.SymbolAs<panel::PanelModelInitFunction>(panel::kPanelModelInitName);
     auto create =
@@ -166,6 +190,9 @@ int main(int argc, char** argv) {
     platform::Rect placed = platform::WindowRect(g_panel->Window());
     Report("dialog " + std::to_string(placed.left) + " " + std::to_string(placed.top));
     Report("shown");
+    std::signal(SIGTERM, [](int) { g_stopAsked = 1; });
+    std::signal(SIGUSR1, [](int) { g_screenshotAsked = 1; });
+    platform::SetTimer(host, kSignalTimer, 50);
     if (g_options.count("quit-after"))
         platform::SetTimer(host, kQuitTimer,
                            static_cast<unsigned>(std::atoi(g_options["quit-after"].c_str())));
