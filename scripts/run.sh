@@ -2,8 +2,9 @@
 # Runs the program against the local platform. Builds what is missing first, starts the
 # local platform with the demo data on 127.0.0.1 (it writes the client files with its
 # live ports into the program folder), then runs the lobby and stops the platform when
-# the lobby ends. Until the lobby program exists, the platform keeps running and the
-# script says how to log in to it. Ctrl+C stops everything.
+# the lobby ends. Until the lobby program exists, the login dialog is shown through the
+# lobby's stand-in (login-host), or the script says how to log in with login-probe.
+# Ctrl+C stops everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -63,6 +64,16 @@ echo "Demo accounts (password demo123): huiyuan (member), putong (not a member),
 if [[ -x $program/Lobby ]]; then
     "$program/Lobby" "$@"
     exit $?
+fi
+
+# Until the lobby exists, its stand-in shows the real login dialog (Panels/Ostrel.so) and
+# prints what the lobby would be told; closing its small "Lobby" window ends it.
+if [[ -x $stage/tools/login-host && -f $program/Panels/Ostrel.so ]]; then
+    echo
+    echo "The lobby program is not built yet; showing the login dialog through its stand-in."
+    "$stage/tools/login-host" --module "$program/Panels/Ostrel.so" --folder "$(realpath "$program")/" \
+        --page0 "${web}banner/msg.html" --page1 "${web}banner/logintop.html" || true
+    exit 0
 fi
 
 echo

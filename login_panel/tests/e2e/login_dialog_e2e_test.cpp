@@ -69,6 +69,8 @@ constexpr Place kAccountBox{200, 222};
 constexpr Place kPasswordBox{200, 254};
 constexpr Place kSavePassword{79, 281};
 constexpr Place kLoginButton{350, 333};
+constexpr Place kAccountMenu{362, 221};
+constexpr Place kFirstListedAccount{150, 240};
 constexpr Place kSetupButton{55, 333};
 constexpr Place kProxyPanel{5, 184};
 constexpr Place kSocks5Switch{kProxyPanel.x + 170 + 9, kProxyPanel.y + 12 + 10};
@@ -248,6 +250,18 @@ TEST_F(LoginDialogE2E, TheSavedAccountIsOfferedAtTheNextStart) {
 
     ASSERT_TRUE(StartHost()) << ReadAll(scratch_ / "host.out");
     Key("Return"); // the boxes hold the saved account and password; the focus is in them
+    ASSERT_TRUE(WaitForReport("event 2 N1=100001 T1=huiyuan")) << Report() << Log();
+    StopHost();
+
+    // Emptied boxes are filled again from the drop-down list of saved accounts.
+    ASSERT_TRUE(StartHost()) << ReadAll(scratch_ / "host.out");
+    TypeInto(kAccountBox, "x");
+    Key("BackSpace");
+    TypeInto(kPasswordBox, "x");
+    Key("BackSpace");
+    Click(kAccountMenu);
+    Click(kFirstListedAccount);
+    Click(kLoginButton);
     ASSERT_TRUE(WaitForReport("event 2 N1=100001 T1=huiyuan")) << Report() << Log();
 }
 
