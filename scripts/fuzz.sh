@@ -42,6 +42,7 @@ fuzz tga_texture "$textures"/*.tga
 fuzz packed_animation engine/resources/fuzz/seeds/animation/*
 fuzz login_messages login_panel/fuzz/seeds/messages/*
 fuzz login_conversation login_panel/fuzz/seeds/conversation/*
+fuzz saved_accounts login_panel/tests/data/saved_accounts/*.dat
 fuzz auth_session local_platform/fuzz/seeds/auth/*
 fuzz http_request local_platform/fuzz/seeds/http/*
 fuzz gomoku_table local_platform/fuzz/seeds/gomoku/*
