@@ -196,6 +196,11 @@ class LoginDialogE2E : public ::testing::Test {
         return red;
     }
 
+    // The text reaches the screen with the dialog's next frames: look a few times.
+    bool StatusTurnsRed() {
+        return Eventually([&] { return RedStatusPixels() > 30; }, 5s);
+    }
+
     // Closes the message box with this caption (the proxy test's result).
     void CloseMessageBox(const std::string& captionUtf8) {
         ASSERT_TRUE(Eventually([&] {
@@ -231,10 +236,10 @@ TEST_F(LoginDialogE2E, RefusalsShowTheirTextsInRed) {
     EXPECT_EQ(RedStatusPixels(), 0);
     LogIn("huiyuan", "wrong-password");
     ASSERT_TRUE(WaitForLog("您所输入的密码不正确，请重新输入。")) << Log();
-    EXPECT_GT(RedStatusPixels(), 30);
+    EXPECT_TRUE(StatusTurnsRed());
     LogIn("suoding", "demo123");
     ASSERT_TRUE(WaitForLog("账号被大厅服务器锁定")) << Log();
-    EXPECT_GT(RedStatusPixels(), 30);
+    EXPECT_TRUE(StatusTurnsRed());
     EXPECT_EQ(Report().find("event 2"), std::string::npos);
 }
 
