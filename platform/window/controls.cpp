@@ -1,5 +1,6 @@
 #include "platform/window/controls.h"
 
+#include "platform/code_page.h"
 #include "platform/window/control_model.h"
 #include "platform/window/window_system.h"
 
@@ -79,12 +80,16 @@ void RemoveLastCharacter(std::string& gbk) {
     }
 }
 
+// ASCII letters lower-cased; a double-byte character is kept whole, since its trail byte
+// may look like a letter.
 std::string Folded(const std::string& text) {
     std::string out = text;
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
+    for (std::size_t i = 0; i < out.size();) {
+        std::size_t length = GbkCharLength(out, i);
+        if (length == 1 && out[i] >= 'A' && out[i] <= 'Z') {
+            out[i] = static_cast<char>(out[i] - 'A' + 'a');
         }
+        i += length;
     }
     return out;
 }

@@ -74,6 +74,11 @@ TEST_F(HeadlessControls, SortedListBoxKeepsCaseInsensitiveOrderAndFinds) {
     EXPECT_EQ(ListBoxText(box, 0), "Alice");
     EXPECT_EQ(ListBoxFind(box, "ALICE"), 0);
     EXPECT_EQ(ListBoxFind(box, "dave"), -1);
+    // A trail byte that looks like a letter is no letter: two different characters.
+    int gbk = ListBoxAdd(box, "\x81\x41");
+    EXPECT_EQ(ListBoxFind(box, "\x81\x61"), -1);
+    EXPECT_EQ(ListBoxFind(box, "\x81\x41"), gbk);
+    ListBoxDelete(box, gbk);
     headless::Click(box, Point{5, 16 + 3}); // second line
     EXPECT_EQ(ListBoxSelection(box), 1);
     EXPECT_EQ(CommandCodes(), (std::vector<std::uint32_t>{kListBoxSelectionChanged}));
