@@ -1,0 +1,63 @@
+#pragma once
+
+// The look of one table as "Config\\Chair%d.ini" describes it for a seat count: where the
+// table's pictures, its number and each seat's pieces sit, relative to the table's
+// top-left corner.
+
+#include "room/core/room_messages.h"
+
+#include <array>
+#include <string>
+
+namespace engine {
+class IniFile;
+}
+
+namespace room::window {
+
+struct LayoutPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const LayoutPoint&) const = default;
+};
+
+struct SeatLayout {
+    LayoutPoint seat; // the seat background, the click target
+    LayoutPoint head;
+    LayoutPoint name;
+    LayoutPoint wait;
+    LayoutPoint ready;
+    LayoutPoint play; // read, never placed
+};
+
+struct ChairLayout {
+    LayoutPoint size; // Rectangle: width, height
+    LayoutPoint desk;
+    LayoutPoint play;
+    LayoutPoint number;
+    LayoutPoint lock;
+    LayoutPoint startButton;
+    LayoutPoint casePos;
+    LayoutPoint caseSize;
+    int seatCount = 0; // 0..kMostSeats
+    std::array<SeatLayout, kMostSeats> seats{};
+};
+
+// Files exist for 0 to 8 seats; a table never has more than kMostSeats.
+inline constexpr int kLayoutFileCount = 9;
+
+// One "x,y" value: two decimal numbers before commas; what is missing or not a number is
+// 0, and numbers are kept within +-16384 so no later sum can overflow.
+LayoutPoint ParseLayoutPoint(std::string_view text);
+
+// A layout from a parsed file; missing values are 0, SeatCnt is kept within 0..7.
+ChairLayout ParseChairLayout(const engine::IniFile& ini);
+
+// Reads "Config\\Chair<seats>.ini" under `folder`; a file that cannot be read gives the
+// all-zero layout.
+ChairLayout LoadChairLayout(const std::string& folder, int seats);
+
+using ChairLayouts = std::array<ChairLayout, kLayoutFileCount>;
+ChairLayouts LoadChairLayouts(const std::string& folder);
+
+} // namespace room::window
