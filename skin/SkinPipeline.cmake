@@ -117,3 +117,19 @@ function(lobby_skin_pack pack)
         VERBATIM)
     add_custom_target(skin_${pack} ALL DEPENDS ${pack_file})
 endfunction()
+
+# lobby_skin_file(<svg> <path in the stage>): one item rendered as a PNG file of its own,
+# for pictures the program finds by file name rather than in a pack.
+function(lobby_skin_file svg destination)
+    get_filename_component(input ${svg} ABSOLUTE)
+    set(output ${LOBBY_STAGE}/${destination})
+    get_filename_component(folder ${output} DIRECTORY)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+        COMMAND ${RSVG_CONVERT} --format=png -o ${output} ${input}
+        DEPENDS ${input}
+        COMMENT "Rendering ${destination}"
+        VERBATIM)
+    string(MAKE_C_IDENTIFIER ${destination} target)
+    add_custom_target(skin_${target} ALL DEPENDS ${output})
+endfunction()

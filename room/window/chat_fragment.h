@@ -17,10 +17,14 @@ std::string LineFragment(std::string_view utf8, std::uint32_t argb);
 
 inline constexpr std::string_view kLineBreak = "<BR>";
 
-// The link a player's name in the history carries to call that player as a friend, and
-// its reading: "callfriend:<number id>".
-std::string CallFriendAddress(std::int64_t numberId);
-// True with the number id for an address "callfriend:<decimal>"; false for anything else.
-bool ParseCallFriendAddress(std::string_view address, std::int64_t* numberId);
+// The links the room's own lines put on a friend's name ("CALLFRIEND:" and
+// "CMDCALLFRIEND:" followed by the player's 64-bit key, area * 2^32 + number id). WebKit
+// hands the scheme back in lower case, so it is compared without regard to case.
+std::string CallFriendAddress(std::uint64_t playerKey);
+// True with the key for such an address; false for anything else.
+bool ParseCallFriendAddress(std::string_view address, std::uint64_t* playerKey);
+
+// A friend's name as a link: the name escaped, the key as the address.
+std::string CallFriendLink(std::uint64_t playerKey, std::string_view utf8Name);
 
 } // namespace room::window

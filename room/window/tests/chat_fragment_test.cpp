@@ -25,16 +25,22 @@ TEST(ChatFragment, LongTextsAreNeverCut) {
     EXPECT_NE(LineFragment(text, 0xFF000000).find(text), std::string::npos);
 }
 
-TEST(ChatFragment, CallFriendLinksRoundTrip) {
-    std::int64_t id = 0;
-    EXPECT_TRUE(ParseCallFriendAddress(CallFriendAddress(12345), &id));
-    EXPECT_EQ(id, 12345);
-    EXPECT_TRUE(ParseCallFriendAddress("callfriend:4294967296/", &id));
-    EXPECT_EQ(id, 4294967296);
+TEST(ChatFragment, FriendLinksCarryThePlayerKeyBothWays) {
+    const std::uint64_t key = (std::uint64_t{3} << 32) | 12345;
+    std::uint64_t read = 0;
+    EXPECT_TRUE(ParseCallFriendAddress(CallFriendAddress(key), &read));
+    EXPECT_EQ(read, key);
+    // As WebKit reports the navigation: scheme in lower case, maybe a trailing slash.
+    EXPECT_TRUE(ParseCallFriendAddress("callfriend:12345/", &read));
+    EXPECT_EQ(read, 12345u);
+    EXPECT_TRUE(ParseCallFriendAddress("cmdcallfriend:" + std::to_string(key), &read));
+    EXPECT_EQ(read, key);
     for (const char* address : {"http://example.org/", "callfriend:", "callfriend:12a",
-                                "CALLFRIEND:12", "cmdcallfriend:12", "callfriend:-"}) {
-        EXPECT_FALSE(ParseCallFriendAddress(address, &id)) << address;
+                                "callfriend:-1", "about:blank", "callfriends:1", "12345"}) {
+        EXPECT_FALSE(ParseCallFriendAddress(address, &read)) << address;
     }
+    EXPECT_EQ(CallFriendLink(key, "<i>x</i>"),
+              "<a href=\"CALLFRIEND:12884914233\">&lt;i&gt;x&lt;/i&gt;</a>");
 }
 
 } // namespace
