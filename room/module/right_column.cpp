@@ -1,0 +1,177 @@
+#include "room/module/right_column.h"
+
+#include "room/module/caption_button.h"
+#include "room/module/chat_bar.h"
+#include "room/module/chat_history.h"
+#include "room/module/player_list.h"
+#include "room/module/room_texts.h"
+#include "room/module/web_page_panel.h"
+
+namespace room::module {
+
+namespace {
+
+constexpr int kPageHeight = 88;
+constexpr std::uint32_t kTabText = 0xFF1F2328;
+
+engine::SlicedPanel* AddFrame(engine::Element& parent, const char* skin) {
+    auto frame = std::make_unique<engine::SlicedPanel>();
+    if (!frame->CreateFromAnimation("StyleBox", skin, 0, 9, 32, 32, &parent)) {
+        return nullptr;
+    }
+    engine::SlicedPanel* added = parent.AddChild(std::move(frame), 0, 0);
+    if (added) {
+        added->SetTakesInput(false);
+    }
+    return added;
+}
+
+} // namespace
+
+RightColumn::RightColumn(RoomLink& link, std::string programFolder)
+    : link_(link), programFolder_(std::move(programFolder)) {}
+
+bool RightColumn::OnCreate(int width, int height, const engine::CreationRecord& record) {
+    if (!SlicedPanel::OnCreate(width, height, record)) {
+        return false;
+    }
+    upperFrame_ = AddFrame(*this, "Common.CtrlBarBack");
+    if (auto tab = CaptionButton::Make("玩家列表", "Common.ToolPanelButton", Gbk("玩家列表"), this,
+                                       kTabText)) {
+        playersTab_ = AddChild(std::move(tab), 8, 4);
+    }
+    if (auto tab = CaptionButton::Make("好友列表", "Common.ToolPanelButton", Gbk("好友列表"), this,
+                                       kTabText)) {
+        friendsTab_ = AddChild(std::move(tab), 8, 4);
+        friendsTab_->Show(false);
+    }
+    auto list = std::make_unique<PlayerList>(link_, programFolder_);
+    if (list->Create("uiUserList", 256, 256, this)) {
+        list_ = AddChild(std::move(list), 8, 25);
+    }
+    auto page = std::make_unique<WebPagePanel>();
+    if (page->CreateFromAnimation("ToolPanel", "Common.CtrlBarBack", 0, 9, 32, kPageHeight, this)) {
+        page_ = AddChild(std::move(page), 8, 0);
+    }
+    lowerFrame_ = AddFrame(*this, "Common.CtrlBarBack");
+    if (auto tab = CaptionButton::Make("系统公告", "Common.ToolPanelButton", Gbk("聊天"), this,
+                                       kTabText)) {
+        noticeTab_ = AddChild(std::move(tab), 8, 0);
+    }
+    auto history = std::make_unique<ChatHistory>(programFolder_);
+    if (history->CreateFromAnimation("uiTextView", "Common.ChatViewBack", 0, 9, 32, 32, this)) {
+        history_ = AddChild(std::move(history), 8, 0);
+    }
+    auto bar = std::make_unique<ChatBar>();
+    if (bar->CreateFromAnimation("uiEditView", "Common.ChatEditBack", 0, 3, 32, ChatBar::kHeight,
+                                 this)) {
+        bar_ = AddChild(std::move(bar), 8, 0);
+    }
+    SelectTab(playersTab_);
+    SelectTab(noticeTab_);
+    if (upperFrame_) {
+        upperFrame_->BringToFront();
+    }
+    if (list_) {
+        list_->BringToFront();
+    }
+    for (CaptionButton* tab : {playersTab_, friendsTab_}) {
+        if (tab) {
+            tab->BringToFront();
+        }
+    }
+    Layout();
+    return true;
+}
+
+void RightColumn::SelectTab(CaptionButton* tab) {
+    if (!tab) {
+        return;
+    }
+    // The selected tab of a group shows its disabled frame.
+    if (tab == playersTab_ || tab == friendsTab_) {
+        for (CaptionButton* other : {playersTab_, friendsTab_}) {
+            if (other) {
+                other->Enable(other != tab);
+            }
+        }
+        if (list_) {
+            list_->Show(tab == playersTab_);
+        }
+    } else {
+        tab->Enable(false);
+    }
+}
+
+void RightColumn::OnSize(int width, int height) {
+    SlicedPanel::OnSize(width, height);
+    Layout();
+}
+
+void RightColumn::OnMove(int x, int y) {
+    SlicedPanel::OnMove(x, y);
+    if (history_) {
+        history_->Reposition();
+    }
+    if (page_) {
+        page_->Place();
+    }
+}
+
+void RightColumn::Layout() {
+    const int W = Width();
+    const int H = Height();
+    const int frameWidth = std::max(W - 16, 32);
+    const int upperHeight = std::max(static_cast<int>((H - 33) * 0.4), 40);
+    if (upperFrame_) {
+        upperFrame_->MoveTo(8, 25);
+        upperFrame_->SetSize(frameWidth, upperHeight);
+    }
+    if (playersTab_) {
+        playersTab_->MoveTo(8, 26 - playersTab_->Height());
+    }
+    if (friendsTab_ && playersTab_) {
+        friendsTab_->MoveTo(8 + playersTab_->Width(), 26 - friendsTab_->Height());
+    }
+    if (list_) {
+        list_->MoveTo(8, 25);
+        list_->SetSize(frameWidth, upperHeight);
+    }
+    // The item bar of the props has no height until the shop comes.
+    const int itemBottom = 25 + upperHeight + 1;
+    int pageBottom = itemBottom;
+    if (page_) {
+        page_->MoveTo(8, itemBottom + 1);
+        page_->SetSize(frameWidth, kPageHeight);
+        pageBottom = itemBottom + 1 + kPageHeight;
+    }
+    const int D = pageBottom + 18;
+    const int lowerHeight = std::max(H - D - 8, ChatBar::kHeight + 20);
+    if (lowerFrame_) {
+        lowerFrame_->MoveTo(8, D);
+        lowerFrame_->SetSize(frameWidth, lowerHeight);
+    }
+    if (noticeTab_) {
+        noticeTab_->MoveTo(8, D - noticeTab_->Height() + 1);
+    }
+    if (history_) {
+        history_->MoveTo(8, D);
+        history_->SetSize(frameWidth, lowerHeight - ChatBar::kHeight);
+    }
+    if (bar_) {
+        bar_->MoveTo(8, D + lowerHeight - ChatBar::kHeight);
+        bar_->SetSize(frameWidth, ChatBar::kHeight);
+    }
+}
+
+std::intptr_t RightColumn::OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
+                                    std::intptr_t lparam) {
+    if (code == engine::kNotifyButtonClicked && (sender == playersTab_ || sender == friendsTab_)) {
+        SelectTab(static_cast<CaptionButton*>(sender));
+        return 0;
+    }
+    // Everything else (chat, list clicks, friend links, the speaker) is the room's.
+    return Notify(code, wparam, lparam);
+}
+
+} // namespace room::module

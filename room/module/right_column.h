@@ -1,0 +1,51 @@
+#pragma once
+
+// The right-hand column of the room window: the player list under its tab, the page of
+// the column, and the chat area (history and input bar) under its own tab.
+
+#include "engine/ui/ui_sliced_panel.h"
+#include "room/core/room_link.h"
+
+#include <string>
+
+namespace room::module {
+
+class CaptionButton;
+class ChatBar;
+class ChatHistory;
+class PlayerList;
+class WebPagePanel;
+
+class RightColumn : public engine::SlicedPanel {
+  public:
+    RightColumn(RoomLink& link, std::string programFolder);
+
+    PlayerList* List() const { return list_; }
+    ChatHistory* History() const { return history_; }
+    ChatBar* Bar() const { return bar_; }
+    WebPagePanel* Page() const { return page_; }
+
+    bool OnCreate(int width, int height, const engine::CreationRecord& record) override;
+    void OnSize(int width, int height) override;
+    void OnMove(int x, int y) override;
+    std::intptr_t OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
+                           std::intptr_t lparam) override;
+
+  private:
+    void Layout();
+    void SelectTab(CaptionButton* tab);
+
+    RoomLink& link_;
+    std::string programFolder_;
+    engine::SlicedPanel* upperFrame_ = nullptr;
+    engine::SlicedPanel* lowerFrame_ = nullptr;
+    CaptionButton* playersTab_ = nullptr;
+    CaptionButton* friendsTab_ = nullptr;
+    CaptionButton* noticeTab_ = nullptr;
+    PlayerList* list_ = nullptr;
+    WebPagePanel* page_ = nullptr;
+    ChatHistory* history_ = nullptr;
+    ChatBar* bar_ = nullptr;
+};
+
+} // namespace room::module

@@ -1,0 +1,665 @@
+#include "room/module/room_frame.h"
+
+#include "engine/ui/element_root.h"
+#include "engine/ui/ui_sliced_panel.h"
+#include "engine/window_host/root_window.h"
+#include "panel/send_panel_event.h"
+#include "platform/code_page.h"
+#include "platform/tick.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialogs.h"
+#include "room/module/chat_bar.h"
+#include "room/module/chat_history.h"
+#include "room/module/notice_box.h"
+#include "room/module/player_list.h"
+#include "room/module/right_column.h"
+#include "room/module/room_texts.h"
+#include "room/module/room_tool_bar.h"
+#include "room/module/table_view.h"
+#include "room/module/web_page_panel.h"
+#include "room/window/free_seat.h"
+
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <strings.h>
+
+namespace room::module {
+
+namespace {
+
+constexpr int kColumnWidth = 260;
+constexpr int kBottomBarHeight = 160;
+constexpr int kToolBarHeight = 70;
+constexpr int kConsoleHeight = 16;
+constexpr std::intptr_t kConsoleId = 0x13A;
+constexpr int kProgressWidth = 260;
+constexpr int kProgressHeight = 44;
+
+// Room menu commands.
+enum MenuCommand : unsigned {
+    kMenuShortcut = 1,
+    kMenuRoomSetup = 4,
+    kMenuShop = 5,
+    kMenuClearScore = 6,
+    kMenuCloseRoom = 7,
+    kMenuMinimise = 8,
+};
+
+template <class T> T* AddSliced(engine::Element& parent, std::unique_ptr<T> element,
+                                const char* name, const char* skin, int pieces, int width,
+                                int height, engine::Element* listener) {
+    if (!element->CreateFromAnimation(name, skin, 0, pieces, width, height, listener)) {
+        return nullptr;
+    }
+    return parent.AddChild(std::move(element), 0, 0);
+}
+
+} // namespace
+
+RoomFrame::RoomFrame(RoomSetup setup) : setup_(std::move(setup)) {}
+
+RoomFrame::~RoomFrame() {
+    events_.SetWake({});
+    console_.reset();
+    link_.reset();
+    if (socket_) {
+        socket_->Release();
+        socket_ = nullptr;
+    }
+}
+
+platform::WindowHandle RoomFrame::Handle() const {
+    return handle_->load();
+}
+
+bool RoomFrame::OnCreate(int width, int height, const engine::CreationRecord& record) {
+    if (!Element::OnCreate(width, height, record)) {
+        return false;
+    }
+    auto* root = dynamic_cast<engine::RootWindow*>(GetRoot());
+    if (root) {
+        handle_->store(root->handle());
+    }
+    log_ = std::make_unique<RoomLog>(setup_.programFolder + "zarnet.log");
+    if (setup_.links) {
+        socket_ = setup_.links->CreateSocket(network_link::kKindServerSocket);
+    }
+    if (!socket_) {
+        log_->Line("Can't create socket.");
+        return false;
+    }
+    RoomLinkOptions options;
+    options.proxyFile = setup_.programFolder + "lobby.pxy";
+    options.gameClientRunning = [] { return false; };
+    link_ = std::make_unique<RoomLink>(*socket_, platform::SystemClock::Instance(), events_, *log_,
+                                       options);
+    socket_->SetSink(link_.get());
+    console_ = std::make_unique<RoomConsole>(*link_, static_cast<ConsoleWindow&>(*this));
+    // The network thread only posts a wake-up; one is enough until the queue is drained.
+    auto handle = handle_;
+    auto pending = wakePending_;
+    events_.SetWake([handle, pending] {
+        if (!pending->exchange(true)) {
+            if (!platform::PostMessage(handle->load(), kRoomWakeMessage)) {
+                pending->store(false);
+            }
+        }
+    });
+    BuildElements();
+    CreateConsole();
+    SetHolder(engine::Holder::Interface);
+    if (Handle()) {
+        platform::SetTimer(Handle(), kIdleTimer, 1000);
+        platform::SetTimer(Handle(), kPlayTimeTimer, kPlayTimePeriodMs);
+    }
+    return true;
+}
+
+void RoomFrame::BuildElements() {
+    toolBar_ = AddSliced(*this, std::make_unique<RoomToolBar>(), "ToolBar", "Common.ToolBarBack",
+                         3, Width(), kToolBarHeight, this);
+    tableArea_ = AddSliced(*this, std::make_unique<engine::SlicedPanel>(), "RoomPanel",
+                           "Common.RoomPanelBack", 9, 64, 64, this);
+    if (tableArea_) {
+        auto view = std::make_unique<TableView>(*link_, setup_.programFolder);
+        if (view->Create("Container", 48, 48, this)) {
+            tableView_ = tableArea_->AddChild(std::move(view), 8, 8);
+        }
+    }
+    bottomBar_ = AddSliced(*this, std::make_unique<WebPagePanel>(), "ToolPanel",
+                           "Common.RoomPanelBack", 9, 64, kBottomBarHeight, this);
+    auto column = std::make_unique<RightColumn>(*link_, setup_.programFolder);
+    column_ = AddSliced(*this, std::move(column), "ToolPanel", "Common.ToolPanelBack", 9,
+                        kColumnWidth, Height(), this);
+    progress_ = AddSliced(*this, std::make_unique<ProgressPanel>(), "LoadPanel",
+                          "Common.LoadPanel", 9, kProgressWidth, kProgressHeight, this);
+    if (progress_) {
+        progress_->Show(false);
+    }
+    notice_ = AddSliced(*this, std::make_unique<NoticeBox>(), "Peltic", "Common.Peltic", 9,
+                        NoticeBox::kWidth, NoticeBox::kHeight, this);
+    if (notice_) {
+        notice_->Show(false);
+    }
+}
+
+void RoomFrame::CreateConsole() {
+    if (!Handle()) {
+        return;
+    }
+    consoleWindow_ = platform::CreateWindow(platform::WindowCreation{
+        platform::kEditClass, "COMMAND", platform::kStyleChild, platform::Rect{0, 0, 200, 16},
+        Handle(), kConsoleId});
+    if (consoleWindow_) {
+        platform::EditSetLimit(consoleWindow_, 1024);
+    }
+    debugWindow_ = platform::CreateWindow(platform::WindowCreation{
+        platform::kEditClass, "debug", platform::kStyleChild, platform::Rect{10, 100, 810, 115},
+        Handle()});
+}
+
+void RoomFrame::OnSize(int width, int height) {
+    Element::OnSize(width, height);
+    const int left = std::max(width - kColumnWidth, 0);
+    if (column_) {
+        column_->MoveTo(left, 0);
+        column_->SetSize(kColumnWidth, height);
+    }
+    if (toolBar_) {
+        toolBar_->MoveTo(0, 0);
+        toolBar_->SetSize(std::max(left, 32), kToolBarHeight);
+    }
+    const int tableHeight = std::max(height - kBottomBarHeight - kToolBarHeight, 32);
+    if (tableArea_) {
+        tableArea_->MoveTo(0, kToolBarHeight);
+        tableArea_->SetSize(std::max(left, 32), tableHeight);
+    }
+    if (tableView_) {
+        tableView_->SetSize(std::max(left - 16, 16), std::max(tableHeight - 16, 16));
+    }
+    if (bottomBar_) {
+        bottomBar_->MoveTo(0, height - kBottomBarHeight);
+        bottomBar_->SetSize(std::max(left, 32), kBottomBarHeight);
+    }
+    if (notice_) {
+        notice_->MoveTo((left - notice_->Width()) / 2,
+                        kToolBarHeight + (tableHeight - notice_->Height()) / 2);
+    }
+    if (progress_) {
+        progress_->MoveTo((left - progress_->Width()) / 2,
+                          kToolBarHeight + (tableHeight - progress_->Height()) / 2);
+    }
+    if (consoleWindow_) {
+        const int top = kToolBarHeight + tableHeight - kConsoleHeight;
+        platform::MoveWindow(consoleWindow_,
+                             platform::Rect{0, top, std::max(left, 32), top + kConsoleHeight});
+    }
+}
+
+// ---------------------------------------------------------------- panel operations
+
+void RoomFrame::SetLogin(const panel::LoginResultRecord& login) {
+    if (link_) {
+        link_->SetLogin(login);
+    }
+}
+
+void RoomFrame::Enter(const RoomEntry& entry, int flags) {
+    if (!link_) {
+        return;
+    }
+    if (toolBar_) {
+        toolBar_->SetTitle(entry.gameName + " - " + entry.roomName);
+    }
+    link_->EnterRoom(entry, flags);
+}
+
+void RoomFrame::Reconnect(int flags) {
+    if (link_) {
+        link_->EnterRoom(std::nullopt, flags);
+    }
+}
+
+void RoomFrame::SetContent(int part, const std::string& address) {
+    WebPagePanel* page = part == 0 ? bottomBar_ : part == 1 && column_ ? column_->Page() : nullptr;
+    if (page) {
+        page->Open(address);
+    }
+}
+
+bool RoomFrame::MayClose(const std::string& gbkText) {
+    if (!link_ || link_->step() != STEP_NORMAL) {
+        return true;
+    }
+    // A game client of this room is never running until the room starts game clients.
+    const bool gameRunning = false;
+    const std::int16_t state = link_->WithModel([](const RoomModel& model) {
+        const PlayerEntry* own = model.Own();
+        return own ? own->record.state : std::int16_t{US_STAND};
+    });
+    if (gameRunning && state > US_READY) {
+        if (notice_) {
+            notice_->ShowNotice(gbkText, 10, false);
+        }
+        return false;
+    }
+    return true;
+}
+
+void RoomFrame::RequestClose() {
+    const std::int32_t room = link_ ? link_->currentEntry().roomNumber : 0;
+    NotifyLobby(panel::kRoomClosedByUser, 0, room);
+}
+
+void RoomFrame::NotifyLobby(std::int32_t kind, std::int32_t first, std::intptr_t second,
+                            std::string keepAlive) {
+    const platform::WindowHandle handle = Handle();
+    // Sent from the main loop, outside the window's lock: the lobby may destroy the room
+    // while it answers.
+    platform::PostTask([handle, kind, first, second, text = std::move(keepAlive)] {
+        if (!platform::IsWindow(handle)) {
+            return;
+        }
+        const std::intptr_t value =
+            text.empty() ? second : reinterpret_cast<std::intptr_t>(text.c_str());
+        panel::SendPanelEvent(platform::Parent(handle), handle, kind, first, value);
+    });
+}
+
+// ---------------------------------------------------------------- messages and events
+
+std::intptr_t RoomFrame::WindowMessage(std::uint32_t message, std::uintptr_t wparam,
+                                       std::intptr_t lparam) {
+    switch (message) {
+    case kRoomWakeMessage:
+        wakePending_->store(false);
+        DrainEvents();
+        return 0;
+    case platform::kMessageTimer:
+        if (wparam == kIdleTimer) {
+            if (link_) {
+                link_->IdleTick();
+            }
+            return 0;
+        }
+        if (wparam == kPlayTimeTimer) {
+            Tip("您的游戏时长已超过3小时，请注意休息。");
+            return 0;
+        }
+        break;
+    case platform::kMessageClose:
+        RequestClose();
+        return 0;
+    case platform::kMessageCommand:
+        if ((wparam & 0xFFFF) == static_cast<std::uintptr_t>(kConsoleId) &&
+            (wparam >> 16) == platform::kEditEnter) {
+            platform::PostMessage(Handle(), kConsoleMessage, kConsoleEnter);
+            return 0;
+        }
+        break;
+    case kConsoleMessage:
+        if (wparam == kConsoleEnter) {
+            RunConsoleCommand();
+        }
+        return 0;
+    default:
+        break;
+    }
+    auto* root = dynamic_cast<engine::RootWindow*>(GetRoot());
+    return root ? root->HandleOwnMessage(message, wparam, lparam) : 0;
+}
+
+std::intptr_t RoomFrame::OnWindowDestroy() {
+    if (Handle()) {
+        platform::KillTimer(Handle(), kIdleTimer);
+        platform::KillTimer(Handle(), kPlayTimeTimer);
+    }
+    if (link_) {
+        link_->Close("the room window is closed");
+    }
+    return 0;
+}
+
+void RoomFrame::DrainEvents() {
+    for (const RoomEvent& event : events_.Drain()) {
+        Apply(event);
+    }
+}
+
+void RoomFrame::ShowLine(const ChatLine& line) {
+    if (Shows(line) && column_ && column_->History()) {
+        column_->History()->WriteLine(line.text, line.argb);
+    }
+}
+
+void RoomFrame::Tip(const char* utf8) {
+    ShowLine(SystemTip(utf8));
+}
+
+void RoomFrame::Progress(const ProgressEvent& progress) {
+    if (!progress_) {
+        return;
+    }
+    if (!progress.visible) {
+        progress_->Show(false);
+        return;
+    }
+    char text[96];
+    if (progress.messageId == 11009) {
+        std::snprintf(text, sizeof text, "正在获取玩家信息 %u/%u", progress.count, progress.total);
+    } else {
+        std::snprintf(text, sizeof text, "正在获取房间信息");
+    }
+    progress_->SetProgress(Gbk(text));
+    progress_->BringToFront();
+    progress_->Show(true);
+}
+
+void RoomFrame::Apply(const RoomEvent& event) {
+    if (const auto* line = std::get_if<LineEvent>(&event)) {
+        ShowLine(line->line);
+    } else if (const auto* notice = std::get_if<NoticeBoxEvent>(&event)) {
+        if (notice_) {
+            notice_->ShowNotice(platform::Utf8ToGbk(notice->text), notice->seconds,
+                                notice->closing);
+        }
+    } else if (const auto* entered = std::get_if<RoomEnteredEvent>(&event)) {
+        roomNumber_ = entered->room;
+        if (tableView_) {
+            tableView_->RoomChanged();
+        }
+        if (toolBar_) {
+            toolBar_->ShowBankButton(entered->bankButton);
+        }
+        if (column_ && column_->List()) {
+            column_->List()->ModelChanged();
+        }
+    } else if (std::holds_alternative<EntryAppliedEvent>(event) ||
+               std::holds_alternative<ModelChangedEvent>(event)) {
+        if (std::holds_alternative<EntryAppliedEvent>(event) && progress_) {
+            progress_->Show(false);
+        }
+        if (tableView_) {
+            tableView_->ModelChanged();
+        }
+        if (column_ && column_->List()) {
+            column_->List()->ModelChanged();
+        }
+    } else if (const auto* progress = std::get_if<ProgressEvent>(&event)) {
+        Progress(*progress);
+    } else if (const auto* lobby = std::get_if<LobbyNotificationEvent>(&event)) {
+        NotifyLobby(lobby->kind, lobby->first, lobby->second);
+    } else if (const auto* console = std::get_if<ConsoleEvent>(&event)) {
+        ShowLine(ConsoleOutput(console->text, [] {
+            std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            return local;
+        }()));
+    }
+    // Bank, props, gifts, invitations, kicks, queueing and game launch are handled by the
+    // room's player actions, which come with their dialogs.
+}
+
+// ---------------------------------------------------------------- element events
+
+std::intptr_t RoomFrame::OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
+                                  std::intptr_t lparam) {
+    switch (code) {
+    case kNotifyToolCommand:
+        OnToolCommand(static_cast<int>(wparam));
+        return 0;
+    case kEventChatSend:
+        OnChatText(std::string(reinterpret_cast<const char*>(lparam), wparam));
+        return 1;
+    case kEventTableLeft:
+    case kEventTableRight:
+    case kEventSeatLeft:
+    case kEventSeatRight:
+        OnSeatClick(code, static_cast<std::uint32_t>(lparam));
+        return 0;
+    case kEventPlayerList:
+        OnPlayerClick(static_cast<int>(wparam), static_cast<PlayerKey>(lparam));
+        return 0;
+    case kEventCallFriend:
+        // (number id, area number), as the link carried the player's key.
+        LocatePlayer(MakePlayerKey(static_cast<std::int32_t>(lparam),
+                                   static_cast<std::int32_t>(wparam)));
+        return 0;
+    case kNotifyNoticeClose:
+        RequestClose();
+        return 0;
+    case kEventSpeaker:
+        // The speaker panel belongs to the player actions.
+        return 0;
+    default:
+        return Element::OnNotify(sender, code, wparam, lparam);
+    }
+}
+
+void RoomFrame::OnToolCommand(int command) {
+    switch (command) {
+    case kToolExit:
+        RequestClose();
+        break;
+    case kToolRelink:
+        if (link_) {
+            link_->ThrottledReconnect();
+        }
+        break;
+    case kToolJoin:
+        JoinFreeSeat();
+        break;
+    case kToolOwnTable: {
+        const auto [table, seat] = link_->WithModel([](const RoomModel& model) {
+            return std::make_pair(model.ownPositionTable(), model.ownPositionSeat());
+        });
+        if (table == kNoTable) {
+            Tip("你还没有坐下！");
+        } else {
+            Locate(table, seat);
+        }
+        break;
+    }
+    case kToolHelp: {
+        const std::string keyword = link_ ? link_->currentEntry().gameKeyword : std::string();
+        NotifyLobby(panel::kRoomHelp, static_cast<std::int32_t>(keyword.size()), 0,
+                    keyword.empty() ? std::string(1, '\0') : keyword);
+        break;
+    }
+    default:
+        // Clear score, shop, find, setup and bank open the dialogs of the player actions.
+        if (log_) {
+            log_->Line("tool command " + std::to_string(command) + " waits for its dialog");
+        }
+        break;
+    }
+}
+
+void RoomFrame::JoinFreeSeat() {
+    if (!link_) {
+        return;
+    }
+    const window::SeatPick pick = link_->WithModel([](const RoomModel& model) {
+        const PlayerEntry* own = model.Own();
+        const std::uint16_t from =
+            own && own->record.table != kNoTable ? own->record.table + 1 : 1;
+        return window::FindFreeSeat(model, from, 0);
+    });
+    if (!pick.found()) {
+        Tip("没有找到合适的位置！");
+        return;
+    }
+    Locate(pick.table, pick.seat);
+    link_->SeatAction(pick.table, pick.seat);
+}
+
+void RoomFrame::OnChatText(const std::string& gbk) {
+    const bool shell = strcasecmp(gbk.c_str(), "CMD:SHELL") == 0;
+    const bool shift = column_ && column_->Bar() && column_->Bar()->ShiftDown();
+    if (shell && shift) {
+        if (consoleWindow_) {
+            platform::EditSetText(consoleWindow_, "COMMAND SHELL.");
+            platform::ShowWindow(consoleWindow_, platform::ShowMode::Show);
+            platform::SetFocus(consoleWindow_);
+        }
+        if (link_) {
+            link_->SetConsoleVisible(true);
+        }
+        return;
+    }
+    const std::uint8_t channel = column_ && column_->Bar() ? column_->Bar()->Channel() : 2;
+    if (!link_ || !link_->SendChatCommand(channel, 0xFF000000, gbk)) {
+        Tip("您已经与服务器失去连接，请重新进入房间！");
+    }
+}
+
+void RoomFrame::OnSeatClick(int code, std::uint32_t value) {
+    const std::uint16_t table = static_cast<std::uint16_t>(value >> 16);
+    const std::uint8_t seat = static_cast<std::uint8_t>(value & 0xFFFF);
+    if (code == kEventSeatLeft && link_ && table != kNoTable) {
+        link_->SeatAction(table, seat);
+    } else if (code == kEventTableRight && table == kNoTable) {
+        ShowRoomMenu();
+    }
+    // Right clicks on seats and tables open the player card of the player actions.
+}
+
+void RoomFrame::OnPlayerClick(int kind, PlayerKey key) {
+    if (kind == kClickDouble) {
+        LocatePlayer(key);
+    }
+    // Left and right clicks select the row; the player card comes with the player actions.
+}
+
+void RoomFrame::LocatePlayer(PlayerKey key) {
+    if (!link_) {
+        return;
+    }
+    struct Place {
+        bool found = false;
+        std::uint16_t table = kNoTable;
+        std::uint8_t seat = kNoSeat;
+        std::string nickname;
+    };
+    const Place place = link_->WithModel([&](const RoomModel& model) {
+        Place p;
+        if (const PlayerEntry* player = model.FindPlayer(key)) {
+            p = {true, player->heldTable, player->heldSeat, player->record.nickname};
+        }
+        return p;
+    });
+    if (!place.found) {
+        return;
+    }
+    if (place.table != kNoTable) {
+        Locate(place.table, place.seat);
+        return;
+    }
+    if (column_ && column_->List()) {
+        column_->List()->Select(key);
+        column_->List()->ShowPlayer(key);
+    }
+    ShowLine(SystemTip("玩家[" + platform::GbkToUtf8(place.nickname) + "]已离开座位!"));
+}
+
+void RoomFrame::ShowRoomMenu() {
+    const platform::WindowHandle handle = Handle();
+    auto* root = dynamic_cast<engine::RootWindow*>(GetRoot());
+    if (!root) {
+        return;
+    }
+    // The menu runs a loop of its own: it is shown from the main loop, outside the lock.
+    platform::PostTask([handle, root] {
+        if (!platform::IsWindow(handle) || engine::FindRootWindow(handle) != root) {
+            return;
+        }
+        const platform::PopupMenu menu{{
+            {Gbk("游戏商城"), kMenuShop, false, false, {}},
+            {Gbk("负分清零"), kMenuClearScore, false, false, {}},
+            {},
+            {Gbk("房间设置"), kMenuRoomSetup, true, false, {}},
+            {Gbk("创建快捷方式"), kMenuShortcut, false, false, {}},
+            {},
+            {Gbk("最小化游戏房间"), kMenuMinimise, true, false, {}},
+            {Gbk("关闭游戏房间"), kMenuCloseRoom, true, false, {}},
+        }};
+        const int command = platform::TrackPopupMenu(menu, handle, platform::CursorPosition());
+        if (!platform::IsWindow(handle) || engine::FindRootWindow(handle) != root) {
+            return;
+        }
+        if (command == kMenuMinimise) {
+            panel::SendPanelEvent(platform::Parent(handle), handle, panel::kRoomMinimise);
+        } else if (command == kMenuCloseRoom) {
+            platform::PostMessage(handle, platform::kMessageClose);
+        }
+    });
+}
+
+// ---------------------------------------------------------------- console
+
+void RoomFrame::RunConsoleCommand() {
+    if (!consoleWindow_ || !console_) {
+        return;
+    }
+    std::string text = platform::EditText(consoleWindow_);
+    if (text.size() > 1024) {
+        text.resize(1024);
+    }
+    const RoomConsole::Result result = console_->Run(platform::GbkToUtf8(text));
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    for (const std::string& line : result.output) {
+        ShowLine(ConsoleOutput(line, local));
+    }
+    if (result.ran) {
+        platform::EditSetText(consoleWindow_, "");
+    }
+}
+
+void RoomFrame::HideConsole() {
+    if (consoleWindow_) {
+        platform::ShowWindow(consoleWindow_, platform::ShowMode::Hide);
+    }
+    if (link_) {
+        link_->SetConsoleVisible(false);
+    }
+}
+
+bool RoomFrame::ToggleTextConsole() {
+    if (!log_) {
+        return false;
+    }
+    if (log_->HasEcho()) {
+        log_->SetEcho({});
+        return false;
+    }
+    // The text console of this system is the program's standard error.
+    log_->SetEcho([](std::string_view line) { std::cerr << line << "\r\n"; });
+    return true;
+}
+
+void RoomFrame::ToggleDebug() {
+    if (!debugWindow_) {
+        return;
+    }
+    const bool shown = platform::IsVisible(debugWindow_);
+    platform::ShowWindow(debugWindow_, shown ? platform::ShowMode::Hide : platform::ShowMode::Show);
+    platform::EditSetText(debugWindow_, "");
+}
+
+void RoomFrame::ClearChat() {
+    if (column_ && column_->History()) {
+        column_->History()->Clear();
+    }
+}
+
+void RoomFrame::Locate(std::uint16_t table, std::uint8_t seat) {
+    if (tableView_) {
+        tableView_->Locate(table, seat);
+    }
+}
+
+} // namespace room::module

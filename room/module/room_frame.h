@@ -1,0 +1,127 @@
+#pragma once
+
+// The room window's main frame: it owns the room's connection (the link, its socket, the
+// event queue and the room log) and every element of the window, lays them out, applies
+// what the link reports, and tells the lobby what it must know.
+//
+// Threads: the network thread only queues events and posts the window a wake-up; the
+// window's messages (main thread) and its frame loop take the window's lock, under which
+// the frame reads the room's data through the link. Messages to the lobby are sent from a
+// task of the main loop, outside the window's lock, so the lobby may destroy the room
+// while answering one.
+
+#include "engine/ui/element.h"
+#include "network_link/link_library.h"
+#include "panel/local_friend_store.h"
+#include "panel/login_result_record.h"
+#include "platform/window/window.h"
+#include "room/core/room_console.h"
+#include "room/core/room_entry.h"
+#include "room/core/room_events.h"
+#include "room/core/room_link.h"
+#include "room/core/room_log.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace room::module {
+
+class NoticeBox;
+class ProgressPanel;
+class RightColumn;
+class RoomToolBar;
+class TableView;
+class WebPagePanel;
+
+// What the panel object hands to the frame it creates.
+struct RoomSetup {
+    std::string programFolder;              // with a trailing '/'
+    network_link::LinkLibrary* links = nullptr; // null: the room cannot connect
+};
+
+inline constexpr std::uint32_t kRoomWakeMessage = 0x0400 + 0x2A1;
+inline constexpr std::uint32_t kConsoleMessage = 0x13A0;
+inline constexpr std::uintptr_t kConsoleEnter = 0x202;
+inline constexpr std::uintptr_t kIdleTimer = 2;
+inline constexpr std::uintptr_t kPlayTimeTimer = 1000;
+inline constexpr unsigned kPlayTimePeriodMs = 10'800'000;
+
+class RoomFrame : public engine::Element, private ConsoleWindow {
+  public:
+    explicit RoomFrame(RoomSetup setup);
+    ~RoomFrame() override;
+
+    // Panel operations (main thread, under the window's lock).
+    void SetLogin(const panel::LoginResultRecord& login);
+    void Enter(const RoomEntry& entry, int flags);
+    void Reconnect(int flags);
+    void SetFriendStore(panel::LocalFriendStore* store) { friends_ = store; }
+    void SetContent(int part, const std::string& address);
+    bool MayClose(const std::string& gbkText);
+    // The close request of the window (close command, closing notice, the exit button):
+    // the lobby is told (kind 0) and decides.
+    void RequestClose();
+
+    bool OnCreate(int width, int height, const engine::CreationRecord& record) override;
+    void OnSize(int width, int height) override;
+    std::intptr_t OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
+                           std::intptr_t lparam) override;
+    std::intptr_t WindowMessage(std::uint32_t message, std::uintptr_t wparam,
+                                std::intptr_t lparam) override;
+    std::intptr_t OnWindowDestroy() override;
+
+  private:
+    platform::WindowHandle Handle() const;
+    void BuildElements();
+    void CreateConsole();
+    void DrainEvents();
+    void Apply(const RoomEvent& event);
+    void ShowLine(const ChatLine& line);
+    void Tip(const char* utf8);
+    void NotifyLobby(std::int32_t kind, std::int32_t first, std::intptr_t second,
+                     std::string keepAlive = {});
+    void OnToolCommand(int command);
+    void OnChatText(const std::string& gbk);
+    void OnSeatClick(int code, std::uint32_t value);
+    void OnPlayerClick(int kind, PlayerKey key);
+    void LocatePlayer(PlayerKey key);
+    void JoinFreeSeat();
+    void ShowRoomMenu();
+    void RunConsoleCommand();
+    void Progress(const ProgressEvent& progress);
+
+    // ConsoleWindow.
+    void HideConsole() override;
+    bool ToggleTextConsole() override;
+    void ToggleDebug() override;
+    void ClearChat() override;
+    void Locate(std::uint16_t table, std::uint8_t seat) override;
+
+    RoomSetup setup_;
+    network_link::LinkSocket* socket_ = nullptr;
+    RoomEventQueue events_;
+    std::unique_ptr<RoomLog> log_;
+    std::unique_ptr<RoomLink> link_;
+    std::unique_ptr<RoomConsole> console_;
+    panel::LocalFriendStore* friends_ = nullptr;
+    std::shared_ptr<std::atomic<bool>> wakePending_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<platform::WindowHandle>> handle_ =
+        std::make_shared<std::atomic<platform::WindowHandle>>(nullptr);
+    platform::WindowHandle consoleWindow_ = nullptr;
+    platform::WindowHandle debugWindow_ = nullptr;
+    bool closeRequested_ = false;
+    std::int32_t roomNumber_ = 0;
+
+    RoomToolBar* toolBar_ = nullptr;
+    engine::Element* tableArea_ = nullptr;
+    TableView* tableView_ = nullptr;
+    WebPagePanel* bottomBar_ = nullptr;
+    RightColumn* column_ = nullptr;
+    NoticeBox* notice_ = nullptr;
+    ProgressPanel* progress_ = nullptr;
+};
+
+} // namespace room::module

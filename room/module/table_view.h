@@ -1,0 +1,91 @@
+#pragma once
+
+// The table area: every table of the room with its seats and seated players, drawn from
+// the room's data. Only the tables in the visible band are laid out and drawn, so a room
+// of a thousand tables scrolls as a room of ten does. Clicks on tables and seats become
+// events for the room window (1044 to 1047, value table * 65536 + seat).
+
+#include "engine/ui/element.h"
+#include "room/core/room_link.h"
+#include "room/window/chair_layout.h"
+#include "room/window/table_drawing.h"
+#include "room/window/table_grid.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace engine {
+class ScrollBar;
+class SlicedPanel;
+} // namespace engine
+
+namespace room::module {
+
+inline constexpr int kEventTableLeft = 1044;
+inline constexpr int kEventTableRight = 1045;
+inline constexpr int kEventSeatLeft = 1046;
+inline constexpr int kEventSeatRight = 1047;
+
+class TableView : public engine::Element {
+  public:
+    TableView(const RoomLink& link, std::string programFolder);
+
+    // The room was entered anew: tables are rebuilt, the view goes back to the top.
+    void RoomChanged();
+    // Players or tables changed: the visible tables are drawn again.
+    void ModelChanged();
+    // Brings the table into view and runs the seat locator on the seat.
+    void Locate(std::uint16_t table, std::uint8_t seat);
+    // Scrolls by `pixels` (negative: up).
+    void ScrollBy(int pixels);
+    int ScrollPosition() const { return scroll_; }
+
+    // Window position of a seat's centre, for tools and tests.
+    std::optional<engine::ElementPoint> SeatCentre(std::uint16_t table, std::uint8_t seat) const;
+
+    bool OnCreate(int width, int height, const engine::CreationRecord& record) override;
+    void OnSize(int width, int height) override;
+    bool Draw(int x, int y, int width, int height) override;
+    bool OnTick(float seconds) override;
+    void OnLeftButton(int x, int y, engine::MouseAction action) override;
+    void OnRightButton(int x, int y, engine::MouseAction action) override;
+    void OnMouseWheel(int x, int y, bool up) override;
+    std::intptr_t OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
+                           std::intptr_t lparam) override;
+
+  private:
+    struct Hit {
+        int table = -1; // index, -1 none
+        int seat = -1;
+    };
+    const window::ChairLayout& LayoutFor(int seats) const;
+    void Relayout();
+    void SetScroll(int position);
+    void PlaceMarks();
+    Hit HitAt(int x, int y) const;
+    void RaiseClick(int code, const Hit& hit);
+    engine::FrameSource Avatar(std::int32_t face, std::uint8_t sex);
+    const engine::Texture* LoadAvatar(const window::AvatarSource& source);
+
+    const RoomLink& link_;
+    std::string programFolder_;
+    window::ChairLayouts layouts_{};
+    window::TableArt art_;
+    engine::FrameSource background_;
+    window::GridPlan plan_;
+    int tableCount_ = 0;
+    int seatsPerTable_ = 0;
+    int scroll_ = 0;
+    engine::ScrollBar* scrollBar_ = nullptr;
+    engine::SlicedPanel* ownFrame_ = nullptr;
+    engine::SlicedPanel* locator_ = nullptr;
+    std::uint16_t ownTable_ = kNoTable;
+    int locatorSize_ = 0;
+    std::uint16_t locatorTable_ = kNoTable;
+    std::uint8_t locatorSeat_ = kNoSeat;
+    // Avatars by face and sex mark: loaded once, reloaded only when they change.
+    std::map<std::int64_t, engine::FrameSource> avatars_;
+};
+
+} // namespace room::module

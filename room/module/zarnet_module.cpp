@@ -1,0 +1,81 @@
+// The room module's three exports. One loading of the module serves one room window; the
+// lobby loads it again (as "ZarnetOne") for a second room. The module keeps its own copy
+// of the engine and its own loading of the network link library.
+
+#include "engine/window_host/base_app.h"
+#include "network_link/link_library.h"
+#include "panel/panel_module.h"
+#include "platform/path_mapping.h"
+#include "platform/program_folder.h"
+#include "platform/window/dialogs.h"
+#include "room/module/room_app.h"
+#include "room/module/room_panel.h"
+#include "room/module/room_texts.h"
+
+#include <memory>
+#include <new>
+
+namespace {
+
+struct ModuleState {
+    std::unique_ptr<network_link::LinkLibrary> links;
+    room::module::RoomApp app;
+    bool engineReady = false;
+};
+
+// The module's own state, made by PanelModelInit and dropped by PanelModelExit.
+std::unique_ptr<ModuleState>& Module() {
+    static std::unique_ptr<ModuleState> state;
+    return state;
+}
+
+std::string ModuleFolder() {
+    return platform::ModuleFolderOf(reinterpret_cast<const void*>(&ModuleFolder));
+}
+
+} // namespace
+
+PANEL_MODULE_EXPORT std::int32_t PanelModelInit() {
+    auto& state = Module();
+    if (state) {
+        return state->engineReady ? 1 : 0;
+    }
+    state = std::make_unique<ModuleState>();
+    const std::string folder = ModuleFolder();
+    std::string error;
+    state->links =
+        network_link::LinkLibrary::Load(platform::MapPath("..\\Cordex.dll", folder), &error);
+    if (!state->links) {
+        platform::MessageBox(nullptr, room::module::Gbk("加载网络通讯库失败!"), "Zarnet");
+        return 0;
+    }
+    engine::EngineInitRecord record;
+    record.no_log = 1;
+    record.sound = 1;
+    record.log_name = "Zarnet";
+    record.sound_library = platform::MapPath("..\\Sound.dll", folder);
+    state->engineReady =
+        state->app.EngineInit(reinterpret_cast<const void*>(&ModuleFolder), record) != 0;
+    return state->engineReady ? 1 : 0;
+}
+
+PANEL_MODULE_EXPORT panel::PanelObject* PanelInterfaceCreate() {
+    auto& state = Module();
+    if (!state) {
+        return nullptr;
+    }
+    return new (std::nothrow)
+        room::module::RoomPanel(state->app, state->engineReady, state->links.get());
+}
+
+PANEL_MODULE_EXPORT std::int32_t PanelModelExit() {
+    auto& state = Module();
+    if (!state) {
+        return 1;
+    }
+    if (state->engineReady) {
+        engine::EngineRelease();
+    }
+    state.reset();
+    return 1;
+}
