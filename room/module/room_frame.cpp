@@ -1,5 +1,6 @@
 #include "room/module/room_frame.h"
 
+#include "channel/channel_keys.h"
 #include "engine/ui/element_root.h"
 #include "engine/ui/ui_sliced_panel.h"
 #include "engine/window_host/root_window.h"
@@ -91,6 +92,8 @@ bool RoomFrame::OnCreate(int width, int height, const engine::CreationRecord& re
     }
     RoomLinkOptions options;
     options.proxyFile = setup_.programFolder + "lobby.pxy";
+    // The channel key and IV are settings of the program folder, as for the login.
+    options.keys = channel::LoadChannelKeys(setup_.programFolder + "Lobby.ini");
     options.gameClientRunning = [] { return false; };
     link_ = std::make_unique<RoomLink>(*socket_, platform::SystemClock::Instance(), events_, *log_,
                                        options);

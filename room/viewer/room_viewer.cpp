@@ -1,0 +1,633 @@
+// room-viewer: one room window without the lobby, for development and demos. It loads the
+// room module through the panel contract exactly as the lobby does (PanelModelInit,
+// PanelInterfaceCreate, create window, login record, room record, move, show) inside a
+// window of its own, connected to a room server.
+//
+//   room-viewer --ini FILE --host H --port P --room ID --account A --password P|-
+//               [--field NAME=VALUE]...          (N1, N5..N8, T1..T4 of the login record)
+//               [--login --auth-host H --auth-port P]
+//               [--proxy socks5|http --proxy-host H --proxy-port P
+//                [--proxy-user U --proxy-password P]]
+//               [--keyword KW] [--catalogue FILE]
+//               [--size WxH] [--report FILE] [--module PATH] [--quit-after MS]
+//
+// --catalogue builds the room record from a catalogue (vimbry.zip) as the lobby does;
+// --host, --port and --keyword given as well override its values. The room gets a
+// program folder of its own (the staged one's files, the --ini file as Lobby.ini and the
+// proxy as lobby.pxy), removed at the end.
+//
+// Lines on standard output (and appended to the --report file), UTF-8:
+//   window X Y W H            the room window's client area on the screen
+//   event kind=K first=F second=S   each panel event of the room (0x2400)
+//   shot PATH                 a screenshot was saved (standard-input command "shot PATH")
+//   closed                    the room asked to close and was destroyed; the program ends
+// Standard-input commands: "shot PATH", "quit".
+//
+// Exit status: 0 after the room closed or a quit; 1 when the room could not be opened;
+// 2 on a usage error, a refused login or a missing module.
+
+#include "engine/readers/xml_reader.h"
+#include "login_panel/login_link.h"
+#include "login_panel/login_settings.h"
+#include "login_panel/proxy_settings.h"
+#include "login_panel/version_number.h"
+#include "network_link/link_library.h"
+#include "panel/panel_module.h"
+#include "panel/room_panel_object.h"
+#include "panel/send_panel_event.h"
+#include "platform/code_page.h"
+#include "platform/file_io.h"
+#include "platform/module.h"
+#include "platform/program_folder.h"
+#include "platform/tick.h"
+#include "platform/window/gtk_native.h"
+#include "platform/window/window.h"
+#include "room/viewer/room_catalogue.h"
+
+#include <gtk/gtk.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <climits>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr std::uintptr_t kQuitTimer = 7;
+constexpr char kViewerClass[] = "RoomViewer";
+
+struct Options {
+    std::map<std::string, std::string> single;
+    std::vector<std::pair<std::string, std::string>> fields;
+    bool login = false;
+
+    std::string Get(const std::string& name) const {
+        auto it = single.find(name);
+        return it == single.end() ? std::string() : it->second;
+    }
+    bool Has(const std::string& name) const { return single.count(name) != 0; }
+};
+
+int Usage() {
+    std::cerr << "usage: room-viewer --ini FILE --host H --port P --room ID --account A "
+                 "--password P|-\n"
+                 "       [--field NAME=VALUE]... [--login --auth-host H --auth-port P]\n"
+                 "       [--proxy socks5|http --proxy-host H --proxy-port P [--proxy-user U "
+                 "--proxy-password P]]\n"
+                 "       [--keyword KW] [--catalogue FILE] [--size WxH] [--report FILE]\n"
+                 "       [--module PATH] [--quit-after MS]\n";
+    return kExitUsage;
+}
+
+std::optional<long long> Number(const std::string& text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<Options> Parse(int argc, char** argv) {
+    static const char* const withValue[] = {
+        "ini",        "host",       "port",       "room",           "account",  "password",
+        "auth-host",  "auth-port",  "proxy",      "proxy-host",     "proxy-port",
+        "proxy-user", "proxy-password", "keyword", "catalogue",     "size",     "report",
+        "module",     "quit-after"};
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.rfind("--", 0) != 0) {
+            return std::nullopt;
+        }
+        arg = arg.substr(2);
+        if (arg == "login") {
+            options.login = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            return std::nullopt;
+        }
+        const std::string value = argv[++i];
+        if (arg == "field") {
+            const std::size_t equals = value.find('=');
+            if (equals == std::string::npos) {
+                return std::nullopt;
+            }
+            options.fields.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+            continue;
+        }
+        bool known = false;
+        for (const char* name : withValue) {
+            known = known || arg == name;
+        }
+        if (!known) {
+            return std::nullopt;
+        }
+        options.single[arg] = value;
+    }
+    return options;
+}
+
+std::string ReadPasswordLine() {
+    termios saved{};
+    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        std::cerr << "password: ";
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::cerr << "\n";
+    }
+    return line;
+}
+
+template <std::size_t N> void SetText(char (&field)[N], const std::string& utf8) {
+    room::viewer::SetField(field, platform::Utf8ToGbk(utf8));
+}
+
+// Lines for the caller: standard output and the report file.
+class Reporter {
+  public:
+    explicit Reporter(std::string path) : path_(std::move(path)) {}
+    void operator()(const std::string& line) const {
+        std::lock_guard guard(lock_);
+        std::cout << line << std::endl;
+        if (!path_.empty()) {
+            std::ofstream(path_, std::ios::app) << line << "\n";
+        }
+    }
+
+  private:
+    std::string path_;
+    mutable std::mutex lock_;
+};
+
+// The login through the authentication server, as the login panel does it.
+class LoginWaiter : public login_panel::LoginLinkListener {
+  public:
+    void OnStatus(const std::string& text, uint32_t argb) override {
+        std::lock_guard guard(mutex_);
+        std::cerr << "room-viewer: login: " << platform::GbkToUtf8(text) << "\n";
+        if (argb == login_panel::kErrorColour) {
+            ended_ = true;
+            changed_.notify_all();
+        }
+    }
+    void OnBusy(bool) override {}
+    void OnLoginAccepted(const panel::LoginResultRecord&) override {}
+    void OnLoginComplete() override {
+        std::lock_guard guard(mutex_);
+        complete_ = ended_ = true;
+        changed_.notify_all();
+    }
+    bool NextLineServer(uint16_t&, std::string&) override { return false; }
+    void Log(const std::string&) override {}
+    bool Wait(login_panel::LoginLink& link) {
+        std::unique_lock guard(mutex_);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        while (!ended_ && std::chrono::steady_clock::now() < deadline) {
+            guard.unlock();
+            link.WatchdogTick();
+            guard.lock();
+            changed_.wait_for(guard, std::chrono::milliseconds(100));
+        }
+        return complete_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool ended_ = false;
+    bool complete_ = false;
+};
+
+struct ProxyOption {
+    login_panel::ProxyRecord record{};
+};
+
+std::optional<ProxyOption> ReadProxy(const Options& options, bool* bad) {
+    *bad = false;
+    if (!options.Has("proxy")) {
+        return std::nullopt;
+    }
+    const std::string kind = options.Get("proxy");
+    const auto port = Number(options.Get("proxy-port"));
+    const std::uint16_t type = kind == "socks5" ? 1 : kind == "http" ? 2 : 0;
+    if (type == 0 || !port || *port < 1 || *port > 65535 || options.Get("proxy-host").empty()) {
+        *bad = true;
+        return std::nullopt;
+    }
+    ProxyOption proxy;
+    proxy.record.type = type;
+    login_panel::SetProxyField(proxy.record.host, options.Get("proxy-host"));
+    login_panel::SetProxyField(proxy.record.port, options.Get("proxy-port"));
+    login_panel::SetProxyField(proxy.record.user, options.Get("proxy-user"));
+    login_panel::SetProxyField(proxy.record.password, options.Get("proxy-password"));
+    return proxy;
+}
+
+// A program folder of the viewer's own: the staged program folder's files as links, with
+// the viewer's settings and proxy. Removed when the viewer ends.
+class ProgramFolder {
+  public:
+    ~ProgramFolder() {
+        if (!path_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path_, ignored);
+        }
+    }
+    bool Make(const std::string& staged, const std::string& ini,
+              const std::optional<ProxyOption>& proxy) {
+        char pattern[] = "/tmp/room-viewer-XXXXXX";
+        if (!::mkdtemp(pattern)) {
+            return false;
+        }
+        path_ = pattern;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(staged, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "Lobby.ini" || name == "lobby.pxy" || name == "zarnet.log") {
+                continue;
+            }
+            std::filesystem::create_symlink(entry.path(), path_ + "/" + name, error);
+        }
+        std::filesystem::create_symlink(std::filesystem::absolute(ini), path_ + "/Lobby.ini",
+                                        error);
+        if (proxy && !login_panel::WriteProxyFile(path_ + "/lobby.pxy", proxy->record)) {
+            return false;
+        }
+        return true;
+    }
+    std::string Slash() const { return path_ + "/"; }
+
+  private:
+    std::string path_;
+};
+
+struct Viewer {
+    panel::RoomPanelObject* room = nullptr;
+    platform::WindowHandle frame = nullptr;
+    const Reporter* report = nullptr;
+    bool closed = false;
+};
+
+void SaveScreen(const std::string& path) {
+    GdkWindow* root = gdk_get_default_root_window();
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root),
+                                                 gdk_window_get_height(root));
+    if (shot) {
+        gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
+        g_object_unref(shot);
+    }
+}
+
+void CloseRoom(Viewer& viewer) {
+    if (viewer.closed) {
+        return;
+    }
+    viewer.closed = true;
+    if (viewer.room) {
+        viewer.room->DestroyPanelWindow();
+    }
+    (*viewer.report)("closed");
+    platform::PostQuitMessage(0);
+}
+
+platform::MessageResult FrameProcedure(Viewer& viewer, platform::WindowHandle window,
+                                       std::uint32_t message, std::uintptr_t wparam,
+                                       std::intptr_t lparam) {
+    switch (message) {
+    case panel::kPanelEventMessage: {
+        const panel::PanelEvent* event = panel::PanelEventRecord(lparam);
+        if (!viewer.room || panel::PanelEventSender(wparam) != viewer.room->Window()) {
+            return panel::kPanelEventUnknownWindow;
+        }
+        std::string second = std::to_string(event->second);
+        if (event->kind == panel::kRoomHelp && event->second) {
+            second = platform::GbkToUtf8(reinterpret_cast<const char*>(event->second));
+        }
+        (*viewer.report)("event kind=" + std::to_string(event->kind) +
+                         " first=" + std::to_string(event->first) + " second=" + second);
+        if (event->kind == panel::kRoomClosedByUser) {
+            // As the lobby: the room is destroyed after the send has returned.
+            platform::PostTask([&viewer] { CloseRoom(viewer); });
+        } else if (event->kind == panel::kRoomMinimise) {
+            platform::ShowWindow(window, platform::ShowMode::Minimise);
+        }
+        return 0;
+    }
+    case platform::kMessageSize:
+        if (viewer.room && viewer.room->Window()) {
+            const platform::Rect client = platform::ClientRect(window);
+            viewer.room->Move(0, 0, client.Width(), client.Height());
+        }
+        return 0;
+    case platform::kMessageClose:
+        CloseRoom(viewer);
+        return 0;
+    case platform::kMessageTimer:
+        if (wparam == kQuitTimer) {
+            CloseRoom(viewer);
+        }
+        return 0;
+    default:
+        return platform::DefaultWindowProcedure(window, message, wparam, lparam);
+    }
+}
+
+// Standard-input commands, read on a thread of their own and carried out by the main loop.
+void WatchCommands(Viewer& viewer) {
+    std::thread([&viewer] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (line.rfind("shot ", 0) == 0) {
+                const std::string path = line.substr(5);
+                platform::PostTask([&viewer, path] {
+                    SaveScreen(path);
+                    (*viewer.report)("shot " + path);
+                });
+            } else if (line == "quit") {
+                platform::PostTask([&viewer] { CloseRoom(viewer); });
+                return;
+            }
+        }
+    }).detach();
+}
+
+int Run(const Options& options) {
+    const std::string here = platform::ProgramFolder();
+    for (const char* needed : {"ini", "room", "account", "password"}) {
+        if (!options.Has(needed)) {
+            return Usage();
+        }
+    }
+    const auto roomNumber = Number(options.Get("room"));
+    if (!roomNumber || *roomNumber < INT32_MIN || *roomNumber > INT32_MAX) {
+        return Usage();
+    }
+    int width = 1024;
+    int height = 720;
+    if (options.Has("size") &&
+        (std::sscanf(options.Get("size").c_str(), "%dx%d", &width, &height) != 2 || width < 640 ||
+         height < 480 || width > 4096 || height > 4096)) {
+        return Usage();
+    }
+
+    // The room record: from the catalogue as the lobby builds it, then the options.
+    panel::RoomEntryRecord entry{};
+    if (options.Has("catalogue")) {
+        const auto text = platform::ReadWholeFile(options.Get("catalogue"));
+        const auto fromCatalogue =
+            text ? room::viewer::RoomFromCatalogue(*text, static_cast<int>(*roomNumber))
+                 : std::nullopt;
+        if (!fromCatalogue) {
+            std::cerr << "room-viewer: no room " << *roomNumber << " in "
+                      << options.Get("catalogue") << "\n";
+            return kExitUsage;
+        }
+        entry = *fromCatalogue;
+    } else {
+        entry.room_id = static_cast<std::int32_t>(*roomNumber);
+        SetText(entry.room_caption, "房间" + std::to_string(*roomNumber));
+        SetText(entry.game_caption, "游戏");
+        SetText(entry.room_module, "Zarnet");
+    }
+    if (options.Has("host")) {
+        SetText(entry.server_address, options.Get("host"));
+    }
+    if (options.Has("port")) {
+        const auto port = Number(options.Get("port"));
+        if (!port || *port < 1 || *port > 65535) {
+            return Usage();
+        }
+        SetText(entry.server_port, options.Get("port"));
+    }
+    if (options.Has("keyword")) {
+        SetText(entry.game_keyword, options.Get("keyword"));
+    }
+    if (!entry.server_address[0] || !entry.server_port[0]) {
+        return Usage();
+    }
+
+    login_panel::LoginSettings settings;
+    std::string error;
+    if (!login_panel::ReadLoginSettings(options.Get("ini"), settings, &error)) {
+        std::cerr << "room-viewer: " << error << "\n";
+        return kExitUsage;
+    }
+    bool badProxy = false;
+    const std::optional<ProxyOption> proxy = ReadProxy(options, &badProxy);
+    if (badProxy) {
+        return Usage();
+    }
+    std::string password = options.Get("password");
+    if (password == "-") {
+        password = ReadPasswordLine();
+    }
+    panel::LoginResultRecord login{};
+    login.VersionNumber = login_panel::VersionNumber(settings.versionText);
+    SetText(login.T1, options.Get("account"));
+    SetText(login.password, password);
+    for (const auto& [name, value] : options.fields) {
+        const auto number = Number(value);
+        auto numeric = [&](std::int32_t& field) {
+            if (!number || *number < INT32_MIN || *number > INT32_MAX) {
+                return false;
+            }
+            field = static_cast<std::int32_t>(*number);
+            return true;
+        };
+        bool ok = true;
+        if (name == "N1") {
+            ok = numeric(login.N1);
+        } else if (name == "N5") {
+            ok = numeric(login.N5);
+        } else if (name == "N6") {
+            ok = numeric(login.N6);
+        } else if (name == "N7") {
+            ok = numeric(login.N7);
+        } else if (name == "N8") {
+            ok = numeric(login.N8);
+        } else if (name == "T1") {
+            SetText(login.T1, value);
+        } else if (name == "T2") {
+            SetText(login.T2, value);
+        } else if (name == "T3") {
+            SetText(login.T3, value);
+        } else if (name == "T4") {
+            SetText(login.T4, value);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            return Usage();
+        }
+    }
+
+    const std::string staged = here + "../Lobby";
+    if (options.login) {
+        const auto authPort = Number(options.Get("auth-port"));
+        if (!authPort || *authPort < 1 || *authPort > 65535 || options.Get("auth-host").empty()) {
+            return Usage();
+        }
+        auto links = network_link::LinkLibrary::Load(staged + "/Cordex.so", &error);
+        if (!links) {
+            std::cerr << "room-viewer: " << error << "\n";
+            return kExitUsage;
+        }
+        network_link::LinkSocket* socket = links->CreateSocket(network_link::kKindServerSocket);
+        char files[] = "/tmp/room-viewer-login-XXXXXX";
+        if (!socket || !::mkdtemp(files)) {
+            return kExitFailed;
+        }
+        LoginWaiter waiter;
+        bool complete = false;
+        {
+            login_panel::LoginLink link(*socket, waiter, settings.keys,
+                                        platform::SystemClock::Instance(), files);
+            socket->SetSink(&link);
+            login_panel::LoginRequestFields request;
+            request.areaId = settings.areaId;
+            request.account = login_panel::AccountForLogin(
+                platform::Utf8ToGbk(options.Get("account")), settings.accountCase);
+            request.password = platform::Utf8ToGbk(password);
+            if (link.SetRequest(request, login.VersionNumber)) {
+                if (proxy) {
+                    link.SetProxy(proxy->record);
+                }
+                link.Start(static_cast<std::uint16_t>(*authPort), options.Get("auth-host"));
+                complete = waiter.Wait(link);
+                if (complete) {
+                    login = link.record();
+                }
+            }
+            socket->Release();
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(files, ignored);
+        if (!complete) {
+            std::cerr << "room-viewer: the login failed\n";
+            return kExitUsage;
+        }
+    }
+
+    ProgramFolder folder;
+    if (!folder.Make(staged, options.Get("ini"), proxy)) {
+        std::cerr << "room-viewer: cannot make a program folder\n";
+        return kExitFailed;
+    }
+    if (!platform::StartWindowSystem(platform::Backend::Gtk)) {
+        std::cerr << "room-viewer: no X display\n";
+        return kExitFailed;
+    }
+    Reporter report(options.Get("report"));
+    int result = 0;
+    {
+        const std::string modulePath =
+            options.Has("module") ? options.Get("module") : staged + "/Panels/Zarnet.so";
+        platform::Module module(modulePath);
+        auto init = module.SymbolAs<panel::PanelModelInitFunction>(panel::kPanelModelInitName);
+        auto create =
+            module.SymbolAs<panel::PanelInterfaceCreateFunction>(panel::kPanelInterfaceCreateName);
+        auto exit = module.SymbolAs<panel::PanelModelExitFunction>(panel::kPanelModelExitName);
+        if (!init || !create || !exit) {
+            std::cerr << "room-viewer: " << modulePath << ": " << module.Error() << "\n";
+            platform::StopWindowSystem();
+            return kExitUsage;
+        }
+        Viewer viewer;
+        viewer.report = &report;
+        result = [&]() -> int {
+            if (!init()) {
+                std::cerr << "room-viewer: the room module did not start\n";
+                return kExitFailed;
+            }
+            viewer.room = static_cast<panel::RoomPanelObject*>(create());
+            if (!viewer.room) {
+                return kExitFailed;
+            }
+            platform::RegisterWindowClass(platform::WindowClass{
+                kViewerClass,
+                [&viewer](platform::WindowHandle w, std::uint32_t m, std::uintptr_t wp,
+                          std::intptr_t lp) { return FrameProcedure(viewer, w, m, wp, lp); }});
+            const platform::Rect screen = platform::ScreenRect();
+            const int left = screen.left + std::max((screen.Width() - width) / 2, 0);
+            const int top = screen.top + std::max((screen.Height() - height) / 2, 0);
+            viewer.frame = platform::CreateWindow(platform::WindowCreation{
+                kViewerClass, platform::Utf8ToGbk("房间 - room-viewer"),
+                0x0F0 | platform::kStyleVisible,
+                platform::Rect{left, top, left + width, top + height}});
+            if (!viewer.frame) {
+                return kExitFailed;
+            }
+            if (!viewer.room->CreatePanelWindow("Zarnet", viewer.frame, 0,
+                                                folder.Slash().c_str())) {
+                std::cerr << "room-viewer: the room window was not created\n";
+                return kExitFailed;
+            }
+            viewer.room->SetName(entry.room_caption[0] ? entry.room_caption : "Zarnet");
+            viewer.room->SetLoginRecord(&login);
+            viewer.room->Move(0, 0, width, height);
+            viewer.room->Show(1);
+            viewer.room->SetRoomInfo(&entry);
+            WatchCommands(viewer);
+            if (const auto quitAfter = Number(options.Get("quit-after")); quitAfter && *quitAfter > 0) {
+                platform::SetTimer(viewer.frame, kQuitTimer, static_cast<unsigned>(*quitAfter));
+            }
+            platform::PostTask([&viewer, &report] {
+                if (!viewer.room || !viewer.room->Window()) {
+                    return;
+                }
+                const platform::Rect rect = platform::WindowRect(viewer.room->Window());
+                report("window " + std::to_string(rect.left) + " " + std::to_string(rect.top) +
+                       " " + std::to_string(rect.Width()) + " " + std::to_string(rect.Height()));
+            });
+            platform::RunMessageLoop();
+            return 0;
+        }();
+        if (viewer.room) {
+            viewer.room->Destroy();
+            viewer.room = nullptr;
+        }
+        if (viewer.frame && platform::IsWindow(viewer.frame)) {
+            platform::DestroyWindow(viewer.frame);
+        }
+        platform::UnregisterWindowClass(kViewerClass);
+        exit();
+    }
+    platform::StopWindowSystem();
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Options> options = Parse(argc, argv);
+    if (!options) {
+        return Usage();
+    }
+    return Run(*options);
+}
