@@ -26,7 +26,9 @@ const BuiltInPicture kBuiltInPictures[13] = {
 };
 
 int RoomApp::LoadResources() {
-    if (resourcesLoaded_) {
+    // The engine asks at its start, before any window has named the program folder; the
+    // room's resources are loaded when its first window is made.
+    if (resourcesLoaded_ || next_.programFolder.empty()) {
         return 1;
     }
     resourcesLoaded_ = true;

@@ -162,6 +162,10 @@ void RoomFrame::CreateConsole() {
         Handle()});
 }
 
+void RoomFrame::OnParentSize(int width, int height) {
+    SetSize(width, height);
+}
+
 void RoomFrame::OnSize(int width, int height) {
     Element::OnSize(width, height);
     const int left = std::max(width - kColumnWidth, 0);

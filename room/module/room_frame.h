@@ -67,6 +67,7 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
 
     bool OnCreate(int width, int height, const engine::CreationRecord& record) override;
     void OnSize(int width, int height) override;
+    void OnParentSize(int width, int height) override;
     std::intptr_t OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
                            std::intptr_t lparam) override;
     std::intptr_t WindowMessage(std::uint32_t message, std::uintptr_t wparam,

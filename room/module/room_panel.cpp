@@ -21,22 +21,6 @@ constexpr std::uint32_t kRoomWindowStyle = 0x2000002;
 
 } // namespace
 
-RoomEntry EntryFromRecord(const panel::RoomEntryRecord& record) {
-    RoomEntry entry;
-    entry.serverAddress = Field(record.server_address);
-    entry.portText = Field(record.server_port);
-    entry.extraText = Field(record.extra);
-    entry.gameName = Field(record.game_caption);
-    entry.roomName = Field(record.room_caption);
-    entry.gameKeyword = Field(record.game_keyword);
-    entry.roomKeyword = Field(record.room_module);
-    entry.gameNumber = record.game_id;
-    entry.roomNumber = record.room_id;
-    entry.playType = record.play_type;
-    entry.roomType = record.room_type;
-    return entry;
-}
-
 RoomPanel::RoomPanel(RoomApp& app, bool engineReady, network_link::LinkLibrary* links)
     : app_(app), engineReady_(engineReady), links_(links) {}
 
@@ -142,7 +126,7 @@ std::int32_t RoomPanel::SetRoomInfo(const panel::RoomEntryRecord* record) {
     }
     entry_ = *record;
     hasEntry_ = true;
-    const RoomEntry entry = EntryFromRecord(entry_);
+    const RoomEntry entry = FromRecord(entry_);
     const bool entered = WithFrame([&](RoomFrame& frame) {
         frame.SetLogin(login_);
         frame.Enter(entry, 0);
@@ -154,7 +138,7 @@ std::int32_t RoomPanel::Connect(std::int32_t flag) {
     if (!hasEntry_) {
         return 0;
     }
-    const RoomEntry entry = EntryFromRecord(entry_);
+    const RoomEntry entry = FromRecord(entry_);
     return WithFrame([&](RoomFrame& frame) {
                frame.SetLogin(login_);
                frame.Enter(entry, flag ? kEnterNewConnection : 0);

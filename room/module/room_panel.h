@@ -60,7 +60,4 @@ class RoomPanel final : public panel::RoomPanelObject {
     panel::LocalFriendStore* friends_ = nullptr;
 };
 
-// The room as the room core reads it from the lobby's record.
-RoomEntry EntryFromRecord(const panel::RoomEntryRecord& record);
-
 } // namespace room::module
