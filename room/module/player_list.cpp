@@ -48,7 +48,8 @@ bool PlayerList::OnCreate(int width, int height, const engine::CreationRecord& r
         }
     }
     auto horizontal = std::make_unique<engine::ScrollBar>();
-    horizontal->CreateScrollBar("横向滚动", {0, "Common.ScrollBarH"}, std::max(width - 20, 16), this);
+    horizontal->CreateScrollBar("横向滚动", {0, "Common.ScrollBarH"}, std::max(width - 20, 16),
+                                this);
     horizontal_ = AddChild(std::move(horizontal), 2, height - 18);
     auto vertical = std::make_unique<engine::ScrollBar>();
     vertical->CreateScrollBar("纵向滚动", {1, "Common.ScrollBarV"}, std::max(height - 4, 16), this);
@@ -194,6 +195,7 @@ void PlayerList::HeaderClick(int column) {
                           state == 1 ? SortDirection::kAscending : SortDirection::kDescending);
     }
     Invalidate(nullptr, false);
+    Notify(kEventPlayerList, kListSorted, (column << 16) | state);
 }
 
 void PlayerList::OnLeftButton(int x, int y, engine::MouseAction action) {
@@ -304,17 +306,16 @@ void PlayerList::DrawRows(engine::Painter& painter, const engine::Rect& clip, in
             const int rowY = top + scrollY_ + row * kRowHeight;
             const bool own = order[row] == model.own();
             const bool selected = order[row] == selected_;
-            const std::uint32_t back = selected ? kSelectionColour
-                                                : window::RowBackground(columns_, *player, own);
+            const std::uint32_t back =
+                selected ? kSelectionColour : window::RowBackground(columns_, *player, own);
             painter.FillRect(&rows, {x, rowY, clip.width, kRowHeight}, back);
             painter.FillRect(&rows, {x, rowY + kRowHeight - 1, clip.width, 1}, kGridColour);
             int left = x + scrollX_;
             for (const window::ColumnSpec& column : columns_.columns) {
-                const engine::Rect cellClip{std::max(left, rows.x), std::max(rowY, rows.y),
-                                            std::min(left + column.width, rows.Right()) -
-                                                std::max(left, rows.x),
-                                            std::min(rowY + kRowHeight, rows.Bottom()) -
-                                                std::max(rowY, rows.y)};
+                const engine::Rect cellClip{
+                    std::max(left, rows.x), std::max(rowY, rows.y),
+                    std::min(left + column.width, rows.Right()) - std::max(left, rows.x),
+                    std::min(rowY + kRowHeight, rows.Bottom()) - std::max(rowY, rows.y)};
                 if (!cellClip.Empty()) {
                     const window::ListCell cell = window::PlayerCell(column.id, *player);
                     if (cell.isPicture && cell.picture >= 0 &&

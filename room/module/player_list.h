@@ -20,12 +20,17 @@
 namespace engine {
 class Painter;
 class ScrollBar;
-}
+} // namespace engine
 
 namespace room::module {
 
 inline constexpr int kEventPlayerList = 576;
-enum PlayerListClick : int { kClickLeft = 1, kClickRight = 2, kClickDouble = 3 };
+enum PlayerListClick : int {
+    kClickLeft = 1,
+    kClickRight = 2,
+    kClickDouble = 3,
+    kListSorted = 6, // lParam: column * 65536 + sort state (1 ascending, 2 descending)
+};
 
 class PlayerList : public engine::Element {
   public:

@@ -46,12 +46,12 @@ int RoomApp::LoadResources() {
         description = std::string();
     }
     const bool listed =
-        description && (description->empty()
-                            ? engine::LoadResourceList("ResZarnet.xml", 0, nullptr, false,
-                                                       engine::kDuplicatesTolerated)
-                            : engine::LoadResourceList(description->data(), description->size(),
-                                                       nullptr, false,
-                                                       engine::kDuplicatesTolerated));
+        description &&
+        (description->empty()
+             ? engine::LoadResourceList("ResZarnet.xml", 0, nullptr, false,
+                                        engine::kDuplicatesTolerated)
+             : engine::LoadResourceList(description->data(), description->size(), nullptr, false,
+                                        engine::kDuplicatesTolerated));
     if (!listed) {
         engine::LogPrintf(0, "Loading resources data failure!");
     }

@@ -18,7 +18,9 @@
 #include "room/module/room_tool_bar.h"
 #include "room/module/table_view.h"
 #include "room/module/web_page_panel.h"
+#include "room/window/chat_fragment.h"
 #include "room/window/free_seat.h"
+#include "room/window/player_cells.h"
 
 #include <cstdio>
 #include <ctime>
@@ -47,9 +49,9 @@ enum MenuCommand : unsigned {
     kMenuMinimise = 8,
 };
 
-template <class T> T* AddSliced(engine::Element& parent, std::unique_ptr<T> element,
-                                const char* name, const char* skin, int pieces, int width,
-                                int height, engine::Element* listener) {
+template <class T>
+T* AddSliced(engine::Element& parent, std::unique_ptr<T> element, const char* name,
+             const char* skin, int pieces, int width, int height, engine::Element* listener) {
     if (!element->CreateFromAnimation(name, skin, 0, pieces, width, height, listener)) {
         return nullptr;
     }
@@ -120,8 +122,8 @@ bool RoomFrame::OnCreate(int width, int height, const engine::CreationRecord& re
 }
 
 void RoomFrame::BuildElements() {
-    toolBar_ = AddSliced(*this, std::make_unique<RoomToolBar>(), "ToolBar", "Common.ToolBarBack",
-                         3, Width(), kToolBarHeight, this);
+    toolBar_ = AddSliced(*this, std::make_unique<RoomToolBar>(), "ToolBar", "Common.ToolBarBack", 3,
+                         Width(), kToolBarHeight, this);
     tableArea_ = AddSliced(*this, std::make_unique<engine::SlicedPanel>(), "RoomPanel",
                            "Common.RoomPanelBack", 9, 64, 64, this);
     if (tableArea_) {
@@ -135,8 +137,8 @@ void RoomFrame::BuildElements() {
     auto column = std::make_unique<RightColumn>(*link_, setup_.programFolder);
     column_ = AddSliced(*this, std::move(column), "ToolPanel", "Common.ToolPanelBack", 9,
                         kColumnWidth, Height(), this);
-    progress_ = AddSliced(*this, std::make_unique<ProgressPanel>(), "LoadPanel",
-                          "Common.LoadPanel", 9, kProgressWidth, kProgressHeight, this);
+    progress_ = AddSliced(*this, std::make_unique<ProgressPanel>(), "LoadPanel", "Common.LoadPanel",
+                          9, kProgressWidth, kProgressHeight, this);
     if (progress_) {
         progress_->Show(false);
     }
@@ -151,15 +153,37 @@ void RoomFrame::CreateConsole() {
     if (!Handle()) {
         return;
     }
-    consoleWindow_ = platform::CreateWindow(platform::WindowCreation{
-        platform::kEditClass, "COMMAND", platform::kStyleChild, platform::Rect{0, 0, 200, 16},
-        Handle(), kConsoleId});
+    consoleWindow_ = platform::CreateWindow(
+        platform::WindowCreation{platform::kEditClass, "COMMAND", platform::kStyleChild,
+                                 platform::Rect{0, 0, 200, 16}, Handle(), kConsoleId});
     if (consoleWindow_) {
         platform::EditSetLimit(consoleWindow_, 1024);
     }
-    debugWindow_ = platform::CreateWindow(platform::WindowCreation{
-        platform::kEditClass, "debug", platform::kStyleChild, platform::Rect{10, 100, 810, 115},
-        Handle()});
+    debugWindow_ = platform::CreateWindow(
+        platform::WindowCreation{platform::kEditClass, "debug", platform::kStyleChild,
+                                 platform::Rect{10, 100, 810, 115}, Handle()});
+}
+
+void RoomFrame::LogLayout() {
+    if (!log_ || !log_->Enabled() || !toolBar_ || !tableView_ || !column_ || !column_->Bar() ||
+        !column_->List()) {
+        return;
+    }
+    // Where the window's main targets are (window coordinates), for support and tools.
+    auto at = [](engine::ElementPoint p) {
+        return std::to_string(p.x) + "," + std::to_string(p.y);
+    };
+    std::string line = "LAYOUT: size=" + std::to_string(Width()) + "x" + std::to_string(Height()) +
+                       " tables=" + at({tableView_->AbsoluteX(), tableView_->AbsoluteY()}) +
+                       " exit=" + at(toolBar_->ButtonCentre(kToolExit)) +
+                       " chat-edit=" + at(column_->Bar()->EditCentre()) +
+                       " chat-send=" + at(column_->Bar()->SendCentre()) + " headers=";
+    const int count = static_cast<int>(column_->List()->Columns().columns.size());
+    for (int i = 0; i < count; ++i) {
+        const auto centre = column_->List()->HeaderCentre(i);
+        line += (i ? ";" : "") + (centre ? at(*centre) : std::string("-"));
+    }
+    log_->Line(line);
 }
 
 void RoomFrame::OnParentSize(int width, int height) {
@@ -197,6 +221,7 @@ void RoomFrame::OnSize(int width, int height) {
         progress_->MoveTo((left - progress_->Width()) / 2,
                           kToolBarHeight + (tableHeight - progress_->Height()) / 2);
     }
+    LogLayout();
     if (consoleWindow_) {
         const int top = kToolBarHeight + tableHeight - kConsoleHeight;
         platform::MoveWindow(consoleWindow_,
@@ -335,8 +360,13 @@ void RoomFrame::DrainEvents() {
 }
 
 void RoomFrame::ShowLine(const ChatLine& line) {
-    if (Shows(line) && column_ && column_->History()) {
-        column_->History()->WriteLine(line.text, line.argb);
+    if (!Shows(line) || !column_ || !column_->History()) {
+        return;
+    }
+    column_->History()->WriteLine(line.text, line.argb);
+    if (log_ && log_->Enabled() && line.kind == LineKind::kChat) {
+        // What went into the page, as written (players' texts escaped).
+        log_->Line("CHATVIEW: " + window::LineFragment(line.text, line.argb));
     }
 }
 
@@ -393,6 +423,10 @@ void RoomFrame::Apply(const RoomEvent& event) {
         if (column_ && column_->List()) {
             column_->List()->ModelChanged();
         }
+    } else if (const auto* seat = std::get_if<SeatAnswerEvent>(&event)) {
+        if (log_ && log_->Enabled()) {
+            log_->Line("SEAT-ANSWER: result=" + std::to_string(seat->result));
+        }
     } else if (const auto* progress = std::get_if<ProgressEvent>(&event)) {
         Progress(*progress);
     } else if (const auto* lobby = std::get_if<LobbyNotificationEvent>(&event)) {
@@ -427,12 +461,16 @@ std::intptr_t RoomFrame::OnNotify(engine::Element* sender, int code, std::uintpt
         OnSeatClick(code, static_cast<std::uint32_t>(lparam));
         return 0;
     case kEventPlayerList:
-        OnPlayerClick(static_cast<int>(wparam), static_cast<PlayerKey>(lparam));
+        if (wparam == kListSorted) {
+            LogSortedList(static_cast<int>(lparam >> 16), static_cast<int>(lparam & 0xFFFF));
+        } else {
+            OnPlayerClick(static_cast<int>(wparam), static_cast<PlayerKey>(lparam));
+        }
         return 0;
     case kEventCallFriend:
         // (number id, area number), as the link carried the player's key.
-        LocatePlayer(MakePlayerKey(static_cast<std::int32_t>(lparam),
-                                   static_cast<std::int32_t>(wparam)));
+        LocatePlayer(
+            MakePlayerKey(static_cast<std::int32_t>(lparam), static_cast<std::int32_t>(wparam)));
         return 0;
     case kNotifyNoticeClose:
         RequestClose();
@@ -490,8 +528,7 @@ void RoomFrame::JoinFreeSeat() {
     }
     const window::SeatPick pick = link_->WithModel([](const RoomModel& model) {
         const PlayerEntry* own = model.Own();
-        const std::uint16_t from =
-            own && own->record.table != kNoTable ? own->record.table + 1 : 1;
+        const std::uint16_t from = own && own->record.table != kNoTable ? own->record.table + 1 : 1;
         return window::FindFreeSeat(model, from, 0);
     });
     if (!pick.found()) {
@@ -531,6 +568,38 @@ void RoomFrame::OnSeatClick(int code, std::uint32_t value) {
         ShowRoomMenu();
     }
     // Right clicks on seats and tables open the player card of the player actions.
+}
+
+void RoomFrame::LogSortedList(int column, int state) {
+    if (!log_ || !log_->Enabled() || !column_ || !column_->List()) {
+        return;
+    }
+    const auto& columns = column_->List()->Columns().columns;
+    if (column < 0 || column >= static_cast<int>(columns.size())) {
+        return;
+    }
+    // The head of the new order as the sorted column shows it, for support.
+    const int id = columns[column].id;
+    std::string line =
+        "SORT: column=" + std::to_string(id) + " state=" + std::to_string(state) + " cells=";
+    link_->WithModel([&](const RoomModel& model) {
+        int shown = 0;
+        for (PlayerKey key : model.Order()) {
+            if (key == model.own()) {
+                continue;
+            }
+            if (shown++ == 8) {
+                break;
+            }
+            const PlayerEntry* player = model.FindPlayer(key);
+            const window::ListCell cell =
+                player ? window::PlayerCell(id, *player) : window::ListCell{};
+            line += (shown > 1 ? "|" : "") + (cell.isPicture ? std::to_string(cell.picture)
+                                                             : platform::GbkToUtf8(cell.text));
+        }
+        return 0;
+    });
+    log_->Line(line);
 }
 
 void RoomFrame::OnPlayerClick(int kind, PlayerKey key) {

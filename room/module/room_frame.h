@@ -38,7 +38,7 @@ class WebPagePanel;
 
 // What the panel object hands to the frame it creates.
 struct RoomSetup {
-    std::string programFolder;              // with a trailing '/'
+    std::string programFolder;                  // with a trailing '/'
     network_link::LinkLibrary* links = nullptr; // null: the room cannot connect
 };
 
@@ -88,6 +88,8 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     void OnChatText(const std::string& gbk);
     void OnSeatClick(int code, std::uint32_t value);
     void OnPlayerClick(int kind, PlayerKey key);
+    void LogSortedList(int column, int state);
+    void LogLayout();
     void LocatePlayer(PlayerKey key);
     void JoinFreeSeat();
     void ShowRoomMenu();

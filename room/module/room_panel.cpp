@@ -140,9 +140,9 @@ std::int32_t RoomPanel::Connect(std::int32_t flag) {
     }
     const RoomEntry entry = FromRecord(entry_);
     return WithFrame([&](RoomFrame& frame) {
-               frame.SetLogin(login_);
-               frame.Enter(entry, flag ? kEnterNewConnection : 0);
-           })
+        frame.SetLogin(login_);
+        frame.Enter(entry, flag ? kEnterNewConnection : 0);
+    })
                ? 1
                : 0;
 }

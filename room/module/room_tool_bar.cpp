@@ -46,8 +46,8 @@ bool RoomToolBar::OnCreate(int width, int height, const engine::CreationRecord& 
         title_->SetTakesInput(false);
     }
     for (int i = 0; i < kToolCount; ++i) {
-        auto button = CaptionButton::Make("ToolButton", kButtons[i].skin, Gbk(kButtons[i].caption),
-                                          this);
+        auto button =
+            CaptionButton::Make("ToolButton", kButtons[i].skin, Gbk(kButtons[i].caption), this);
         if (!button) {
             continue;
         }

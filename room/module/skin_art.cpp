@@ -25,7 +25,8 @@ engine::FrameSource TexturePart(std::string_view name, int x, int y, int width, 
 
 engine::FrameSource AnimationFrame(std::string_view name, int index) {
     const engine::AnimationData* animation = engine::GetAnimation(name);
-    const engine::FrameDefinition* frame = animation ? animation->GetFrameDefinition(index) : nullptr;
+    const engine::FrameDefinition* frame =
+        animation ? animation->GetFrameDefinition(index) : nullptr;
     if (!frame) {
         return {};
     }

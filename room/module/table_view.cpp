@@ -49,8 +49,8 @@ bool TableView::OnCreate(int width, int height, const engine::CreationRecord& re
     if (locator->CreateFromAnimation("uiDeskCase", "Zarnet.SeatCase", 0, 9, 32, 32, this)) {
         locator_ = AddChild(std::move(locator), 0, 0);
     }
-    for (engine::Element* mark : {static_cast<engine::Element*>(ownFrame_),
-                                  static_cast<engine::Element*>(locator_)}) {
+    for (engine::Element* mark :
+         {static_cast<engine::Element*>(ownFrame_), static_cast<engine::Element*>(locator_)}) {
         if (mark) {
             mark->Show(false);
             mark->SetTakesInput(false);
@@ -270,10 +270,9 @@ bool TableView::Draw(int x, int y, int width, int height) {
                 table.seat[seat].avatar = Avatar(faces[i][seat].face, faces[i][seat].sex);
             }
         }
-        const window::GridPosition at =
-            window::TablePosition(plan_, first + static_cast<int>(i));
-        window::DrawTable(*painter, &clip, x + at.x, y + at.y - scroll_,
-                          LayoutFor(table.seats), art_, table);
+        const window::GridPosition at = window::TablePosition(plan_, first + static_cast<int>(i));
+        window::DrawTable(*painter, &clip, x + at.x, y + at.y - scroll_, LayoutFor(table.seats),
+                          art_, table);
     }
     return true;
 }
@@ -294,7 +293,8 @@ TableView::Hit TableView::HitAt(int x, int y) const {
 }
 
 void TableView::RaiseClick(int code, const Hit& hit) {
-    const std::uint32_t table = hit.table < 0 ? kNoTable : static_cast<std::uint32_t>(hit.table + 1);
+    const std::uint32_t table =
+        hit.table < 0 ? kNoTable : static_cast<std::uint32_t>(hit.table + 1);
     const std::uint32_t seat = hit.seat < 0 ? 0 : static_cast<std::uint32_t>(hit.seat);
     Notify(code, 0, static_cast<std::intptr_t>(table * 65536u + seat));
 }

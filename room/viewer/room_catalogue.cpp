@@ -36,7 +36,8 @@ bool Named(const engine::XmlReader& reader, engine::XmlElement element, const ch
 
 std::optional<panel::RoomEntryRecord> RoomFromCatalogue(std::string_view xml, int roomId) {
     engine::XmlReader reader;
-    if (xml.empty() || !reader.ParseXml(xml.data(), xml.size(), engine::XmlReader::kEncodingUnknown)) {
+    if (xml.empty() ||
+        !reader.ParseXml(xml.data(), xml.size(), engine::XmlReader::kEncodingUnknown)) {
         return std::nullopt;
     }
     for (engine::XmlElement domain = reader.FirstChildElement(nullptr); domain;

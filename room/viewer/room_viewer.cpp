@@ -17,6 +17,7 @@
 // proxy as lobby.pxy), removed at the end.
 //
 // Lines on standard output (and appended to the --report file), UTF-8:
+//   folder PATH               the room's program folder (its room log is PATH/zarnet.log)
 //   window X Y W H            the room window's client area on the screen
 //   event kind=K first=F second=S   each panel event of the room (0x2400)
 //   shot PATH                 a screenshot was saved (standard-input command "shot PATH")
@@ -107,10 +108,10 @@ std::optional<long long> Number(const std::string& text) {
 
 std::optional<Options> Parse(int argc, char** argv) {
     static const char* const withValue[] = {
-        "ini",        "host",       "port",       "room",           "account",  "password",
-        "auth-host",  "auth-port",  "proxy",      "proxy-host",     "proxy-port",
-        "proxy-user", "proxy-password", "keyword", "catalogue",     "size",     "report",
-        "module",     "quit-after"};
+        "ini",        "host",       "port",           "room",      "account",
+        "password",   "auth-host",  "auth-port",      "proxy",     "proxy-host",
+        "proxy-port", "proxy-user", "proxy-password", "keyword",   "catalogue",
+        "size",       "report",     "module",         "quit-after"};
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -544,6 +545,7 @@ int Run(const Options& options) {
         return kExitFailed;
     }
     Reporter report(options.Get("report"));
+    report("folder " + folder.Slash());
     int result = 0;
     {
         const std::string modulePath =
@@ -576,10 +578,10 @@ int Run(const Options& options) {
             const platform::Rect screen = platform::ScreenRect();
             const int left = screen.left + std::max((screen.Width() - width) / 2, 0);
             const int top = screen.top + std::max((screen.Height() - height) / 2, 0);
-            viewer.frame = platform::CreateWindow(platform::WindowCreation{
-                kViewerClass, platform::Utf8ToGbk("房间 - room-viewer"),
-                0x0F0 | platform::kStyleVisible,
-                platform::Rect{left, top, left + width, top + height}});
+            viewer.frame = platform::CreateWindow(
+                platform::WindowCreation{kViewerClass, platform::Utf8ToGbk("房间 - room-viewer"),
+                                         0x0F0 | platform::kStyleVisible,
+                                         platform::Rect{left, top, left + width, top + height}});
             if (!viewer.frame) {
                 return kExitFailed;
             }
@@ -594,7 +596,8 @@ int Run(const Options& options) {
             viewer.room->Show(1);
             viewer.room->SetRoomInfo(&entry);
             WatchCommands(viewer);
-            if (const auto quitAfter = Number(options.Get("quit-after")); quitAfter && *quitAfter > 0) {
+            if (const auto quitAfter = Number(options.Get("quit-after"));
+                quitAfter && *quitAfter > 0) {
                 platform::SetTimer(viewer.frame, kQuitTimer, static_cast<unsigned>(*quitAfter));
             }
             platform::PostTask([&viewer, &report] {

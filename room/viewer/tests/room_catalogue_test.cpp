@@ -44,7 +44,7 @@ TEST(RoomCatalogue, NamesIgnoreCaseAndOtherElementsAreSkipped) {
     ASSERT_TRUE(record);
     EXPECT_STREQ(record->server_address, "10.0.0.9");
     EXPECT_EQ(record->game_id, 4);
-    EXPECT_EQ(record->play_type, 0); // missing numbers read 0
+    EXPECT_EQ(record->play_type, 0);                  // missing numbers read 0
     EXPECT_FALSE(RoomFromCatalogue(kCatalogue, 901)); // outside any area
     EXPECT_FALSE(RoomFromCatalogue(kCatalogue, 5));
     EXPECT_FALSE(RoomFromCatalogue("", 201));

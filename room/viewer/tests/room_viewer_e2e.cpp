@@ -1,0 +1,370 @@
+// room-viewer against the local platform's room servers, driven by the real pointer and
+// keyboard of the X display: the room opens through the panel contract, a free seat taken
+// by a click shows the own player once the server answers, a header click sorts the list,
+// a typed chat line comes back from the server escaped, and the window closes from its
+// own button without hanging.
+
+#include "engine/resources/texture.h"
+#include "engine/resources/texture_codecs.h"
+#include "platform/code_page.h"
+#include "platform/window/tests/x_input.h"
+#include "room/window/chair_layout.h"
+#include "room/window/table_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// A child process with its output in a file and, optionally, a pipe to its standard input.
+class Child {
+  public:
+    Child(std::vector<std::string> argv, const std::string& out, bool withInput) {
+        int pipeFds[2] = {-1, -1};
+        if (withInput && ::pipe(pipeFds) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (withInput) {
+            posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
+            posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        }
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (out + ".err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char*> args;
+        for (std::string& a : argv) {
+            args.push_back(a.data());
+        }
+        args.push_back(nullptr);
+        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        if (withInput) {
+            ::close(pipeFds[0]);
+            input_ = pipeFds[1];
+        }
+    }
+    ~Child() {
+        if (input_ >= 0) {
+            ::close(input_);
+        }
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGTERM);
+            Wait(5s);
+            if (!exited_) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, nullptr, 0);
+            }
+        }
+    }
+    bool Running() const { return pid_ > 0 && !exited_; }
+    void Say(const std::string& line) {
+        const std::string text = line + "\n";
+        if (input_ >= 0) {
+            (void)!::write(input_, text.data(), text.size());
+        }
+    }
+    // The exit status, or nothing when it did not end in time.
+    std::optional<int> Wait(std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!exited_ && std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return exited_ ? std::optional<int>(status_) : std::nullopt;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    bool exited_ = false;
+    int status_ = -1;
+};
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+class RoomViewerEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!platform::test::DisplayAvailable()) {
+            GTEST_SKIP() << "needs an X display and xdotool (scripts/with-display.sh)";
+        }
+        setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
+        setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+        scratch_ = fs::temp_directory_path() / ("room-viewer-e2e-" + std::to_string(::getpid()));
+        fs::create_directories(scratch_ / "client");
+        const std::string stage = LOBBY_STAGE_DIR;
+        platform_ = std::make_unique<Child>(
+            std::vector<std::string>{stage + "/tools/local-platform", "--data",
+                                     std::string(LOBBY_SOURCE_DIR) + "/local_platform/demo_data",
+                                     "--auth-port", "0", "--http-port", "0", "--room-port", "0",
+                                     "--client-files", (scratch_ / "client").string()},
+            (scratch_ / "platform.out").string(), false);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const std::string text = ReadFile(scratch_ / "platform.out");
+                std::smatch m;
+                static const std::regex room("room=401:([0-9]+)\n");
+                static const std::regex auth("auth-port=([0-9]+)\n");
+                if (std::regex_search(text, m, room)) {
+                    roomPort_ = m[1];
+                }
+                if (std::regex_search(text, m, auth)) {
+                    authPort_ = m[1];
+                }
+                return !roomPort_.empty() && !authPort_.empty();
+            },
+            15s))
+            << ReadFile(scratch_ / "platform.out.err");
+        // The lobby reads its catalogue in GBK, as the platform pushes it.
+        std::ofstream(scratch_ / "vimbry.xml", std::ios::binary) << platform::Utf8ToGbk(ReadFile(
+            std::string(LOBBY_SOURCE_DIR) + "/local_platform/demo_data/catalogue/vimbry.xml"));
+    }
+    void TearDown() override {
+        viewer_.reset();
+        platform_.reset();
+        std::error_code ignored;
+        fs::remove_all(scratch_, ignored);
+    }
+
+    void StartViewer() {
+        viewer_ = std::make_unique<Child>(
+            std::vector<std::string>{std::string(LOBBY_STAGE_DIR) + "/tools/room-viewer",
+                                     "--ini",
+                                     (scratch_ / "client" / "Lobby.ini").string(),
+                                     "--catalogue",
+                                     (scratch_ / "vimbry.xml").string(),
+                                     "--room",
+                                     "401",
+                                     "--port",
+                                     roomPort_,
+                                     "--account",
+                                     "huiyuan",
+                                     "--password",
+                                     "demo123",
+                                     "--login",
+                                     "--auth-host",
+                                     "127.0.0.1",
+                                     "--auth-port",
+                                     authPort_,
+                                     "--size",
+                                     "1024x720"},
+            (scratch_ / "viewer.out").string(), true);
+    }
+    std::string Output() const { return ReadFile(scratch_ / "viewer.out"); }
+    std::string RoomLog() const { return ReadFile(folder_ + "zarnet.log"); }
+
+    // The room is open when the viewer named its folder and window and the room was entered.
+    bool WaitForRoom() {
+        return WaitFor(
+            [&] {
+                const std::string out = Output();
+                std::smatch m;
+                static const std::regex folder("folder (\\S+)\n");
+                static const std::regex window("window (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)\n");
+                if (std::regex_search(out, m, folder)) {
+                    folder_ = m[1];
+                }
+                if (std::regex_search(out, m, window)) {
+                    origin_ = {std::stoi(m[1]), std::stoi(m[2])};
+                }
+                return !folder_.empty() && origin_ &&
+                       out.find("event kind=1 first=0 second=401") != std::string::npos &&
+                       RoomLog().find("LAYOUT: size=1024x720") != std::string::npos;
+            },
+            30s);
+    }
+    // A point of the last layout line: "name=X,Y" in window coordinates.
+    platform::Point LayoutPoint(const std::string& name) const {
+        const std::string log = RoomLog();
+        const std::size_t line = log.rfind("LAYOUT: size=1024x720");
+        const std::size_t at = log.find(" " + name + "=", line);
+        int x = 0, y = 0;
+        std::sscanf(log.c_str() + at + name.size() + 2, "%d,%d", &x, &y);
+        return {origin_->x + x, origin_->y + y};
+    }
+    std::unique_ptr<engine::Texture> Shot(const std::string& name) {
+        const std::string path = (scratch_ / name).string();
+        viewer_->Say("shot " + path);
+        if (!WaitFor([&] { return Output().find("shot " + path) != std::string::npos; }, 10s)) {
+            return nullptr;
+        }
+        const std::string png = ReadFile(path);
+        return engine::DecodePng(
+            engine::ByteSpan(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+    }
+    static Rgb PixelAt(const engine::Texture& shot, platform::Point p) {
+        const std::uint32_t v = shot.Row(p.y)[p.x];
+        return {int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)};
+    }
+    // Screen centres of the seats of the tables in the first two rows.
+    std::vector<platform::Point> SeatCentres() const {
+        const auto layout =
+            room::window::LoadChairLayout(std::string(LOBBY_STAGE_DIR) + "/Lobby/", 4);
+        const platform::Point tables = LayoutPoint("tables");
+        const int viewWidth = 1024 - 260 - 16;
+        const int viewHeight = 720 - 160 - 70 - 16;
+        const auto plan =
+            room::window::PlanGrid(viewWidth, viewHeight, 16, layout.size.x, layout.size.y, 50);
+        std::vector<platform::Point> seats;
+        for (int table = 0; table < 2 * plan.perRow; ++table) {
+            const auto at = room::window::TablePosition(plan, table);
+            for (int seat = 0; seat < layout.seatCount; ++seat) {
+                seats.push_back({tables.x + at.x + layout.seats[seat].seat.x + 17,
+                                 tables.y + at.y + layout.seats[seat].seat.y + 17});
+            }
+        }
+        return seats;
+    }
+
+    fs::path scratch_;
+    std::string roomPort_;
+    std::string authPort_;
+    std::string folder_;
+    std::optional<platform::Point> origin_;
+    std::unique_ptr<Child> platform_;
+    std::unique_ptr<Child> viewer_;
+};
+
+constexpr Rgb kFreeSeat{0xDC, 0xE3, 0xEC};
+const Rgb kAvatars[] = {{0x2F, 0x6F, 0xD6}, {0xD6, 0x33, 0x6C}, {0x9A, 0xA6, 0xB4}};
+
+TEST_F(RoomViewerEndToEnd, SitSortChatAndCloseThroughRealInput) {
+    StartViewer();
+    ASSERT_TRUE(WaitForRoom()) << Output() << ReadFile(scratch_ / "viewer.out.err");
+    // The entry batches are in when the player count came and the list was drawn.
+    ASSERT_TRUE(
+        WaitFor([&] { return Output().find("event kind=5 first=401") != std::string::npos; }, 20s));
+    std::this_thread::sleep_for(1500ms);
+
+    {
+        SCOPED_TRACE("a click on a free seat sits the own player there");
+        auto before = Shot("before.png");
+        ASSERT_TRUE(before);
+        std::optional<platform::Point> free;
+        for (platform::Point seat : SeatCentres()) {
+            if (PixelAt(*before, seat) == kFreeSeat) {
+                free = seat;
+                break;
+            }
+        }
+        ASSERT_TRUE(free) << "no free seat in view";
+        ASSERT_TRUE(platform::test::ClickAt(*free));
+        ASSERT_TRUE(WaitFor(
+            [&] { return RoomLog().find("SEAT-ANSWER: result=0") != std::string::npos; }, 10s))
+            << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+        std::this_thread::sleep_for(500ms);
+        auto after = Shot("after.png");
+        ASSERT_TRUE(after);
+        const Rgb shown = PixelAt(*after, *free);
+        EXPECT_NE(std::find(std::begin(kAvatars), std::end(kAvatars), shown), std::end(kAvatars))
+            << shown.r << "," << shown.g << "," << shown.b;
+    }
+    {
+        SCOPED_TRACE("a header click sorts the list by that column, then the other way");
+        const std::string log = RoomLog();
+        const std::size_t line = log.rfind("LAYOUT: size=1024x720");
+        const std::size_t headers = log.find("headers=", line) + 8;
+        std::vector<platform::Point> centres;
+        std::istringstream list(log.substr(headers, log.find('\n', headers) - headers));
+        std::string item;
+        while (std::getline(list, item, ';')) {
+            int x = 0, y = 0;
+            std::sscanf(item.c_str(), "%d,%d", &x, &y);
+            centres.push_back({origin_->x + x, origin_->y + y});
+        }
+        ASSERT_GE(centres.size(), 5u);
+        const platform::Point member = centres[4]; // the shipped columns: SI_VIP fifth
+        ASSERT_TRUE(platform::test::ClickAt(member));
+        ASSERT_TRUE(WaitFor(
+            [&] { return RoomLog().find("SORT: column=4 state=1") != std::string::npos; }, 10s));
+        ASSERT_TRUE(platform::test::ClickAt(member));
+        ASSERT_TRUE(WaitFor(
+            [&] { return RoomLog().find("SORT: column=4 state=2") != std::string::npos; }, 10s));
+        const std::string sorted = RoomLog();
+        auto cells = [&](const std::string& head) {
+            const std::size_t at = sorted.find(head);
+            const std::size_t from = sorted.find("cells=", at) + 6;
+            return sorted.substr(from, sorted.find('\n', from) - from);
+        };
+        // Ascending puts the ordinary players first, descending the members.
+        EXPECT_EQ(cells("SORT: column=4 state=1").rfind("普通", 0), 0u)
+            << cells("SORT: column=4 state=1");
+        EXPECT_EQ(cells("SORT: column=4 state=2").rfind("会员", 0), 0u)
+            << cells("SORT: column=4 state=2");
+    }
+    {
+        SCOPED_TRACE("a typed chat line comes back from the server escaped");
+        ASSERT_TRUE(platform::test::ClickAt(LayoutPoint("chat-edit")));
+        ASSERT_TRUE(
+            platform::test::Xdotool({"type", "--delay", "30", "<b>hi</b>&<script>x()</script>"}));
+        ASSERT_TRUE(platform::test::ClickAt(LayoutPoint("chat-send")));
+        const std::string escaped = "&lt;b&gt;hi&lt;/b&gt;&amp;&lt;script&gt;x()&lt;/script&gt;";
+        ASSERT_TRUE(WaitFor([&] { return RoomLog().find(escaped) != std::string::npos; }, 10s));
+        EXPECT_EQ(RoomLog().find("<b>hi"), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("the exit button closes the room, and the viewer ends");
+        ASSERT_TRUE(platform::test::ClickAt(LayoutPoint("exit")));
+        EXPECT_TRUE(WaitFor(
+            [&] { return Output().find("event kind=0 first=0 second=401") != std::string::npos; },
+            10s));
+        const auto status = viewer_->Wait(15s);
+        ASSERT_TRUE(status) << "the viewer hangs after the room closed";
+        EXPECT_EQ(*status, 0);
+        EXPECT_NE(Output().find("closed\n"), std::string::npos);
+    }
+}
+
+} // namespace
