@@ -22,8 +22,8 @@ constexpr const char* kHeaderSkins[3] = {"Common.ListHeaderL", "Common.ListHeade
 
 } // namespace
 
-PlayerList::PlayerList(RoomLink& link, std::string programFolder)
-    : link_(link), programFolder_(std::move(programFolder)) {}
+PlayerList::PlayerList(RoomData& data, std::string programFolder)
+    : data_(data), programFolder_(std::move(programFolder)) {}
 
 bool PlayerList::OnCreate(int width, int height, const engine::CreationRecord& record) {
     if (!Element::OnCreate(width, height, record)) {
@@ -75,7 +75,7 @@ int PlayerList::ContentWidth() const {
 
 int PlayerList::RowCount() const {
     return static_cast<int>(
-        link_.WithModel([](const RoomModel& model) { return model.Order().size(); }));
+        data_.Read([](const RoomModel& model) { return model.Order().size(); }));
 }
 
 void PlayerList::OnSize(int width, int height) {
@@ -125,7 +125,7 @@ void PlayerList::Select(PlayerKey key) {
 }
 
 void PlayerList::ShowPlayer(PlayerKey key) {
-    const int row = link_.WithModel([&](const RoomModel& model) {
+    const int row = data_.Read([&](const RoomModel& model) {
         const auto& order = model.Order();
         auto found = std::find(order.begin(), order.end(), key);
         return found == order.end() ? -1 : static_cast<int>(found - order.begin());
@@ -171,7 +171,7 @@ std::optional<PlayerKey> PlayerList::RowAt(int y) const {
         return std::nullopt;
     }
     const int row = (y - kHeaderHeight - scrollY_) / kRowHeight;
-    return link_.WithModel([&](const RoomModel& model) -> std::optional<PlayerKey> {
+    return data_.Read([&](const RoomModel& model) -> std::optional<PlayerKey> {
         const auto& order = model.Order();
         if (row < 0 || row >= static_cast<int>(order.size())) {
             return std::nullopt;
@@ -189,9 +189,9 @@ void PlayerList::HeaderClick(int column) {
         }
     }
     const std::size_t players =
-        link_.WithModel([](const RoomModel& model) { return model.PlayerCount(); });
+        data_.Read([](const RoomModel& model) { return model.PlayerCount(); });
     if (auto sortBy = window::HeaderSort(columns_.columns[column].id, players)) {
-        link_.SortPlayers(*sortBy,
+        data_.Sort(*sortBy,
                           state == 1 ? SortDirection::kAscending : SortDirection::kDescending);
     }
     Invalidate(nullptr, false);
@@ -295,7 +295,7 @@ void PlayerList::DrawRows(engine::Painter& painter, const engine::Rect& clip, in
     const int visibleRows = (ListHeight() - kHeaderHeight + kRowHeight - 1) / kRowHeight + 1;
     const int first = FirstVisibleRow();
     const engine::Rect rows{clip.x, top, clip.width, clip.Bottom() - top};
-    link_.WithModel([&](const RoomModel& model) {
+    data_.Read([&](const RoomModel& model) {
         const auto& order = model.Order();
         const int last = std::min(first + visibleRows, static_cast<int>(order.size()));
         for (int row = first; row < last; ++row) {

@@ -8,7 +8,7 @@
 
 #include "engine/graphics/surface.h"
 #include "engine/ui/element.h"
-#include "room/core/room_link.h"
+#include "room/module/room_data.h"
 #include "room/window/column_config.h"
 #include "room/window/player_cells.h"
 
@@ -37,7 +37,7 @@ class PlayerList : public engine::Element {
     static constexpr int kHeaderHeight = 18;
     static constexpr int kRowHeight = 18;
 
-    PlayerList(RoomLink& link, std::string programFolder);
+    PlayerList(RoomData& data, std::string programFolder);
 
     void ModelChanged();
     PlayerKey Selected() const { return selected_; }
@@ -71,7 +71,7 @@ class PlayerList : public engine::Element {
     void DrawHeaders(engine::Painter& painter, const engine::Rect& clip, int x, int y);
     void DrawRows(engine::Painter& painter, const engine::Rect& clip, int x, int y);
 
-    RoomLink& link_;
+    RoomData& data_;
     std::string programFolder_;
     window::ColumnSet columns_;
     std::array<engine::FrameSource, window::kListPictureCount> pictures_{};

@@ -28,8 +28,8 @@ engine::SlicedPanel* AddFrame(engine::Element& parent, const char* skin) {
 
 } // namespace
 
-RightColumn::RightColumn(RoomLink& link, std::string programFolder)
-    : link_(link), programFolder_(std::move(programFolder)) {}
+RightColumn::RightColumn(RoomData& data, std::string programFolder)
+    : data_(data), programFolder_(std::move(programFolder)) {}
 
 bool RightColumn::OnCreate(int width, int height, const engine::CreationRecord& record) {
     if (!SlicedPanel::OnCreate(width, height, record)) {
@@ -45,7 +45,7 @@ bool RightColumn::OnCreate(int width, int height, const engine::CreationRecord& 
         friendsTab_ = AddChild(std::move(tab), 8, 4);
         friendsTab_->Show(false);
     }
-    auto list = std::make_unique<PlayerList>(link_, programFolder_);
+    auto list = std::make_unique<PlayerList>(data_, programFolder_);
     if (list->Create("uiUserList", 256, 256, this)) {
         list_ = AddChild(std::move(list), 8, 25);
     }

@@ -4,7 +4,7 @@
 // the column, and the chat area (history and input bar) under its own tab.
 
 #include "engine/ui/ui_sliced_panel.h"
-#include "room/core/room_link.h"
+#include "room/module/room_data.h"
 
 #include <string>
 
@@ -18,7 +18,7 @@ class WebPagePanel;
 
 class RightColumn : public engine::SlicedPanel {
   public:
-    RightColumn(RoomLink& link, std::string programFolder);
+    RightColumn(RoomData& data, std::string programFolder);
 
     PlayerList* List() const { return list_; }
     ChatHistory* History() const { return history_; }
@@ -35,7 +35,7 @@ class RightColumn : public engine::SlicedPanel {
     void Layout();
     void SelectTab(CaptionButton* tab);
 
-    RoomLink& link_;
+    RoomData& data_;
     std::string programFolder_;
     engine::SlicedPanel* upperFrame_ = nullptr;
     engine::SlicedPanel* lowerFrame_ = nullptr;

@@ -65,6 +65,7 @@ RoomFrame::RoomFrame(RoomSetup setup) : setup_(std::move(setup)) {}
 RoomFrame::~RoomFrame() {
     events_.SetWake({});
     console_.reset();
+    data_.reset();
     link_.reset();
     if (socket_) {
         socket_->Release();
@@ -100,6 +101,7 @@ bool RoomFrame::OnCreate(int width, int height, const engine::CreationRecord& re
     link_ = std::make_unique<RoomLink>(*socket_, platform::SystemClock::Instance(), events_, *log_,
                                        options);
     socket_->SetSink(link_.get());
+    data_ = std::make_unique<LinkRoomData>(*link_);
     console_ = std::make_unique<RoomConsole>(*link_, static_cast<ConsoleWindow&>(*this));
     // The network thread only posts a wake-up; one is enough until the queue is drained.
     auto handle = handle_;
@@ -127,14 +129,14 @@ void RoomFrame::BuildElements() {
     tableArea_ = AddSliced(*this, std::make_unique<engine::SlicedPanel>(), "RoomPanel",
                            "Common.RoomPanelBack", 9, 64, 64, this);
     if (tableArea_) {
-        auto view = std::make_unique<TableView>(*link_, setup_.programFolder);
+        auto view = std::make_unique<TableView>(*data_, setup_.programFolder);
         if (view->Create("Container", 48, 48, this)) {
             tableView_ = tableArea_->AddChild(std::move(view), 8, 8);
         }
     }
     bottomBar_ = AddSliced(*this, std::make_unique<WebPagePanel>(), "ToolPanel",
                            "Common.RoomPanelBack", 9, 64, kBottomBarHeight, this);
-    auto column = std::make_unique<RightColumn>(*link_, setup_.programFolder);
+    auto column = std::make_unique<RightColumn>(*data_, setup_.programFolder);
     column_ = AddSliced(*this, std::move(column), "ToolPanel", "Common.ToolPanelBack", 9,
                         kColumnWidth, Height(), this);
     progress_ = AddSliced(*this, std::make_unique<ProgressPanel>(), "LoadPanel", "Common.LoadPanel",

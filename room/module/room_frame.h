@@ -20,6 +20,7 @@
 #include "room/core/room_events.h"
 #include "room/core/room_link.h"
 #include "room/core/room_log.h"
+#include "room/module/room_data.h"
 
 #include <atomic>
 #include <chrono>
@@ -108,6 +109,7 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     RoomEventQueue events_;
     std::unique_ptr<RoomLog> log_;
     std::unique_ptr<RoomLink> link_;
+    std::unique_ptr<RoomData> data_;
     std::unique_ptr<RoomConsole> console_;
     panel::LocalFriendStore* friends_ = nullptr;
     std::shared_ptr<std::atomic<bool>> wakePending_ = std::make_shared<std::atomic<bool>>(false);

@@ -22,8 +22,8 @@ constexpr std::uint32_t kNameColour = 0xFF1F2328;
 
 } // namespace
 
-TableView::TableView(const RoomLink& link, std::string programFolder)
-    : link_(link), programFolder_(std::move(programFolder)) {}
+TableView::TableView(const RoomData& data, std::string programFolder)
+    : data_(data), programFolder_(std::move(programFolder)) {}
 
 bool TableView::OnCreate(int width, int height, const engine::CreationRecord& record) {
     if (!Element::OnCreate(width, height, record)) {
@@ -64,7 +64,7 @@ const window::ChairLayout& TableView::LayoutFor(int seats) const {
 }
 
 void TableView::RoomChanged() {
-    link_.WithModel([&](const RoomModel& model) {
+    data_.Read([&](const RoomModel& model) {
         tableCount_ = model.TableCount();
         seatsPerTable_ = model.SeatsPerTable();
         return 0;
@@ -76,7 +76,7 @@ void TableView::RoomChanged() {
 
 void TableView::ModelChanged() {
     const std::uint16_t own =
-        link_.WithModel([](const RoomModel& model) { return model.ownTableMark(); });
+        data_.Read([](const RoomModel& model) { return model.ownTableMark(); });
     if (own != ownTable_) {
         ownTable_ = own;
         PlaceMarks();
@@ -235,7 +235,7 @@ bool TableView::Draw(int x, int y, int width, int height) {
         std::uint8_t sex = 0;
     };
     std::vector<std::array<SeatFace, kMostSeats>> faces;
-    link_.WithModel([&](const RoomModel& model) {
+    data_.Read([&](const RoomModel& model) {
         for (int index = first; index < last; ++index) {
             const TableEntry* entry = model.FindTable(static_cast<std::uint16_t>(index + 1));
             window::TableShown table;
@@ -284,7 +284,7 @@ TableView::Hit TableView::HitAt(int x, int y) const {
         return hit;
     }
     const window::GridPosition at = window::TablePosition(plan_, hit.table);
-    const int seats = link_.WithModel([&](const RoomModel& model) {
+    const int seats = data_.Read([&](const RoomModel& model) {
         const TableEntry* entry = model.FindTable(static_cast<std::uint16_t>(hit.table + 1));
         return entry ? static_cast<int>(entry->seats) : 0;
     });

@@ -6,7 +6,7 @@
 // events for the room window (1044 to 1047, value table * 65536 + seat).
 
 #include "engine/ui/element.h"
-#include "room/core/room_link.h"
+#include "room/module/room_data.h"
 #include "room/window/chair_layout.h"
 #include "room/window/table_drawing.h"
 #include "room/window/table_grid.h"
@@ -29,7 +29,7 @@ inline constexpr int kEventSeatRight = 1047;
 
 class TableView : public engine::Element {
   public:
-    TableView(const RoomLink& link, std::string programFolder);
+    TableView(const RoomData& data, std::string programFolder);
 
     // The room was entered anew: tables are rebuilt, the view goes back to the top.
     void RoomChanged();
@@ -68,7 +68,7 @@ class TableView : public engine::Element {
     engine::FrameSource Avatar(std::int32_t face, std::uint8_t sex);
     const engine::Texture* LoadAvatar(const window::AvatarSource& source);
 
-    const RoomLink& link_;
+    const RoomData& data_;
     std::string programFolder_;
     window::ChairLayouts layouts_{};
     window::TableArt art_;
