@@ -102,7 +102,7 @@ class Churn {
 
   private:
     std::mt19937 random_{7};
-    std::uniform_int_distribution<int> pick_{0, kTables * kSeats - 1};
+    std::uniform_int_distribution<int> pick_{0, kTables* kSeats - 1};
 };
 
 struct Window {
@@ -137,7 +137,7 @@ bool LoadSkin() {
     }
     const auto description = engine::ReadFromPacks("ResZarnet.xml");
     return description && engine::LoadResourceList(description->data(), description->size(),
-                                                    nullptr, false, engine::kDuplicatesTolerated);
+                                                   nullptr, false, engine::kDuplicatesTolerated);
 }
 
 void Build(Window& window, module::OwnRoomData& data) {
@@ -197,7 +197,8 @@ int main() {
         window.list->OnMouseWheel(0, 0, frame % 400 >= 200);
         listFrames.push_back(DrawFrame(window));
     }
-    const std::size_t players = data.Read([](const RoomModel& model) { return model.PlayerCount(); });
+    const std::size_t players =
+        data.Read([](const RoomModel& model) { return model.PlayerCount(); });
     std::printf("room of %d tables, %zu players, %d changes a frame (200 a second at 30 fps)\n",
                 kTables, players, kChangesPerFrame);
     Report("frame, table view scrolling:", tableFrames);

@@ -1,4 +1,5 @@
 #include "room/module/chat_history.h"
+#include "room/module/module_tasks.h"
 
 #include "engine/ui/element_root.h"
 #include "engine/window_host/root_window.h"
@@ -32,7 +33,8 @@ class ChatHistory::Document : public engine::WebViewSink,
         host_ = platform::CreateWindow(platform::WindowCreation{
             platform::kStaticClass, "",
             platform::kStyleChild | (visible_ ? platform::kStyleVisible : 0u), rect_, room});
-        if (!host_) {
+        // Web pages need the real window system (WebKitGTK); elsewhere lines only queue.
+        if (!host_ || platform::CurrentBackend() != platform::Backend::Gtk) {
             return;
         }
         view_ = engine::WebView::CreateWebView();
@@ -83,7 +85,7 @@ class ChatHistory::Document : public engine::WebViewSink,
         }
         if (schedule) {
             std::weak_ptr<Document> weak = weak_from_this();
-            platform::PostTask([weak] {
+            PostModuleTask([weak] {
                 if (auto document = weak.lock()) {
                     document->Flush();
                 }
@@ -200,7 +202,11 @@ ChatHistory::ChatHistory(std::string programFolder) : programFolder_(std::move(p
 ChatHistory::~ChatHistory() {
     if (document_) {
         std::shared_ptr<Document> document = document_;
-        platform::PostTask([document] { document->Stop(); });
+        if (platform::OnMainThread()) {
+            document->Stop();
+        } else {
+            PostModuleTask([document] { document->Stop(); });
+        }
     }
 }
 
@@ -243,7 +249,7 @@ void ChatHistory::OnSize(int width, int height) {
         std::weak_ptr<Document> weak = document_;
         platform::WindowHandle room = window->handle();
         // The web view is made by the main loop, outside the window's lock.
-        platform::PostTask([weak, room] {
+        PostModuleTask([weak, room] {
             if (auto document = weak.lock()) {
                 document->Start(room);
             }

@@ -191,8 +191,7 @@ void PlayerList::HeaderClick(int column) {
     const std::size_t players =
         data_.Read([](const RoomModel& model) { return model.PlayerCount(); });
     if (auto sortBy = window::HeaderSort(columns_.columns[column].id, players)) {
-        data_.Sort(*sortBy,
-                          state == 1 ? SortDirection::kAscending : SortDirection::kDescending);
+        data_.Sort(*sortBy, state == 1 ? SortDirection::kAscending : SortDirection::kDescending);
     }
     Invalidate(nullptr, false);
     Notify(kEventPlayerList, kListSorted, (column << 16) | state);

@@ -1,4 +1,5 @@
 #include "room/module/room_frame.h"
+#include "room/module/module_tasks.h"
 
 #include "channel/channel_keys.h"
 #include "engine/ui/element_root.h"
@@ -291,7 +292,7 @@ void RoomFrame::NotifyLobby(std::int32_t kind, std::int32_t first, std::intptr_t
     const platform::WindowHandle handle = Handle();
     // Sent from the main loop, outside the window's lock: the lobby may destroy the room
     // while it answers.
-    platform::PostTask([handle, kind, first, second, text = std::move(keepAlive)] {
+    PostModuleTask([handle, kind, first, second, text = std::move(keepAlive)] {
         if (!platform::IsWindow(handle)) {
             return;
         }
@@ -649,7 +650,7 @@ void RoomFrame::ShowRoomMenu() {
         return;
     }
     // The menu runs a loop of its own: it is shown from the main loop, outside the lock.
-    platform::PostTask([handle, root] {
+    PostModuleTask([handle, root] {
         if (!platform::IsWindow(handle) || engine::FindRootWindow(handle) != root) {
             return;
         }

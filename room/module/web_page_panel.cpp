@@ -1,4 +1,5 @@
 #include "room/module/web_page_panel.h"
+#include "room/module/module_tasks.h"
 
 #include "engine/window_host/root_window.h"
 #include "engine/window_host/web_view.h"
@@ -40,7 +41,8 @@ class WebPagePanel::Page : public engine::WebViewSink {
         }
     }
     void Open(const std::string& address) {
-        if (!host_ && room_ && platform::IsWindow(room_)) {
+        if (!host_ && room_ && platform::IsWindow(room_) &&
+            platform::CurrentBackend() == platform::Backend::Gtk) {
             host_ = platform::CreateWindow(platform::WindowCreation{
                 platform::kStaticClass, "",
                 platform::kStyleChild | (visible_ ? platform::kStyleVisible : 0u), rect_, room_});
@@ -78,7 +80,11 @@ class WebPagePanel::Page : public engine::WebViewSink {
 WebPagePanel::~WebPagePanel() {
     if (page_) {
         std::shared_ptr<Page> page = page_;
-        platform::PostTask([page] { page->Stop(); });
+        if (platform::OnMainThread()) {
+            page->Stop();
+        } else {
+            PostModuleTask([page] { page->Stop(); });
+        }
     }
 }
 
@@ -91,7 +97,7 @@ bool WebPagePanel::Open(const std::string& address) {
         Place();
     }
     std::weak_ptr<Page> weak = page_;
-    platform::PostTask([weak, address] {
+    PostModuleTask([weak, address] {
         if (auto page = weak.lock()) {
             page->Open(address);
         }

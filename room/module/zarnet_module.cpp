@@ -8,6 +8,7 @@
 #include "platform/path_mapping.h"
 #include "platform/program_folder.h"
 #include "platform/window/dialogs.h"
+#include "room/module/module_tasks.h"
 #include "room/module/room_app.h"
 #include "room/module/room_panel.h"
 #include "room/module/room_texts.h"
@@ -73,8 +74,11 @@ PANEL_MODULE_EXPORT std::int32_t PanelModelExit() {
     if (!state) {
         return 1;
     }
+    // Work the module left to the main loop runs while the module's code is still there.
+    room::module::DrainModuleTasks(std::chrono::seconds(2));
     if (state->engineReady) {
         engine::EngineRelease();
+        room::module::DrainModuleTasks(std::chrono::seconds(2));
     }
     state.reset();
     return 1;

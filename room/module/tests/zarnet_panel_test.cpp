@@ -1,0 +1,128 @@
+// The room module as the lobby meets it through the panel contract, on the headless
+// window system: its exports, its panel object's edge cases and its notifications.
+
+#include "panel/panel_module.h"
+#include "panel/room_panel_object.h"
+#include "panel/send_panel_event.h"
+#include "platform/module.h"
+#include "platform/window/window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// One loading of the module per process, as in the lobby; one panel object per test.
+class ZarnetPanel : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(platform::StartWindowSystem(platform::Backend::Headless));
+        module_ = new platform::Module();
+        ASSERT_TRUE(module_->Load(std::string(LOBBY_STAGE_DIR) + "/Lobby/Panels/Zarnet.so"))
+            << module_->Error();
+        init_ = module_->SymbolAs<panel::PanelModelInitFunction>(panel::kPanelModelInitName);
+        create_ = module_->SymbolAs<panel::PanelInterfaceCreateFunction>(
+            panel::kPanelInterfaceCreateName);
+        exit_ = module_->SymbolAs<panel::PanelModelExitFunction>(panel::kPanelModelExitName);
+        ASSERT_TRUE(init_ && create_ && exit_);
+        ASSERT_EQ(init_(), 1);
+    }
+    static void TearDownTestSuite() {
+        if (exit_) {
+            EXPECT_EQ(exit_(), 1);
+        }
+        delete module_;
+        module_ = nullptr;
+        platform::StopWindowSystem();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(create_);
+        room_ = static_cast<panel::RoomPanelObject*>(create_());
+        ASSERT_NE(room_, nullptr);
+        platform::RegisterWindowClass(platform::WindowClass{
+            "LobbyStandIn",
+            [this](platform::WindowHandle w, std::uint32_t m, std::uintptr_t wp,
+                   std::intptr_t lp) -> platform::MessageResult {
+                if (m == panel::kPanelEventMessage) {
+                    events_.push_back(*panel::PanelEventRecord(lp));
+                    return 0;
+                }
+                return platform::DefaultWindowProcedure(w, m, wp, lp);
+            }});
+        lobby_ = platform::CreateWindow(platform::WindowCreation{
+            "LobbyStandIn", "lobby", platform::kStyleVisible, platform::Rect{0, 0, 1024, 720}});
+        ASSERT_NE(lobby_, nullptr);
+    }
+    void TearDown() override {
+        if (room_) {
+            room_->Destroy();
+        }
+        if (lobby_) {
+            platform::DestroyWindow(lobby_);
+        }
+        platform::UnregisterWindowClass("LobbyStandIn");
+    }
+    const char* Folder() const { return folder_.c_str(); }
+
+    static inline platform::Module* module_ = nullptr;
+    static inline panel::PanelModelInitFunction init_ = nullptr;
+    static inline panel::PanelInterfaceCreateFunction create_ = nullptr;
+    static inline panel::PanelModelExitFunction exit_ = nullptr;
+    panel::RoomPanelObject* room_ = nullptr;
+    platform::WindowHandle lobby_ = nullptr;
+    std::vector<panel::PanelEvent> events_;
+    std::string folder_ = std::string(LOBBY_STAGE_DIR) + "/Lobby/";
+};
+
+TEST_F(ZarnetPanel, NamesAndRecordsWithoutAWindow) {
+    EXPECT_EQ(room_->Name(), nullptr);
+    EXPECT_EQ(room_->SetName(""), 0);
+    EXPECT_EQ(room_->SetName(nullptr), 0);
+    EXPECT_EQ(room_->SetName("Zarnet"), 1);
+    EXPECT_EQ(room_->SetName(""), 0);
+    EXPECT_STREQ(room_->Name(), "Zarnet");
+    panel::RoomEntryRecord entry{};
+    std::strcpy(entry.server_address, "127.0.0.1");
+    std::strcpy(entry.server_port, "1");
+    entry.room_id = 7;
+    // Kept for a later connect, but nothing is entered without a window.
+    EXPECT_EQ(room_->SetRoomInfo(&entry), 0);
+    EXPECT_EQ(room_->Window(), nullptr);
+    EXPECT_EQ(room_->DestroyPanelWindow(), 0);
+    EXPECT_EQ(room_->Move(0, 0, 10, 10), 0);
+    EXPECT_EQ(room_->Reserved8(), 0);
+    EXPECT_EQ(room_->Reserved16(), 0);
+    EXPECT_EQ(room_->Reserved17(), 0);
+    EXPECT_EQ(room_->MayClose("x"), 1);
+    EXPECT_EQ(room_->SetContent(5, "http://example.org/"), 1);
+}
+
+TEST_F(ZarnetPanel, OneWindowPerObjectAndItsCloseRequestGoesToTheLobby) {
+    platform::WindowHandle window = room_->CreatePanelWindow("Zarnet", lobby_, 0, Folder());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(room_->Window(), window);
+    // A second window is refused and the first one stays.
+    EXPECT_EQ(room_->CreatePanelWindow("Zarnet", lobby_, 0, Folder()), nullptr);
+    EXPECT_EQ(room_->Window(), window);
+    EXPECT_EQ(room_->Move(0, 0, 1024, 720), 1);
+    EXPECT_EQ(room_->Show(1), 1);
+    // The close request is the lobby's to carry out: the room asks with kind 0.
+    EXPECT_EQ(room_->Close(), 1);
+    platform::WaitServingSentMessages(
+        [&] {
+            platform::DispatchWaitingMessages();
+            return !events_.empty();
+        },
+        std::chrono::seconds(5));
+    ASSERT_EQ(events_.size(), 1u);
+    EXPECT_EQ(events_[0].kind, panel::kRoomClosedByUser);
+    EXPECT_TRUE(platform::IsWindow(window));
+    EXPECT_EQ(room_->DestroyPanelWindow(), 1);
+    EXPECT_EQ(room_->Window(), nullptr);
+    EXPECT_FALSE(platform::IsWindow(window));
+}
+
+} // namespace
