@@ -79,6 +79,10 @@ class ChatHistory::Document : public engine::WebViewSink,
                 return;
             }
             pending_.push_back(std::move(html));
+            // Only the newest lines would reach the page anyway.
+            if (pending_.size() > 2 * kKeptLines) {
+                pending_.erase(pending_.begin(), pending_.end() - kKeptLines);
+            }
             ++written_;
             schedule = !flushScheduled_;
             flushScheduled_ = true;

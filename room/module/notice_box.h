@@ -39,14 +39,4 @@ class NoticeBox : public engine::SlicedPanel {
     bool closing_ = false;
 };
 
-// The progress panel shown while the room's tables and players load.
-class ProgressPanel : public engine::SlicedPanel {
-  public:
-    void SetProgress(const std::string& gbkText);
-    bool OnCreate(int width, int height, const engine::CreationRecord& record) override;
-
-  private:
-    engine::Label* text_ = nullptr;
-};
-
 } // namespace room::module

@@ -14,6 +14,7 @@
 #include "room/module/chat_history.h"
 #include "room/module/notice_box.h"
 #include "room/module/player_list.h"
+#include "room/module/progress_panel.h"
 #include "room/module/right_column.h"
 #include "room/module/room_texts.h"
 #include "room/module/room_tool_bar.h"
