@@ -317,6 +317,7 @@ std::intptr_t RoomFrame::WindowMessage(std::uint32_t message, std::uintptr_t wpa
             if (link_) {
                 link_->IdleTick();
             }
+            RefreshFriendMarks(false);
             return 0;
         }
         if (wparam == kPlayTimeTimer) {
@@ -418,8 +419,11 @@ void RoomFrame::Apply(const RoomEvent& event) {
         }
     } else if (std::holds_alternative<EntryAppliedEvent>(event) ||
                std::holds_alternative<ModelChangedEvent>(event)) {
-        if (std::holds_alternative<EntryAppliedEvent>(event) && progress_) {
-            progress_->Show(false);
+        if (std::holds_alternative<EntryAppliedEvent>(event)) {
+            if (progress_) {
+                progress_->Show(false);
+            }
+            RefreshFriendMarks(true); // a new room: every player is looked up again
         }
         if (tableView_) {
             tableView_->ModelChanged();
@@ -604,6 +608,43 @@ void RoomFrame::LogSortedList(int column, int state) {
         return 0;
     });
     log_->Line(line);
+}
+
+void RoomFrame::SetFriendStore(panel::LocalFriendStore* store) {
+    friends_ = store;
+    RefreshFriendMarks(true);
+}
+
+void RoomFrame::RefreshFriendMarks(bool again) {
+    if (!friends_ || !link_) {
+        return;
+    }
+    if (again) {
+        marked_.clear();
+    }
+    // The keys are taken under the room's lock; the lobby's store is asked outside it.
+    std::vector<PlayerKey> unknown = link_->WithModel([&](const RoomModel& model) {
+        std::vector<PlayerKey> keys;
+        for (PlayerKey key : model.Order()) {
+            if (!marked_.count(key)) {
+                keys.push_back(key);
+            }
+        }
+        return keys;
+    });
+    bool changed = false;
+    for (PlayerKey key : unknown) {
+        marked_.insert(key);
+        const auto id = static_cast<std::int64_t>(key);
+        const std::int8_t mark = friends_->IsBlocked(id) ? -1 : friends_->IsFriend(id) ? 1 : 0;
+        if (mark != 0 || again) {
+            link_->SetFriendMark(key, mark);
+            changed = changed || mark != 0;
+        }
+    }
+    if (changed && column_ && column_->List()) {
+        column_->List()->ModelChanged();
+    }
 }
 
 void RoomFrame::OnPlayerClick(int kind, PlayerKey key) {

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 namespace room::module {
 
@@ -59,7 +60,7 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     void SetLogin(const panel::LoginResultRecord& login);
     void Enter(const RoomEntry& entry, int flags);
     void Reconnect(int flags);
-    void SetFriendStore(panel::LocalFriendStore* store) { friends_ = store; }
+    void SetFriendStore(panel::LocalFriendStore* store);
     void SetContent(int part, const std::string& address);
     bool MayClose(const std::string& gbkText);
     // The close request of the window (close command, closing notice, the exit button):
@@ -91,6 +92,8 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     void OnPlayerClick(int kind, PlayerKey key);
     void LogSortedList(int column, int state);
     void LogLayout();
+    // Friend and blocked marks of the players not looked up yet (all with `again`).
+    void RefreshFriendMarks(bool again);
     void LocatePlayer(PlayerKey key);
     void JoinFreeSeat();
     void ShowRoomMenu();
@@ -112,6 +115,7 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     std::unique_ptr<RoomData> data_;
     std::unique_ptr<RoomConsole> console_;
     panel::LocalFriendStore* friends_ = nullptr;
+    std::unordered_set<PlayerKey> marked_; // players looked up in the friend store
     std::shared_ptr<std::atomic<bool>> wakePending_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<platform::WindowHandle>> handle_ =
         std::make_shared<std::atomic<platform::WindowHandle>>(nullptr);
