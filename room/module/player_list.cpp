@@ -67,7 +67,7 @@ int PlayerList::ListHeight() const {
 
 int PlayerList::ContentWidth() const {
     int width = 0;
-    for (const window::ColumnSpec& column : columns_.columns) {
+    for (const window::ColumnInfo& column : columns_.columns) {
         width += column.width;
     }
     return width;
@@ -263,7 +263,7 @@ void PlayerList::DrawHeaders(engine::Painter& painter, const engine::Rect& clip,
     int left = x + scrollX_;
     const int count = static_cast<int>(columns_.columns.size());
     for (int i = 0; i < count; ++i) {
-        const window::ColumnSpec& column = columns_.columns[i];
+        const window::ColumnInfo& column = columns_.columns[i];
         const int piece = i == 0 ? 0 : i == count - 1 ? 2 : 1;
         const auto& frames = headerPieces_[piece];
         const int state = sortState_[i];
@@ -310,7 +310,7 @@ void PlayerList::DrawRows(engine::Painter& painter, const engine::Rect& clip, in
             painter.FillRect(&rows, {x, rowY, clip.width, kRowHeight}, back);
             painter.FillRect(&rows, {x, rowY + kRowHeight - 1, clip.width, 1}, kGridColour);
             int left = x + scrollX_;
-            for (const window::ColumnSpec& column : columns_.columns) {
+            for (const window::ColumnInfo& column : columns_.columns) {
                 const engine::Rect cellClip{
                     std::max(left, rows.x), std::max(rowY, rows.y),
                     std::min(left + column.width, rows.Right()) - std::max(left, rows.x),

@@ -180,6 +180,7 @@ void RoomFrame::LogLayout() {
     std::string line = "LAYOUT: size=" + std::to_string(Width()) + "x" + std::to_string(Height()) +
                        " tables=" + at({tableView_->AbsoluteX(), tableView_->AbsoluteY()}) +
                        " exit=" + at(toolBar_->ButtonCentre(kToolExit)) +
+                       " help=" + at(toolBar_->ButtonCentre(kToolHelp)) +
                        " chat-edit=" + at(column_->Bar()->EditCentre()) +
                        " chat-send=" + at(column_->Bar()->SendCentre()) + " headers=";
     const int count = static_cast<int>(column_->List()->Columns().columns.size());

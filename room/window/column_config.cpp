@@ -40,7 +40,7 @@ ColumnSet ParseColumns(std::string_view xml) {
     }
     for (engine::XmlElement node = reader.FirstChildElement(root, "column"); node;
          node = reader.NextSiblingElement(node, "column")) {
-        ColumnSpec column;
+        ColumnInfo column;
         column.caption = reader.GetAttributeExact(node, "caption", "");
         if (column.caption.empty()) {
             column.caption = " ";

@@ -36,14 +36,14 @@ enum ColumnId : int {
 
 inline constexpr int kMinimumColumnWidth = 20;
 
-struct ColumnSpec {
+struct ColumnInfo {
     std::string caption; // GBK; an empty caption becomes " "
     int id = kUnknownColumn;
     int width = kMinimumColumnWidth;
 };
 
 struct ColumnSet {
-    std::vector<ColumnSpec> columns;
+    std::vector<ColumnInfo> columns;
     // The first column of each identifier, or -1.
     std::array<int, kColumnIdCount> columnOf{};
     int ColumnOf(int id) const { return id >= 0 && id < kColumnIdCount ? columnOf[id] : -1; }

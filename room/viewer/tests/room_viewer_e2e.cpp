@@ -355,6 +355,16 @@ TEST_F(RoomViewerEndToEnd, SitSortChatAndCloseThroughRealInput) {
         EXPECT_EQ(RoomLog().find("<b>hi"), std::string::npos);
     }
     {
+        SCOPED_TRACE("the help button asks the lobby for the game's help page");
+        ASSERT_TRUE(platform::test::ClickAt(LayoutPoint("help")));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return Output().find("event kind=3 first=7 second=shengji") != std::string::npos;
+            },
+            10s))
+            << Output();
+    }
+    {
         SCOPED_TRACE("the exit button closes the room, and the viewer ends");
         ASSERT_TRUE(platform::test::ClickAt(LayoutPoint("exit")));
         EXPECT_TRUE(WaitFor(

@@ -58,7 +58,7 @@ TEST(ColumnConfig, ADamagedOrMissingFileGivesNoColumns) {
 TEST(ColumnConfig, TheShippedFileNamesKnownColumnsOnly) {
     const ColumnSet set = LoadColumns(std::string(LOBBY_SOURCE_DIR) + "/room/data/");
     ASSERT_FALSE(set.columns.empty());
-    for (const ColumnSpec& column : set.columns) {
+    for (const ColumnInfo& column : set.columns) {
         EXPECT_NE(column.id, kUnknownColumn) << column.caption;
     }
     EXPECT_GE(set.ColumnOf(SI_NICKNAME), 0);
