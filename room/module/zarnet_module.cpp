@@ -13,6 +13,8 @@
 #include "room/module/room_panel.h"
 #include "room/module/room_texts.h"
 
+#include <dlfcn.h>
+
 #include <memory>
 #include <new>
 
@@ -30,6 +32,15 @@ std::unique_ptr<ModuleState>& Module() {
     return state;
 }
 
+// WebKit runs threads of its own (JavaScriptCore's heap scavenger) that outlive every web
+// view. Unloading this module must not unload WebKit under them, so its libraries, already
+// loaded with the module, are pinned for the life of the process.
+void PinWebKit() {
+    for (const char* library : {"libjavascriptcoregtk-4.1.so.0", "libwebkit2gtk-4.1.so.0"}) {
+        ::dlopen(library, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+
 std::string ModuleFolder() {
     return platform::ModuleFolderOf(reinterpret_cast<const void*>(&ModuleFolder));
 }
@@ -42,6 +53,7 @@ PANEL_MODULE_EXPORT std::int32_t PanelModelInit() {
         return state->engineReady ? 1 : 0;
     }
     state = std::make_unique<ModuleState>();
+    PinWebKit();
     const std::string folder = ModuleFolder();
     std::string error;
     state->links =

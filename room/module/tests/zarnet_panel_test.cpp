@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -126,3 +127,38 @@ TEST_F(ZarnetPanel, OneWindowPerObjectAndItsCloseRequestGoesToTheLobby) {
 }
 
 } // namespace
+
+// A host may unload the module after its last room and load it again later: nothing the
+// module started (its web pages' threads included) may be left running in unloaded code.
+TEST(ZarnetReload, TheModuleLoadsUnloadsAndLoadsAgainInOneProcess) {
+    ASSERT_TRUE(platform::StartWindowSystem(platform::Backend::Headless));
+    platform::RegisterWindowClass(
+        platform::WindowClass{"ReloadHost", platform::DefaultWindowProcedure});
+    platform::WindowHandle host = platform::CreateWindow(platform::WindowCreation{
+        "ReloadHost", "host", platform::kStyleVisible, platform::Rect{0, 0, 800, 600}});
+    ASSERT_NE(host, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        platform::Module module(std::string(LOBBY_STAGE_DIR) + "/Lobby/Panels/Zarnet.so");
+        ASSERT_TRUE(module.IsLoaded()) << module.Error();
+        auto init = module.SymbolAs<panel::PanelModelInitFunction>(panel::kPanelModelInitName);
+        auto create =
+            module.SymbolAs<panel::PanelInterfaceCreateFunction>(panel::kPanelInterfaceCreateName);
+        auto exit = module.SymbolAs<panel::PanelModelExitFunction>(panel::kPanelModelExitName);
+        ASSERT_TRUE(init && create && exit);
+        ASSERT_EQ(init(), 1);
+        auto* room = static_cast<panel::RoomPanelObject*>(create());
+        ASSERT_NE(room, nullptr);
+        EXPECT_NE(room->CreatePanelWindow("Zarnet", host, 0,
+                                          (std::string(LOBBY_STAGE_DIR) + "/Lobby/").c_str()),
+                  nullptr);
+        room->Destroy();
+        EXPECT_EQ(exit(), 1);
+        module.Unload();
+        // Long enough for any thread left behind to run again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    platform::DestroyWindow(host);
+    platform::UnregisterWindowClass("ReloadHost");
+    platform::StopWindowSystem();
+}
