@@ -1,0 +1,123 @@
+#include "lobby/core/catalogue_tree.h"
+
+#include "engine/text/gbk_text.h"
+#include "platform/code_page.h"
+
+#include <array>
+
+namespace lobby {
+
+namespace {
+
+const std::string& PersonSuffix() {
+    static const std::string suffix = platform::Utf8ToGbk("人]");
+    return suffix;
+}
+
+std::string WithCount(const std::string& caption, std::int32_t count) {
+    return caption + " [" + std::to_string(count) + PersonSuffix();
+}
+
+// The three groups of SORTNODE, in their order, and which group a game goes to.
+std::array<std::string, 3> GroupCaptions() {
+    return {platform::Utf8ToGbk("普通房间模块"), platform::Utf8ToGbk("单通讯房间模块"),
+            platform::Utf8ToGbk("其他房间模块")};
+}
+
+std::size_t GroupOf(const CatalogueGame& game) {
+    if (engine::GbkEqualsNoCase(game.room_module, "Zarnet")) {
+        return 0;
+    }
+    if (engine::GbkEqualsNoCase(game.room_module, "ZarnetOne")) {
+        return 1;
+    }
+    return 2;
+}
+
+} // namespace
+
+std::string CatalogueTree::RoomCaption(const CatalogueRoom& room, const std::string* status) {
+    return status ? room.caption : WithCount(room.caption, room.online);
+}
+
+std::string CatalogueTree::GameCaption(const CatalogueGame& game, bool show_game_key,
+                                       const std::string* status) {
+    if (show_game_key) {
+        return game.caption + " [" + game.keyword + "]";
+    }
+    return status ? game.caption : WithCount(game.caption, GameCatalogue::GameTotal(game));
+}
+
+std::string CatalogueTree::AreaCaption(const CatalogueArea& area, const std::string* status) {
+    if (status) {
+        return area.caption + " [" + *status + "]";
+    }
+    return WithCount(area.caption, GameCatalogue::AreaTotal(area));
+}
+
+void CatalogueTree::Build(const TreeOptions& options, const std::string& status,
+                          const std::function<std::int32_t(const CatalogueGame&)>& game_image) {
+    tree_.DeleteAllItems();
+    items_.clear();
+    auto& areas = catalogue_.areas();
+    for (std::size_t a = 0; a < areas.size(); ++a) {
+        CatalogueArea& area = areas[a];
+        area.item =
+            tree_.InsertItem(area.caption.c_str(), panel::kTreeTopLevel, kImageArea, kImageArea);
+        items_[area.item] = {CatalogueNode::Area, a, 0, 0};
+        std::array<std::uint32_t, 3> groups{};
+        if (options.sort_node) {
+            const auto captions = GroupCaptions();
+            for (std::size_t i = 0; i < groups.size(); ++i) {
+                groups[i] = tree_.InsertItem(captions[i].c_str(), area.item, kImageGroup,
+                                             kImageGroupSelected);
+            }
+        }
+        for (std::size_t g = 0; g < area.games.size(); ++g) {
+            const std::uint32_t parent =
+                options.sort_node ? groups[GroupOf(area.games[g])] : area.item;
+            InsertGame(a, g, parent, game_image(area.games[g]));
+        }
+        if (options.sort_node) {
+            for (std::uint32_t group : groups) {
+                tree_.Expand(group, panel::kTreeExpandCode);
+            }
+        }
+        tree_.Expand(area.item, panel::kTreeExpandCode);
+    }
+    RefreshCaptions(options, &status);
+}
+
+void CatalogueTree::InsertGame(std::size_t a, std::size_t g, std::uint32_t parent,
+                               std::int32_t image) {
+    CatalogueGame& game = catalogue_.areas()[a].games[g];
+    game.item = tree_.InsertItem(game.caption.c_str(), parent, image, image);
+    items_[game.item] = {CatalogueNode::Game, a, g, 0};
+    for (std::size_t r = 0; r < game.rooms.size(); ++r) {
+        CatalogueRoom& room = game.rooms[r];
+        room.item = tree_.InsertItem(room.caption.c_str(), game.item, kImageRoom, kImageRoom);
+        items_[room.item] = {CatalogueNode::Room, a, g, r};
+    }
+}
+
+void CatalogueTree::RefreshCaptions(const TreeOptions& options, const std::string* status) {
+    for (auto& area : catalogue_.areas()) {
+        for (auto& game : area.games) {
+            for (auto& room : game.rooms) {
+                tree_.SetItemText(room.item, RoomCaption(room, status).c_str());
+            }
+            tree_.SetItemText(game.item, GameCaption(game, options.show_game_key, status).c_str());
+        }
+        tree_.SetItemText(area.item, AreaCaption(area, status).c_str());
+    }
+}
+
+std::optional<CatalogueNode> CatalogueTree::NodeOf(std::uint32_t item) const {
+    auto found = items_.find(item);
+    if (found == items_.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+} // namespace lobby
