@@ -1,6 +1,6 @@
 #include "lobby/core/lobby_texts.h"
 
-#include "lobby/core/html_text.h"
+#include "message_panel/message_page.h"
 #include "platform/code_page.h"
 
 namespace lobby::texts {
@@ -35,9 +35,9 @@ std::string HotKeyTaken(char letter) {
 std::string LobbyCheckFailedPage(const std::string& home_page, const std::string& download_page) {
     return Gbk("<div id=\"outer\" style=\"width:366px;height:71px\" ><div id=\"middle\" ><div "
                "id=\"inner\" >大厅版本校验失败，如果出现异常情况，请到<a href=\"") +
-           EscapeHtml(home_page) +
+           message_panel::EscapeHtml(home_page) +
            Gbk("\" target=\"_blank\">官网</a>下载最新大厅安装版本(<a href=\"") +
-           EscapeHtml(download_page) +
+           message_panel::EscapeHtml(download_page) +
            Gbk("\" target=\"_blank\">点击下载</a> )!</div></div></div>");
 }
 
