@@ -273,3 +273,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+#include "lobby/core/tool_target.h"
+
+namespace {
+
+TEST(ToolTarget, WebCommandsAreADollarAWordAndAColon) {
+    struct Case {
+        const char* target;
+        bool web_command;
+    } cases[] = {
+        {"$AUTH:http://x/", true}, {"$winexec:calc", true}, {"$A_1:", true},         {"$:x", false},
+        {"x$AUTH:y", false},       {"$AU TH:y", false},     {"http://home/", false}, {"", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(lobby::IsWebCommandTarget(c.target), c.web_command) << c.target;
+    }
+    EXPECT_TRUE(lobby::IsWebAddress("https://a.example/x?y=1"));
+    EXPECT_FALSE(lobby::IsWebAddress("file:///etc/passwd"));
+    EXPECT_FALSE(lobby::IsWebAddress("http://a b"));
+}
+
+} // namespace
