@@ -2,9 +2,7 @@
 # Runs the program against the local platform. Builds what is missing first, starts the
 # local platform with the demo data on 127.0.0.1 (it writes the client files with its
 # live ports into the program folder), then runs the lobby and stops the platform when
-# the lobby ends. Until the lobby program exists, the login dialog is shown through the
-# lobby's stand-in (login-host), or the script says how to log in with login-probe.
-# Ctrl+C stops everything.
+# the lobby ends. Ctrl+C stops everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -61,28 +59,5 @@ echo "  update files           ${web}VudeVori/Games/<keyword>.key"
 echo "  client files written   $program/Lobby.ini, LineServer.Ini, AutoServer.ini"
 echo "Demo accounts (password demo123): huiyuan (member), putong (not a member), suoding (locked)."
 
-if [[ -x $program/Lobby ]]; then
-    "$program/Lobby" "$@"
-    exit $?
-fi
-
-# Until the lobby exists, its stand-in shows the real login dialog (Panels/Ostrel.so) and
-# prints what the lobby would be told; closing its small "Lobby" window ends it.
-if [[ -x $stage/tools/login-host && -f $program/Panels/Ostrel.so ]]; then
-    echo
-    echo "The lobby program is not built yet; showing the login dialog through its stand-in."
-    "$stage/tools/login-host" --module "$program/Panels/Ostrel.so" --folder "$(realpath "$program")/" \
-        --page0 "${web}banner/msg.html" --page1 "${web}banner/logintop.html" || true
-    exit 0
-fi
-
-echo
-echo "The lobby program is not built yet; what runs today is in $stage/tools:"
-ls -1 "$stage/tools" | sed 's/^/  /'
-echo "Log in as the login panel will, from another terminal (the password is read from the"
-echo "terminal, pushed files land in the program folder):"
-echo "  $stage/tools/login-probe --ini $program/Lobby.ini --host 127.0.0.1 --port $auth_port \\"
-echo "      --account huiyuan --password - --dir $program"
-echo "Ctrl+C stops the local platform."
-wait "$platform" || true
-platform=""
+"$program/Lobby" "$@" || status=$?
+exit "${status:-0}"

@@ -1,0 +1,228 @@
+// The lobby as a user meets it, on a real X display with a window manager: started from a
+// copy of the staged program folder, driven with real input through xdotool.
+#include "lobby/tests/scratch_folder.h"
+#include "platform/code_page.h"
+#include "platform/process.h"
+#include "test_support/spawn_logged.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const char* kXdotool = "/usr/bin/xdotool";
+
+bool DisplayAvailable() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display && fs::exists(kXdotool);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs xdotool and gives what it printed.
+std::string Xdotool(const std::vector<std::string>& arguments, const std::string& scratch) {
+    const std::string log = scratch + "xdotool.out";
+    fs::remove(log);
+    std::vector<std::string> argv = {kXdotool};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    test_support::RunLogged(argv, log);
+    return ReadFile(log);
+}
+
+// A window manager for the display while the suite runs: without one, activation,
+// focus and stacking do nothing.
+class WindowManager {
+  public:
+    WindowManager() {
+        if (fs::exists("/usr/bin/openbox")) {
+            pid_ = test_support::SpawnLogged({"/usr/bin/openbox"}, "/dev/null");
+            std::this_thread::sleep_for(500ms);
+        }
+    }
+    ~WindowManager() {
+        if (pid_ > 0) {
+            ::kill(-pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+class LobbyE2e : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (DisplayAvailable()) {
+            window_manager_ = new WindowManager();
+        }
+    }
+    static void TearDownTestSuite() {
+        delete window_manager_;
+        window_manager_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (!DisplayAvailable()) {
+            GTEST_SKIP() << "needs an X display and xdotool (scripts/with-display.sh)";
+        }
+        // A copy of the staged program, with its own settings and its own lock folder,
+        // so nothing else on the machine counts as "the running lobby".
+        const fs::path stage = LOBBY_STAGE_DIR;
+        fs::copy(stage / "Lobby", fs::path(root_.path()) / "Lobby",
+                 fs::copy_options::recursive | fs::copy_options::skip_symlinks);
+        fs::copy(stage / "LobbyShell", fs::path(root_.path()) / "LobbyShell");
+        for (const char* name :
+             {"Lobby.ini", "lobby.zip", "vimbry.zip", "inside.ini", "LocalFriends.xml"}) {
+            fs::remove(fs::path(root_.path()) / "Lobby" / name);
+        }
+        title_ = "游戏大厅E2E" + std::to_string(::getpid());
+        root_.Write("Lobby/Lobby.ini", platform::Utf8ToGbk("[CONFIG]\nTITLE=" + title_ + "\n"));
+        root_.Write("run/.keep", "");
+        setenv("XDG_RUNTIME_DIR", root_.File("run").c_str(), 1);
+    }
+    void TearDown() override {
+        for (pid_t pid : lobbies_) {
+            ::kill(-pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    pid_t StartLobby(const std::string& log) {
+        pid_t pid = test_support::SpawnLogged({root_.File("Lobby/Lobby")}, root_.File(log));
+        if (pid > 0) {
+            lobbies_.push_back(pid);
+        }
+        return pid;
+    }
+    // The lobby's main window (by its title), waiting for it to appear.
+    std::string WaitForWindow(const std::string& name, std::chrono::seconds limit = 20s) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            std::istringstream ids(
+                Xdotool({"search", "--onlyvisible", "--name", "^" + name + "$"}, root_.path()));
+            std::string id;
+            if (ids >> id) {
+                return id;
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+        return {};
+    }
+    // Whether the process ended with status 0 within the limit.
+    std::optional<int> WaitForExit(pid_t pid, std::chrono::seconds limit = 20s) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                std::erase(lobbies_, pid);
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return std::nullopt;
+    }
+    struct Geometry {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Geometry WindowGeometry(const std::string& id) {
+        Geometry g;
+        std::istringstream lines(Xdotool({"getwindowgeometry", "--shell", id}, root_.path()));
+        for (std::string line; std::getline(lines, line);) {
+            std::sscanf(line.c_str(), "X=%d", &g.x);
+            std::sscanf(line.c_str(), "Y=%d", &g.y);
+            std::sscanf(line.c_str(), "WIDTH=%d", &g.width);
+            std::sscanf(line.c_str(), "HEIGHT=%d", &g.height);
+        }
+        return g;
+    }
+
+    lobby_test::ScratchFolder root_;
+    std::string title_;
+    std::vector<pid_t> lobbies_;
+    static WindowManager* window_manager_;
+};
+
+WindowManager* LobbyE2e::window_manager_ = nullptr;
+
+TEST_F(LobbyE2e, StartsFromTheStagedFolderAndClosesThroughItsCloseButton) {
+    pid_t lobby = StartLobby("lobby.log");
+    ASSERT_GT(lobby, 0);
+    const std::string window = WaitForWindow(title_);
+    ASSERT_FALSE(window.empty()) << ReadFile(root_.File("lobby.log"));
+    // The message panel says what is missing.
+    EXPECT_FALSE(WaitForWindow("消息对话框").empty());
+    const Geometry g = WindowGeometry(window);
+    ASSERT_GT(g.width, 100);
+    // The close button of the title band: 28 x 22, 5 pixels from the right edge, y = 9.
+    Xdotool({"mousemove", std::to_string(g.x + g.width - 5 - 14), std::to_string(g.y + 20), "click",
+             "1"},
+            root_.path());
+    const auto status = WaitForExit(lobby);
+    ASSERT_TRUE(status) << "the lobby did not close";
+    EXPECT_EQ(*status, 0);
+    const std::string log = ReadFile(root_.File("lobby.log"));
+    EXPECT_NE(log.find("lobby: close asked: closing"), std::string::npos) << log;
+    // The friends store was saved on the way out.
+    EXPECT_TRUE(fs::exists(root_.File("Lobby/LocalFriends.xml")));
+}
+
+TEST_F(LobbyE2e, AltF4AsksCanClose) {
+    pid_t lobby = StartLobby("lobby.log");
+    const std::string window = WaitForWindow(title_);
+    ASSERT_FALSE(window.empty()) << ReadFile(root_.File("lobby.log"));
+    Xdotool({"windowactivate", "--sync", window}, root_.path());
+    Xdotool({"key", "alt+F4"}, root_.path());
+    const auto status = WaitForExit(lobby);
+    ASSERT_TRUE(status) << "Alt+F4 did not close the lobby";
+    EXPECT_EQ(*status, 0);
+    EXPECT_NE(ReadFile(root_.File("lobby.log")).find("lobby: close asked: closing"),
+              std::string::npos);
+}
+
+TEST_F(LobbyE2e, ASecondStartRaisesTheFirstAndExits) {
+    pid_t first = StartLobby("first.log");
+    const std::string window = WaitForWindow(title_);
+    ASSERT_FALSE(window.empty()) << ReadFile(root_.File("first.log"));
+    // Something else in front first: the first lobby's own message panel.
+    const std::string message = WaitForWindow("消息对话框");
+    ASSERT_FALSE(message.empty());
+    Xdotool({"windowactivate", "--sync", message}, root_.path());
+
+    pid_t second = StartLobby("second.log");
+    const std::string box = WaitForWindow("提示");
+    ASSERT_FALSE(box.empty()) << ReadFile(root_.File("second.log"));
+    Xdotool({"windowactivate", "--sync", box}, root_.path());
+    Xdotool({"key", "Return"}, root_.path());
+    const auto status = WaitForExit(second);
+    ASSERT_TRUE(status) << "the second lobby did not end";
+    EXPECT_EQ(*status, 0);
+    EXPECT_NE(ReadFile(root_.File("second.log")).find("只允许运行一个游戏大厅！"),
+              std::string::npos);
+    bool raised = false;
+    for (int i = 0; i < 50 && !raised; ++i) {
+        std::this_thread::sleep_for(100ms);
+        std::string active = Xdotool({"getactivewindow"}, root_.path());
+        raised = active.substr(0, active.find('\n')) == window;
+    }
+    EXPECT_TRUE(raised) << "the first lobby was not brought forward";
+    EXPECT_FALSE(WaitForExit(first, 1s)) << "the first lobby must keep running";
+}
+
+} // namespace
