@@ -744,9 +744,14 @@ void MainFrame::TakeCounts() {
         return;
     }
     for (const GameCounts& answer : fetcher_->TakeAnswers()) {
+        std::string counts;
         for (std::size_t i = 0; i < answer.counts.size(); ++i) {
             catalogue_.SetRoomCount(answer.room_ids[i], answer.counts[i]);
+            counts += std::to_string(answer.counts[i]) + ",";
         }
+        // Operators and tests follow the counts on the program's output.
+        std::printf("lobby: online counts of game %d: %s\n", answer.game_id, counts.c_str());
+        std::fflush(stdout);
     }
     tree_->RefreshCaptions(context_.tree_options, nullptr);
 }

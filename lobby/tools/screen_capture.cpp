@@ -1,13 +1,15 @@
-// Saves the whole X screen as a PNG, for the end-to-end tests and the documentation.
+// Saves the X screen (or one rectangle of it) as a PNG, for the end-to-end tests and the
+// documentation.
 //
-//   screen_capture <file.png>
+//   screen-capture <file.png> [x y width height]
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: screen_capture <file.png>\n");
+    if (argc != 2 && argc != 6) {
+        std::fprintf(stderr, "usage: screen-capture <file.png> [x y width height]\n");
         return 2;
     }
     if (!gtk_init_check(&argc, &argv)) {
@@ -15,8 +17,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     GdkWindow* root = gdk_get_default_root_window();
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root),
-                                                 gdk_window_get_height(root));
+    int x = 0;
+    int y = 0;
+    int width = gdk_window_get_width(root);
+    int height = gdk_window_get_height(root);
+    if (argc == 6) {
+        x = std::atoi(argv[2]);
+        y = std::atoi(argv[3]);
+        width = std::atoi(argv[4]);
+        height = std::atoi(argv[5]);
+    }
+    GdkPixbuf* shot =
+        width > 0 && height > 0 ? gdk_pixbuf_get_from_window(root, x, y, width, height) : nullptr;
     if (shot == nullptr) {
         std::fprintf(stderr, "screen_capture: cannot read the screen\n");
         return 1;

@@ -226,3 +226,72 @@ TEST_F(LobbyE2e, ASecondStartRaisesTheFirstAndExits) {
 }
 
 } // namespace
+
+namespace {
+
+// The local platform with the demo data on free ports, its client files written into the
+// program folder under test.
+class DemoPlatform {
+  public:
+    explicit DemoPlatform(const std::string& program_folder, const std::string& log) {
+        pid_ = test_support::SpawnLogged(
+            {std::string(LOBBY_STAGE_DIR) + "/tools/local-platform", "--data",
+             std::string(LOBBY_SOURCE_DIR) + "/local_platform/demo_data", "--client-files",
+             program_folder, "--auth-port", "0", "--http-port", "0"},
+            log);
+        for (int i = 0; i < 100 && ReadFile(log).find("web=") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    ~DemoPlatform() {
+        if (pid_ > 0) {
+            ::kill(-pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+TEST_F(LobbyE2e, AfterLoginTheTreeShowsTheCatalogueWithOnlineCounts) {
+    const std::string folder = root_.File("Lobby/");
+    fs::copy_file(std::string(LOBBY_STUB_PANELS) + "/lobby_auto_login.so",
+                  folder + "Panels/Ostrel.so");
+    // The catalogue as the platform pushes it at login: the demo document in GBK.
+    root_.Write("Lobby/vimbry.zip",
+                platform::Utf8ToGbk(ReadFile(std::string(LOBBY_SOURCE_DIR) +
+                                             "/local_platform/demo_data/catalogue/vimbry.xml")));
+    DemoPlatform platform(folder, root_.File("platform.log"));
+    ASSERT_NE(ReadFile(root_.File("platform.log")).find("web="), std::string::npos);
+    pid_t lobby = StartLobby("lobby.log");
+    ASSERT_GT(lobby, 0);
+    bool counted = false;
+    for (int i = 0; i < 200 && !counted; ++i) {
+        std::this_thread::sleep_for(100ms);
+        counted =
+            ReadFile(root_.File("lobby.log")).find("lobby: online counts of game 1: 36,12,0,") !=
+            std::string::npos;
+    }
+    EXPECT_TRUE(counted) << ReadFile(root_.File("lobby.log"));
+    EXPECT_NE(ReadFile(root_.File("lobby.log")).find("lobby: online counts of game 2: 88,41,"),
+              std::string::npos);
+    const std::string window = WaitForWindow("游戏大厅");
+    ASSERT_FALSE(window.empty());
+    // LOBBY_E2E_SCREENSHOT=<file.png> keeps a picture of the logged-in lobby (docs/).
+    if (const char* shot = std::getenv("LOBBY_E2E_SCREENSHOT")) {
+        std::this_thread::sleep_for(1500ms); // pages and banner loaded
+        const Geometry g = WindowGeometry(window);
+        test_support::RunLogged({std::string(LOBBY_STAGE_DIR) + "/tools/screen-capture", shot,
+                                 std::to_string(g.x), std::to_string(g.y), std::to_string(g.width),
+                                 std::to_string(g.height)},
+                                root_.File("shot.log"));
+    }
+    Xdotool({"windowactivate", "--sync", window}, root_.path());
+    Xdotool({"key", "alt+F4"}, root_.path());
+    const auto status = WaitForExit(lobby);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+}
+
+} // namespace
