@@ -35,14 +35,6 @@ platform::WindowHandle MessageBoxPanel::CreatePanelWindow(const char* caption,
     }
     owner_ = parent;
     platform::SetWindowUserData(window_, this);
-    view_ = engine::WebView::CreateWebView();
-    // Without a display (headless) there is no browser; the page is still kept.
-    if (view_->Create(window_, nullptr) == 0) {
-        view_.reset();
-    } else {
-        view_->SetHostFlags(engine::kWebHostNoBorder | engine::kWebHostNoScrollBars);
-        view_->SetFeature(engine::kWebFeatureSilent, 1);
-    }
     return window_;
 }
 
@@ -102,8 +94,21 @@ std::int32_t MessageBoxPanel::ShowPageMessage(const char* html, std::int32_t, st
 
 void MessageBoxPanel::ShowPage(std::string page) {
     page_ = std::move(page);
+    // The browser is made with the first message and the page handed over as an address,
+    // which loads without holding up the caller (the lobby shows messages while starting).
+    // Headless windows have no browser; the page is kept all the same.
+    if (!view_ && window_ && platform::CurrentBackend() == platform::Backend::Gtk) {
+        view_ = engine::WebView::CreateWebView();
+        if (view_->Create(window_, nullptr) == 0) {
+            view_.reset(); // the page is still kept
+        } else {
+            view_->SetFeature(engine::kWebFeatureSilent, 1);
+            const platform::Rect client = platform::ClientRect(window_);
+            view_->Move(0, 0, client.Width(), client.Height());
+        }
+    }
     if (view_) {
-        view_->ShowHtml(page_);
+        view_->Navigate(PageAddress(page_));
     }
     Show(1);
 }

@@ -2,6 +2,8 @@
 
 #include "platform/code_page.h"
 
+#include <cctype>
+
 namespace message_panel {
 
 std::string EscapeHtml(std::string_view text) {
@@ -44,10 +46,25 @@ std::string PlainMessageBody(std::string_view text) {
     return out;
 }
 
+std::string PageAddress(const std::string& gbk_page) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string address = "data:text/html;charset=utf-8,";
+    for (unsigned char c : platform::GbkToUtf8(gbk_page)) {
+        if (std::isalnum(c) && c < 0x80) {
+            address += static_cast<char>(c);
+        } else {
+            address += '%';
+            address += kHex[c >> 4];
+            address += kHex[c & 0x0F];
+        }
+    }
+    return address;
+}
+
 std::string MessagePage(const std::string& body_html) {
     // The frame is ours; only `body_html` varies. No scripts: the button is an app: link.
     static const std::string head = platform::Utf8ToGbk(
-        "<!DOCTYPE html><html><head><meta charset=\"gbk\"><style>"
+        "<!DOCTYPE html><html><head><style>"
         "html,body{margin:0;height:100%;overflow:hidden;font:13px 'WenQuanYi Zen Hei',sans-serif;"
         "color:#1f2328;background:#f6f8fb;user-select:none}"
         ".frame{box-sizing:border-box;height:100%;display:flex;flex-direction:column;"

@@ -15,6 +15,10 @@ std::string MessagePage(const std::string& body_html);
 // A plain text as page content: escaped, line breaks kept.
 std::string PlainMessageBody(std::string_view text);
 
+// A page as a data address (UTF-8, every byte outside [A-Za-z0-9] percent-encoded), so a
+// browser can load it like any other address.
+std::string PageAddress(const std::string& gbk_page);
+
 // The number of the "app:" address of the OK button.
 inline constexpr unsigned kAppClose = 1;
 

@@ -53,6 +53,16 @@ int LobbyApp::CreateInterface(engine::RootWindow* root) {
     return 1;
 }
 
+int LobbyApp::ShowOnStart(engine::RootWindow* root) {
+    if (frame_ && frame_->restore_at_start()) {
+        // After the engine has shown the (minimised) window.
+        platform::PostTask([window = root->handle()] {
+            platform::ShowWindow(window, platform::ShowMode::Restore);
+        });
+    }
+    return 1;
+}
+
 int LobbyApp::CanClose(engine::RootWindow*) {
     const bool yes = frame_ == nullptr || frame_->CanClose();
     // Operators and tests follow the close path on the program's output.

@@ -16,6 +16,7 @@ class LobbyApp final : public engine::BaseApp {
     int LoadResources() override;
     void FillWindowClass(const std::string& title, engine::WindowClassInfo& info) override;
     int CreateInterface(engine::RootWindow* root) override;
+    int ShowOnStart(engine::RootWindow* root) override;
     int CanClose(engine::RootWindow* root) override;
 
     MainFrame* frame() const { return frame_; }

@@ -24,6 +24,11 @@ TEST(MessagePage, TheBodySitsInsideTheFrameOnce) {
     EXPECT_EQ(page.find("<script"), std::string::npos);
 }
 
+TEST(MessagePage, PageAddressCarriesThePageAsUtf8) {
+    EXPECT_EQ(message_panel::PageAddress("a <\xC4\xE3>"), // 你
+              "data:text/html;charset=utf-8,a%20%3C%E4%BD%A0%3E");
+}
+
 class MessagePanelModule : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -60,6 +60,14 @@ class TreeModel : public ControlModel {
 std::unique_ptr<ControlModel> MakeControlModel(ControlKind kind, std::uint32_t style);
 
 // Which control changed how, for the backend's widget.
-enum class ControlChange { All, ItemAdded, ItemChanged, ItemRemoved, Expansion, Selection };
+enum class ControlChange {
+    All,
+    ItemAdded,
+    ItemChanged,
+    ItemText,
+    ItemRemoved,
+    Expansion,
+    Selection
+};
 
 } // namespace platform::window_internal

@@ -438,8 +438,12 @@ bool TreeSetText(WindowHandle tree, TreeItem item, const std::string& text) {
     if (!model || !model->Node(item)) {
         return false;
     }
-    model->Node(item)->text = text;
-    Sync(record, ControlChange::ItemChanged, item);
+    TreeNode* node = model->Node(item);
+    if (node->text == text) {
+        return true; // nothing to redraw: a tree refreshes its captions in whole passes
+    }
+    node->text = text;
+    Sync(record, ControlChange::ItemText, item);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <unordered_map>
 
 namespace platform::window_internal {
 
@@ -36,12 +37,18 @@ struct GtkNative {
     GtkIMContext* im = nullptr;
     GtkTreeStore* tree_store = nullptr;
     GtkListStore* list_store = nullptr;
-    std::map<TreeItem, GtkTreeRowReference*> rows;
+    // A tree store's iterators stay valid while their row exists (GTK_TREE_MODEL_ITERS_PERSIST),
+    // so rows are kept by iterator: a row reference per row would be updated on every
+    // insertion, which makes filling a large tree quadratic.
+    std::unordered_map<TreeItem, GtkTreeIter> rows;
+    // The pixbufs of the tree's pictures, made once per image of its image list.
+    std::shared_ptr<const ImageList> pictures_of; // held, so its address is not reused
+    std::vector<GdkPixbuf*> pictures;
     bool syncing = false;
 
     ~GtkNative() {
-        for (auto& [item, row] : rows) {
-            gtk_tree_row_reference_free(row);
+        for (GdkPixbuf* picture : pictures) {
+            g_object_unref(picture);
         }
         if (im) {
             g_object_unref(im);
@@ -1063,35 +1070,37 @@ class GtkBackend : public WindowBackend {
         if (found == native.rows.end()) {
             return false;
         }
-        GtkTreePath* path = gtk_tree_row_reference_get_path(found->second);
-        if (!path) {
-            return false;
-        }
-        bool ok = gtk_tree_model_get_iter(GTK_TREE_MODEL(native.tree_store), iter, path);
-        gtk_tree_path_free(path);
-        return ok;
+        *iter = found->second;
+        return true;
     }
 
     static void SetRow(GtkNative& native, TreeModel& model, TreeItem item, GtkTreeIter* iter) {
         const TreeNode& node = model.nodes.at(item);
-        GdkPixbuf* image = ImageOf(model, node.image);
-        GdkPixbuf* selected = ImageOf(model, node.selected_image);
         gtk_tree_store_set(native.tree_store, iter, kColumnItem, item, kColumnText,
-                           GbkToUtf8(node.text).c_str(), kColumnImage, image, kColumnSelectedImage,
-                           selected, -1);
-        if (image) {
-            g_object_unref(image);
-        }
-        if (selected) {
-            g_object_unref(selected);
-        }
+                           GbkToUtf8(node.text).c_str(), kColumnImage,
+                           PictureOf(native, model, node.image), kColumnSelectedImage,
+                           PictureOf(native, model, node.selected_image), -1);
     }
 
-    static GdkPixbuf* ImageOf(TreeModel& model, int index) {
+    // Owned by the native control; the store takes its own reference.
+    static GdkPixbuf* PictureOf(GtkNative& native, TreeModel& model, int index) {
         if (!model.images || index < 0 || index >= model.images->Count()) {
             return nullptr;
         }
-        return PixbufOf(model.images->Pixels(index), ImageList::kSize, ImageList::kSize);
+        if (native.pictures_of != model.images) {
+            for (GdkPixbuf* picture : native.pictures) {
+                g_object_unref(picture);
+            }
+            native.pictures.clear();
+            native.pictures_of = model.images;
+        }
+        // Image lists only grow: the pixbufs made so far stay right.
+        while (static_cast<int>(native.pictures.size()) <= index) {
+            const int next = static_cast<int>(native.pictures.size());
+            native.pictures.push_back(
+                PixbufOf(model.images->Pixels(next), ImageList::kSize, ImageList::kSize));
+        }
+        return native.pictures[index];
     }
 
     static void AddRow(GtkNative& native, TreeModel& model, TreeItem item) {
@@ -1101,14 +1110,11 @@ class GtkBackend : public WindowBackend {
         GtkTreeIter iter;
         gtk_tree_store_append(native.tree_store, &iter, has_parent ? &parent_iter : nullptr);
         SetRow(native, model, item, &iter);
-        GtkTreePath* path = gtk_tree_model_get_path(GTK_TREE_MODEL(native.tree_store), &iter);
-        native.rows[item] = gtk_tree_row_reference_new(GTK_TREE_MODEL(native.tree_store), path);
-        gtk_tree_path_free(path);
+        native.rows[item] = iter;
     }
 
     static void ForgetRows(GtkNative& native, TreeModel& model, TreeItem item) {
         if (auto found = native.rows.find(item); found != native.rows.end()) {
-            gtk_tree_row_reference_free(found->second);
             native.rows.erase(found);
         }
         if (TreeNode* node = model.Node(item)) {
@@ -1138,14 +1144,23 @@ class GtkBackend : public WindowBackend {
         switch (change) {
         case ControlChange::ItemAdded:
             AddRow(native, model, item);
-            // A collapsed parent keeps its new child hidden; an expanded one shows it.
+            // A collapsed parent keeps its new child hidden by itself; a parent that was
+            // expanded before it had children is expanded now that it can be.
             if (TreeNode* node = model.Node(item); node && node->parent != kTreeRoot) {
-                ApplyExpansion(native, model, node->parent);
+                if (TreeNode* parent = model.Node(node->parent); parent && parent->expanded) {
+                    ApplyExpansion(native, model, node->parent);
+                }
             }
             return;
         case ControlChange::ItemChanged:
             if (IterOf(native, item, &iter)) {
                 SetRow(native, model, item, &iter);
+            }
+            return;
+        case ControlChange::ItemText:
+            if (IterOf(native, item, &iter)) {
+                gtk_tree_store_set(native.tree_store, &iter, kColumnText,
+                                   GbkToUtf8(model.nodes.at(item).text).c_str(), -1);
             }
             return;
         case ControlChange::ItemRemoved:
@@ -1164,9 +1179,6 @@ class GtkBackend : public WindowBackend {
             break;
         }
         if (change == ControlChange::All) {
-            for (auto& [id, row] : native.rows) {
-                gtk_tree_row_reference_free(row);
-            }
             native.rows.clear();
             gtk_tree_store_clear(native.tree_store);
             std::function<void(const std::vector<TreeItem>&)> add =
