@@ -26,7 +26,6 @@
 namespace {
 
 constexpr char kInstanceName[] = "Sarnow";
-constexpr std::uint32_t kMainWindowStyle = 361;
 
 std::string Gbk(const char* utf8) {
     return platform::Utf8ToGbk(utf8);
@@ -57,12 +56,16 @@ InsideSettings ReadInside(const std::string& folder) {
     return inside;
 }
 
-// A second lobby says so, brings the first one forward and ends.
+// A second lobby says so, brings the first one forward and ends. The window system is
+// stopped first, so the message box has left the screen (and the window manager has
+// settled its focus) before the running lobby is activated.
 void RefuseSecondLobby(const std::string& folder) {
     Tell(Gbk("只允许运行一个游戏大厅！"));
     const std::string title = platform::ProfileGetString(folder + "Lobby.ini", "CONFIG", "TITLE",
                                                          lobby::kDefaultTitle, 256);
-    lobby::BringRunningLobbyForward(platform::GbkToUtf8(title));
+    const unsigned long running = lobby::FindRunningLobby(platform::GbkToUtf8(title));
+    platform::StopWindowSystem();
+    lobby::BringRunningLobbyForward(running);
 }
 
 int RunLobby(const std::string& folder, network_link::LinkLibrary& links,
@@ -81,9 +84,9 @@ int RunLobby(const std::string& folder, network_link::LinkLibrary& links,
         return 1;
     }
     const platform::Rect screen = platform::ScreenRect();
-    platform::WindowHandle window =
-        engine::CreateRootWindow("Sarnow", std::min(screen.Width(), 1024),
-                                 std::min(screen.Height(), 768), kMainWindowStyle, nullptr);
+    platform::WindowHandle window = engine::CreateRootWindow(
+        "Sarnow", std::min(screen.Width(), 1024), std::min(screen.Height(), 768),
+        lobby::MainWindowStyle(folder), nullptr);
     int result = 0;
     if (window != nullptr) {
         engine::RunRootWindow(window, 0, 0, 30, 1);
@@ -113,7 +116,6 @@ int main() {
         instance.emplace(kInstanceName);
         if (instance->state() == platform::InstanceLock::State::HeldElsewhere) {
             RefuseSecondLobby(folder);
-            platform::StopWindowSystem();
             return 0;
         }
     }

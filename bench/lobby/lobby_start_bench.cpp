@@ -84,7 +84,8 @@ std::optional<double> StartLobby() {
     }
     FirstFrameWatch watch;
     watch.start = start;
-    watch.window = engine::CreateRootWindow("Sarnow", kWidth, kHeight, 361, nullptr);
+    watch.window = engine::CreateRootWindow("Sarnow", kWidth, kHeight,
+                                            lobby::MainWindowStyle(folder), nullptr);
     if (watch.window == nullptr) {
         std::fprintf(stderr, "lobby_start_bench: no root window\n");
         return std::nullopt;

@@ -4,12 +4,22 @@
 #include "engine/resources/resource_manager.h"
 #include "engine/window_host/root_window.h"
 #include "platform/code_page.h"
+#include "platform/path_mapping.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 namespace lobby {
+
+std::uint32_t MainWindowStyle(const std::string& program_folder) {
+    constexpr std::uint32_t kStyle = 361;
+    if (std::filesystem::exists(platform::MapPath(".\\Panels\\Ostrel.dll", program_folder))) {
+        return kStyle;
+    }
+    return kStyle & ~engine::kRootMinimised;
+}
 
 int LobbyApp::LoadResources() {
     const std::string pack = context_.program_folder + "RES/ResLobby.dat";
@@ -49,16 +59,6 @@ int LobbyApp::CreateInterface(engine::RootWindow* root) {
     if (frame_ == nullptr || !frame_->Build()) {
         std::fprintf(stderr, "lobby: Can't create MainFrame!\n");
         return 0;
-    }
-    return 1;
-}
-
-int LobbyApp::ShowOnStart(engine::RootWindow* root) {
-    if (frame_ && frame_->restore_at_start()) {
-        // After the engine has shown the (minimised) window.
-        platform::PostTask([window = root->handle()] {
-            platform::ShowWindow(window, platform::ShowMode::Restore);
-        });
     }
     return 1;
 }

@@ -7,6 +7,11 @@
 
 namespace lobby {
 
+// The style of the lobby's main window: 361, which starts it minimised for the login to
+// restore; without a login panel in the program folder nobody would, so then it starts
+// shown, with the frame and the message at once.
+std::uint32_t MainWindowStyle(const std::string& program_folder);
+
 // The lobby's application object: its resources, its window class, the main frame and the
 // close rule.
 class LobbyApp final : public engine::BaseApp {
@@ -16,7 +21,6 @@ class LobbyApp final : public engine::BaseApp {
     int LoadResources() override;
     void FillWindowClass(const std::string& title, engine::WindowClassInfo& info) override;
     int CreateInterface(engine::RootWindow* root) override;
-    int ShowOnStart(engine::RootWindow* root) override;
     int CanClose(engine::RootWindow* root) override;
 
     MainFrame* frame() const { return frame_; }

@@ -84,10 +84,9 @@ bool MainFrame::Build() {
     LayOut(Width(), Height());
     OpenPage(std::string(FieldText(settings_.home_page)));
     OpenBanner(std::string(FieldText(settings_.main_top_banner)));
-    // Without a login panel nobody would ever restore the window (it starts minimised):
-    // the frame and the message are shown at once.
-    restore_at_start_ = !panels_->login_holder().loaded();
-    if (restore_at_start_) {
+    // Without a login panel the message says so at once (the program then does not start
+    // minimised either).
+    if (!panels_->login_holder().loaded()) {
         panels_->ShowMessagePanel(true);
     }
     return true;

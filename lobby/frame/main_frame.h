@@ -79,8 +79,6 @@ class MainFrame final : public engine::Element, public LobbyActions {
     std::intptr_t OnWindowDestroy() override;
 
     PanelHost& panels() { return *panels_; }
-    // Whether the window, which starts minimised, is to be restored once it is shown.
-    bool restore_at_start() const { return restore_at_start_; }
     GameCatalogue& catalogue() { return catalogue_; }
     const LobbySettings& settings() const { return settings_; }
 
@@ -137,7 +135,6 @@ class MainFrame final : public engine::Element, public LobbyActions {
     std::int64_t last_refresh_seconds_ = 0;
     std::uint32_t menu_item_ = 0;
     bool shut_down_ = false;
-    bool restore_at_start_ = false;
     bool maximised_ = true;
     bool panel_bar_shown_ = true;
 

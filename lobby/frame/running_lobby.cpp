@@ -5,7 +5,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace lobby {
 
@@ -51,13 +53,17 @@ void SendRootMessage(Display* display, Window window, const char* name, long a, 
 
 } // namespace
 
-bool BringRunningLobbyForward(const std::string& utf8_title) {
+unsigned long FindRunningLobby(const std::string& utf8_title) {
     unsigned long found = 0;
     for (const platform::DesktopWindow& window : platform::DesktopTopLevelWindows()) {
         if (window.title == utf8_title) {
             found = window.id;
         }
     }
+    return found;
+}
+
+bool BringRunningLobbyForward(unsigned long found) {
     if (found == 0) {
         return false;
     }
@@ -65,6 +71,10 @@ bool BringRunningLobbyForward(const std::string& utf8_title) {
     if (!display) {
         return false;
     }
+    // The window manager is still busy with the message box that just closed; asked too
+    // early, it gives the focus back to whatever had it before the box.
+    XSync(display.get(), False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const Window window = static_cast<Window>(found);
     const Atom hidden = XInternAtom(display.get(), "_NET_WM_STATE_HIDDEN", False);
     if (HasState(display.get(), window, hidden)) {

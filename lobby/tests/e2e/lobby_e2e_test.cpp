@@ -117,9 +117,11 @@ class LobbyE2e : public ::testing::Test {
         while (std::chrono::steady_clock::now() < until) {
             std::istringstream ids(
                 Xdotool({"search", "--onlyvisible", "--name", "^" + name + "$"}, root_.path()));
-            std::string id;
-            if (ids >> id) {
-                return id;
+            // The window itself, not some other X window that carries its name.
+            for (std::string id; ids >> id;) {
+                if (WindowGeometry(id).width > 100) {
+                    return id;
+                }
             }
             std::this_thread::sleep_for(200ms);
         }
@@ -137,6 +139,18 @@ class LobbyE2e : public ::testing::Test {
             std::this_thread::sleep_for(100ms);
         }
         return std::nullopt;
+    }
+    // Activates a window and waits until it is the active one.
+    bool Activate(const std::string& id) {
+        for (int i = 0; i < 20; ++i) {
+            Xdotool({"windowactivate", "--sync", id}, root_.path());
+            const std::string active = Xdotool({"getactivewindow"}, root_.path());
+            if (active.substr(0, active.find('\n')) == id) {
+                return true;
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
     }
     struct Geometry {
         int x = 0, y = 0, width = 0, height = 0;
@@ -187,7 +201,9 @@ TEST_F(LobbyE2e, AltF4AsksCanClose) {
     pid_t lobby = StartLobby("lobby.log");
     const std::string window = WaitForWindow(title_);
     ASSERT_FALSE(window.empty()) << ReadFile(root_.File("lobby.log"));
-    Xdotool({"windowactivate", "--sync", window}, root_.path());
+    // The message panel pops up at the start too: the keys go to the main window only
+    // once it is the active one.
+    ASSERT_TRUE(Activate(window));
     Xdotool({"key", "alt+F4"}, root_.path());
     const auto status = WaitForExit(lobby);
     ASSERT_TRUE(status) << "Alt+F4 did not close the lobby";
@@ -266,16 +282,16 @@ TEST_F(LobbyE2e, AfterLoginTheTreeShowsTheCatalogueWithOnlineCounts) {
     ASSERT_NE(ReadFile(root_.File("platform.log")).find("web="), std::string::npos);
     pid_t lobby = StartLobby("lobby.log");
     ASSERT_GT(lobby, 0);
-    bool counted = false;
-    for (int i = 0; i < 200 && !counted; ++i) {
+    // The demo counts of the first two games (online.ini of the demo data).
+    auto counted = [&] {
+        const std::string log = ReadFile(root_.File("lobby.log"));
+        return log.find("lobby: online counts of game 1: 36,12,0,") != std::string::npos &&
+               log.find("lobby: online counts of game 2: 88,41,") != std::string::npos;
+    };
+    for (int i = 0; i < 200 && !counted(); ++i) {
         std::this_thread::sleep_for(100ms);
-        counted =
-            ReadFile(root_.File("lobby.log")).find("lobby: online counts of game 1: 36,12,0,") !=
-            std::string::npos;
     }
-    EXPECT_TRUE(counted) << ReadFile(root_.File("lobby.log"));
-    EXPECT_NE(ReadFile(root_.File("lobby.log")).find("lobby: online counts of game 2: 88,41,"),
-              std::string::npos);
+    EXPECT_TRUE(counted()) << ReadFile(root_.File("lobby.log"));
     const std::string window = WaitForWindow("游戏大厅");
     ASSERT_FALSE(window.empty());
     // LOBBY_E2E_SCREENSHOT=<file.png> keeps a picture of the logged-in lobby (docs/).
@@ -287,7 +303,7 @@ TEST_F(LobbyE2e, AfterLoginTheTreeShowsTheCatalogueWithOnlineCounts) {
                                  std::to_string(g.height)},
                                 root_.File("shot.log"));
     }
-    Xdotool({"windowactivate", "--sync", window}, root_.path());
+    ASSERT_TRUE(Activate(window));
     Xdotool({"key", "alt+F4"}, root_.path());
     const auto status = WaitForExit(lobby);
     ASSERT_TRUE(status);
