@@ -311,3 +311,31 @@ TEST_F(LobbyE2e, AfterLoginTheTreeShowsTheCatalogueWithOnlineCounts) {
 }
 
 } // namespace
+
+namespace {
+
+// A lobby that cannot start says why in a message box instead of ending silently.
+class LobbyMissingPart : public LobbyE2e, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LobbyMissingPart, TellsTheUserAndEnds) {
+    fs::remove(root_.File(std::string("Lobby/") + GetParam()));
+    pid_t lobby = StartLobby("lobby.log");
+    ASSERT_GT(lobby, 0);
+    const std::string box = WaitForWindow("提示");
+    ASSERT_FALSE(box.empty()) << ReadFile(root_.File("lobby.log"));
+    ASSERT_TRUE(Activate(box));
+    Xdotool({"key", "Return"}, root_.path());
+    const auto status = WaitForExit(lobby);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 1);
+    EXPECT_NE(ReadFile(root_.File("lobby.log")).find(GetParam()), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, LobbyMissingPart,
+                         ::testing::Values("Cordex.so", "RES/ResLobby.dat"), [](const auto& info) {
+                             return std::string(info.param).find("Cordex") == 0
+                                        ? std::string("network_link_library")
+                                        : std::string("resource_pack");
+                         });
+
+} // namespace
