@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -161,6 +162,9 @@ int main(int argc, char** argv) {
     // A loaded display sometimes refuses a new connection; such a start is run again.
     auto measure = [&](const std::function<std::optional<double>()>& start) {
         for (int attempt = 0; attempt < 3; ++attempt) {
+            // The web processes of the lobby's last start are still ending: each start
+            // gets a machine at rest.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             if (auto figure = bench::MillisecondsInChild(start)) {
                 return figure;
             }
@@ -169,8 +173,16 @@ int main(int argc, char** argv) {
         return std::optional<double>();
     };
     for (int round = 0; round < rounds; ++round) {
-        auto ours = measure(StartLobby);
-        auto theirs = measure(StartPlainWindow);
+        // Alternate the order so neither side always runs right after the other.
+        std::optional<double> ours;
+        std::optional<double> theirs;
+        if (round % 2 == 0) {
+            ours = measure(StartLobby);
+            theirs = measure(StartPlainWindow);
+        } else {
+            theirs = measure(StartPlainWindow);
+            ours = measure(StartLobby);
+        }
         if (!ours || !theirs) {
             std::fprintf(stderr, "lobby_start_bench: round %d failed (%s)\n", round,
                          ours ? "plain window" : "lobby");
