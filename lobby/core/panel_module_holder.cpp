@@ -1,5 +1,7 @@
 #include "lobby/core/panel_module_holder.h"
 
+#include "platform/window/window.h"
+
 namespace lobby {
 
 PanelModuleHolder::LoadResult PanelModuleHolder::Load(const std::string& native_path) {
@@ -25,14 +27,38 @@ PanelModuleHolder::LoadResult PanelModuleHolder::Load(const std::string& native_
     return LoadResult::Loaded;
 }
 
+namespace {
+
+// Work a module left to the main loop (tasks its engine posted, messages to its windows)
+// runs while the module's code is still mapped: carried out after it is unloaded, it would
+// jump into nothing.
+void RunWhatTheModuleLeft() {
+    if (!platform::WindowSystemRunning() || !platform::OnMainThread()) {
+        return;
+    }
+    for (int pass = 0; pass < 8; ++pass) {
+        if (!platform::DispatchWaitingMessages()) {
+            platform::PostQuitMessage(0); // a quit taken here belongs to the caller's loop
+            return;
+        }
+    }
+}
+
+} // namespace
+
 void PanelModuleHolder::Unload() {
+    const bool loaded = module_.IsLoaded();
     if (object_ != nullptr) {
         object_->Destroy();
         object_ = nullptr;
+        RunWhatTheModuleLeft();
     }
     if (exit_ != nullptr) {
         exit_();
         exit_ = nullptr;
+    }
+    if (loaded) {
+        RunWhatTheModuleLeft();
     }
     module_.Unload();
 }

@@ -88,8 +88,10 @@ class LobbyE2e : public ::testing::Test {
         fs::copy(stage / "Lobby", fs::path(root_.path()) / "Lobby",
                  fs::copy_options::recursive | fs::copy_options::skip_symlinks);
         fs::copy(stage / "LobbyShell", fs::path(root_.path()) / "LobbyShell");
-        for (const char* name :
-             {"Lobby.ini", "lobby.zip", "vimbry.zip", "inside.ini", "LocalFriends.xml"}) {
+        // Without a login panel: the lobby shows its frame at once and says what is missing
+        // (a test that logs in puts a login panel in place).
+        for (const char* name : {"Lobby.ini", "lobby.zip", "vimbry.zip", "inside.ini",
+                                 "LocalFriends.xml", "Panels/Ostrel.so"}) {
             fs::remove(fs::path(root_.path()) / "Lobby" / name);
         }
         title_ = "游戏大厅E2E" + std::to_string(::getpid());
@@ -337,5 +339,51 @@ INSTANTIATE_TEST_SUITE_P(Parts, LobbyMissingPart,
                                         ? std::string("network_link_library")
                                         : std::string("resource_pack");
                          });
+
+} // namespace
+
+namespace {
+
+// The whole way a user goes: the real login panel, a demo account typed in, the local
+// platform's answer and pushed catalogue, the tree with the online counts.
+TEST_F(LobbyE2e, LogsInThroughTheLoginPanelAndShowsTheCatalogue) {
+    const std::string folder = root_.File("Lobby/");
+    const std::string login_panel = std::string(LOBBY_STAGE_DIR) + "/Lobby/Panels/Ostrel.so";
+    if (!fs::exists(login_panel)) {
+        GTEST_SKIP() << "no login panel staged";
+    }
+    fs::copy_file(login_panel, folder + "Panels/Ostrel.so");
+    DemoPlatform platform(folder, root_.File("platform.log"));
+    pid_t lobby = StartLobby("lobby.log");
+    ASSERT_GT(lobby, 0);
+    const std::string dialog = WaitForWindow("登录对话框");
+    ASSERT_FALSE(dialog.empty()) << ReadFile(root_.File("lobby.log"));
+    const Geometry g = WindowGeometry(dialog);
+    // The account and password boxes of the dialog (398 x 354).
+    Xdotool({"mousemove", std::to_string(g.x + 209), std::to_string(g.y + 222), "click", "1"},
+            root_.path());
+    Xdotool({"type", "--delay", "30", "huiyuan"}, root_.path());
+    Xdotool({"mousemove", std::to_string(g.x + 221), std::to_string(g.y + 253), "click", "1"},
+            root_.path());
+    Xdotool({"type", "--delay", "30", "demo123"}, root_.path());
+    Xdotool({"key", "Return"}, root_.path());
+    auto counted = [&] {
+        return ReadFile(root_.File("lobby.log")).find("lobby: online counts of game 2: 88,41,") !=
+               std::string::npos;
+    };
+    for (int i = 0; i < 200 && !counted(); ++i) {
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(counted()) << ReadFile(root_.File("lobby.log"));
+    // The platform pushed the catalogue the tree was built from.
+    EXPECT_TRUE(fs::exists(folder + "vimbry.zip"));
+    const std::string window = WaitForWindow("游戏大厅"); // the title the platform wrote
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Activate(window));
+    Xdotool({"key", "alt+F4"}, root_.path());
+    const auto status = WaitForExit(lobby);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+}
 
 } // namespace
