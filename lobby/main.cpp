@@ -70,8 +70,10 @@ void RefuseSecondLobby(const std::string& folder) {
 
 int RunLobby(const std::string& folder, network_link::LinkLibrary& links,
              const InsideSettings& inside, bool& restart) {
+    std::vector<platform::Module> ended_modules;
     lobby::FrameContext context;
     context.program_folder = folder;
+    context.ended_modules = &ended_modules;
     context.link_library = &links;
     context.tree_options = inside.tree;
     context.restart = &restart;
@@ -93,6 +95,7 @@ int RunLobby(const std::string& folder, network_link::LinkLibrary& links,
     } else {
         result = 1;
     }
+    lobby::UnloadEndedModules(ended_modules);
     engine::EngineRelease();
     return result;
 }

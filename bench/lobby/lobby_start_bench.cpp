@@ -72,8 +72,10 @@ std::optional<double> StartLobby() {
         return std::nullopt;
     }
     bool restart = false;
+    std::vector<platform::Module> ended_modules;
     lobby::FrameContext context;
     context.program_folder = folder;
+    context.ended_modules = &ended_modules;
     context.link_library = links.get();
     context.restart = &restart;
     lobby::LobbyApp app(context);
@@ -93,6 +95,7 @@ std::optional<double> StartLobby() {
     }
     platform::PostTask([&watch] { watch.Check(); });
     const int ran = engine::RunRootWindow(watch.window, 0, 0, 30, 1);
+    lobby::UnloadEndedModules(ended_modules);
     if (!watch.elapsed) {
         std::fprintf(stderr, "lobby_start_bench: the loop ended (%d) before a frame\n", ran);
     }

@@ -111,10 +111,14 @@ void PanelHost::LoadGameListPanel(const std::string& folder, platform::WindowHan
     }
 }
 
-void PanelHost::UnloadFixedPanels() {
-    game_list_.Unload();
-    login_.Unload();
-    message_.Unload();
+void PanelHost::UnloadFixedPanels(std::vector<platform::Module>* keep) {
+    for (PanelModuleHolder* holder : {&game_list_, &login_, &message_}) {
+        if (keep == nullptr) {
+            holder->Unload();
+        } else if (platform::Module module = holder->Release(); module.IsLoaded()) {
+            keep->push_back(std::move(module));
+        }
+    }
 }
 
 bool PanelHost::IsPanelWindow(const PanelModuleHolder& holder, platform::WindowHandle window) {

@@ -11,6 +11,7 @@
 #include "platform/window/window.h"
 
 #include <string>
+#include <vector>
 
 namespace lobby {
 
@@ -28,8 +29,9 @@ class PanelHost {
     // fails to load is left out (its error() says why). `screen` is the primary screen.
     void LoadFixedPanels(const std::string& program_folder, platform::WindowHandle main_window,
                          const LobbySettings& settings, platform::Rect screen);
-    // Unloads the game list, login and message panels, in that order.
-    void UnloadFixedPanels();
+    // Unloads the game list, login and message panels, in that order. With `keep`, their
+    // libraries stay mapped in it (see PanelModuleHolder::Release).
+    void UnloadFixedPanels(std::vector<platform::Module>* keep = nullptr);
 
     // The main window's answer to a panel event from `from`: 0 when handled, -1 when the
     // window belongs to no panel the lobby knows.

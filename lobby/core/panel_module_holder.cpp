@@ -63,6 +63,18 @@ void PanelModuleHolder::Unload() {
     module_.Unload();
 }
 
+platform::Module PanelModuleHolder::Release() {
+    if (object_ != nullptr) {
+        object_->Destroy();
+        object_ = nullptr;
+    }
+    if (exit_ != nullptr) {
+        exit_();
+        exit_ = nullptr;
+    }
+    return std::move(module_);
+}
+
 PanelModuleHolder::LoadResult PanelModuleHolder::Fail(LoadResult result, std::string why) {
     Unload(); // calls PanelModelExit when it was resolved, as a failed load must
     error_ = std::move(why);

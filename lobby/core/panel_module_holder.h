@@ -27,6 +27,10 @@ class PanelModuleHolder {
     LoadResult Load(const std::string& native_path);
     // Destroys the object, calls PanelModelExit and unloads the library.
     void Unload();
+    // The same, except that the library stays mapped in the module returned: work the
+    // module left to the main loop may still be queued behind the message being handled,
+    // so a lobby that ends from inside a message unloads its modules after its loop.
+    platform::Module Release();
 
     bool loaded() const { return object_ != nullptr; }
     panel::PanelObject* object() const { return object_; }

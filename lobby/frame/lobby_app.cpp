@@ -21,6 +21,12 @@ std::uint32_t MainWindowStyle(const std::string& program_folder) {
     return kStyle & ~engine::kRootMinimised;
 }
 
+void UnloadEndedModules(std::vector<platform::Module>& modules) {
+    for (int pass = 0; pass < 8 && platform::DispatchWaitingMessages(); ++pass) {
+    }
+    modules.clear();
+}
+
 int LobbyApp::LoadResources() {
     const std::string pack = context_.program_folder + "RES/ResLobby.dat";
     std::optional<std::string> description;

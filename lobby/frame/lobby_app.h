@@ -12,6 +12,9 @@ namespace lobby {
 // shown, with the frame and the message at once.
 std::uint32_t MainWindowStyle(const std::string& program_folder);
 
+// After the main loop: runs what the ended panels left queued, then unloads them.
+void UnloadEndedModules(std::vector<platform::Module>& modules);
+
 // The lobby's application object: its resources, its window class, the main frame and the
 // close rule.
 class LobbyApp final : public engine::BaseApp {

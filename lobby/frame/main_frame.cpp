@@ -896,7 +896,7 @@ void MainFrame::Shutdown() {
     banner_view_.reset();
     page_view_.reset();
     if (panels_) {
-        panels_->UnloadFixedPanels();
+        panels_->UnloadFixedPanels(context_.ended_modules);
     }
     if (window_icon_) {
         platform::DestroyIcon(window_icon_);

@@ -15,6 +15,7 @@
 #include "lobby/core/panel_host.h"
 #include "lobby/frame/outlined_text.h"
 #include "network_link/link_library.h"
+#include "platform/module.h"
 
 #include <memory>
 #include <string>
@@ -29,6 +30,8 @@ struct FrameContext {
     TreeOptions tree_options;
     bool* restart = nullptr; // the program's restart flag
     platform::WindowHandle main_window = nullptr;
+    // Where the panels' libraries go when the frame ends, to be unloaded after the loop.
+    std::vector<platform::Module>* ended_modules = nullptr;
 };
 
 // Message numbers of the main window.
