@@ -27,13 +27,13 @@ struct Event {
 // A 2 x 1 bitmap, 24 bits a pixel, bottom-up, written byte by byte: a black pixel (the
 // transparent colour) and a red one.
 const unsigned char kTwoPixelBmp[] = {
-    'B', 'M', 62, 0, 0, 0, 0, 0, 0,    0,    54,   0,    0,    0, // file header: size 62, data at
-                                                                  // 54
-    40,  0,   0,  0, 2, 0, 0, 0, 1,    0,    0,    0,    1,    0,    24, 0, // info header: 2 x 1, 1
-                                                                            // plane, 24 bits
-    0,   0,   0,  0, 8, 0, 0, 0, 0x13, 0x0B, 0,    0,    0x13, 0x0B, 0,  0, 0,
-    0,   0,   0,  0, 0, 0, 0, 0, 0,    0,    0x00, 0x00, 0xFF, 0,    0, // black, red (B, G, R),
-                                                                        // padding to 4 bytes
+    'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,   // file header: size 62, data at
+                                                      // 54
+    40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, // info header: 2 x 1, 1
+                                                      // plane, 24 bits
+    0, 0, 0, 0, 8, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0x00, 0x00, 0xFF, 0, 0, // black, red (B, G, R),
+                            // padding to 4 bytes
 };
 
 class GameTreeTest : public ::testing::Test {
