@@ -60,6 +60,9 @@ RoomConsole::Result RoomConsole::RunCommand(std::string_view command) {
         result.output.push_back(Format("STEP:%s.", LinkStepName(link_.step())));
     } else if (Is(command, "DEBUG")) {
         window_.ToggleDebug();
+    } else if (Is(command, "START")) {
+        // The table's start command (1050) for support and tests: action 3 on the own seat.
+        result.output.push_back(link_.StartGame() ? "START: SENT." : "START: NOT SENT.");
     } else if (Is(command, "STATUS")) {
         const RoomEntry e = link_.currentEntry();
         result.output.push_back(Format("链接IP:%s 端口:%s 附加值:%s", Utf8(e.serverAddress).c_str(),

@@ -123,6 +123,10 @@ TEST(RoomConsole, Commands) {
     EXPECT_EQ(console.Run("FIND:NUMBERID:5").output, std::vector<std::string>{"查无此人#5"});
     EXPECT_EQ(console.Run("FIND:DESK:3").output, std::vector<std::string>{"查无此桌#3"});
     EXPECT_EQ(console.Run("ONLINE").output, std::vector<std::string>{"当前房间在线人数:0"});
+    // Not seated (nor connected): the start command sends nothing.
+    const std::size_t sent = socket.raw.size();
+    EXPECT_EQ(console.Run("start").output, std::vector<std::string>{"START: NOT SENT."});
+    EXPECT_EQ(socket.raw.size(), sent);
     auto invalid = console.Run("FLY");
     EXPECT_FALSE(invalid.ran);
     EXPECT_EQ(invalid.output, std::vector<std::string>{"INVALID COMMAND."});
