@@ -12,6 +12,7 @@
 #include "platform/window/dialogs.h"
 #include "room/module/chat_bar.h"
 #include "room/module/chat_history.h"
+#include "room/module/game_session.h"
 #include "room/module/notice_box.h"
 #include "room/module/player_list.h"
 #include "room/module/progress_panel.h"
@@ -67,6 +68,7 @@ RoomFrame::RoomFrame(RoomSetup setup) : setup_(std::move(setup)) {}
 RoomFrame::~RoomFrame() {
     events_.SetWake({});
     console_.reset();
+    game_.reset(); // it takes its relay back from the link
     data_.reset();
     link_.reset();
     if (socket_) {
@@ -99,10 +101,12 @@ bool RoomFrame::OnCreate(int width, int height, const engine::CreationRecord& re
     options.proxyFile = setup_.programFolder + "lobby.pxy";
     // The channel key and IV are settings of the program folder, as for the login.
     options.keys = channel::LoadChannelKeys(setup_.programFolder + "Lobby.ini");
-    options.gameClientRunning = [] { return false; };
+    options.gameClientRunning = [this] { return game_ && game_->ClientRunning(); };
     link_ = std::make_unique<RoomLink>(*socket_, platform::SystemClock::Instance(), events_, *log_,
                                        options);
     socket_->SetSink(link_.get());
+    game_ = std::make_unique<GameSession>(*link_, *setup_.links, setup_.programFolder, options.keys,
+                                          *log_);
     data_ = std::make_unique<LinkRoomData>(*link_);
     console_ = std::make_unique<RoomConsole>(*link_, static_cast<ConsoleWindow&>(*this));
     // The network thread only posts a wake-up; one is enough until the queue is drained.
@@ -118,6 +122,18 @@ bool RoomFrame::OnCreate(int width, int height, const engine::CreationRecord& re
     BuildElements();
     CreateConsole();
     SetHolder(engine::Holder::Interface);
+    if (!game_->SharedDataLoaded()) {
+        // The room goes on without it: clients still start, without their launch block.
+        log_->Line("共享数据加载失败!");
+        const platform::WindowHandle handle = Handle();
+        PostModuleTask([handle] {
+            if (platform::IsWindow(handle)) {
+                platform::MessageBox(handle, Gbk("共享数据加载失败!"), "Hint",
+                                     platform::MessageBoxButtons::Ok,
+                                     platform::MessageBoxIcon::Error);
+            }
+        });
+    }
     if (Handle()) {
         platform::SetTimer(Handle(), kIdleTimer, 1000);
         platform::SetTimer(Handle(), kPlayTimeTimer, kPlayTimePeriodMs);
@@ -269,8 +285,7 @@ bool RoomFrame::MayClose(const std::string& gbkText) {
     if (!link_ || link_->step() != STEP_NORMAL) {
         return true;
     }
-    // A game client of this room is never running until the room starts game clients.
-    const bool gameRunning = false;
+    const bool gameRunning = game_ && game_->ClientRunning();
     const std::int16_t state = link_->WithModel([](const RoomModel& model) {
         const PlayerEntry* own = model.Own();
         return own ? own->record.state : std::int16_t{US_STAND};
@@ -440,6 +455,12 @@ void RoomFrame::Apply(const RoomEvent& event) {
         Progress(*progress);
     } else if (const auto* lobby = std::get_if<LobbyNotificationEvent>(&event)) {
         NotifyLobby(lobby->kind, lobby->first, lobby->second);
+    } else if (const auto* start = std::get_if<GameStartEvent>(&event)) {
+        StartGameClient(*start);
+    } else if (std::holds_alternative<GameEndEvent>(event)) {
+        if (game_) {
+            game_->OnGameEnd();
+        }
     } else if (const auto* console = std::get_if<ConsoleEvent>(&event)) {
         ShowLine(ConsoleOutput(console->text, [] {
             std::time_t now = std::time(nullptr);
@@ -448,8 +469,21 @@ void RoomFrame::Apply(const RoomEvent& event) {
             return local;
         }()));
     }
-    // Bank, props, gifts, invitations, kicks, queueing and game launch are handled by the
-    // room's player actions, which come with their dialogs.
+    // Bank, props, gifts, invitations, kicks and queueing are handled by the room's player
+    // actions, which come with their dialogs.
+}
+
+void RoomFrame::StartGameClient(const GameStartEvent& start) {
+    if (!game_) {
+        return;
+    }
+    const std::string tip = game_->OnGameStart(start);
+    if (debugWindow_) {
+        platform::EditSetText(debugWindow_, game_->DebugText());
+    }
+    if (!tip.empty()) {
+        ShowLine(SystemTip(platform::GbkToUtf8(tip)));
+    }
 }
 
 // ---------------------------------------------------------------- element events
@@ -770,6 +804,9 @@ void RoomFrame::ToggleDebug() {
     const bool shown = platform::IsVisible(debugWindow_);
     platform::ShowWindow(debugWindow_, shown ? platform::ShowMode::Hide : platform::ShowMode::Show);
     platform::EditSetText(debugWindow_, "");
+    if (game_) {
+        game_->SetDebugMode(!shown);
+    }
 }
 
 void RoomFrame::ClearChat() {

@@ -31,6 +31,7 @@
 
 namespace room::module {
 
+class GameSession;
 class NoticeBox;
 class ProgressPanel;
 class RightColumn;
@@ -99,6 +100,7 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     void ShowRoomMenu();
     void RunConsoleCommand();
     void Progress(const ProgressEvent& progress);
+    void StartGameClient(const GameStartEvent& start);
 
     // ConsoleWindow.
     void HideConsole() override;
@@ -114,6 +116,7 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     std::unique_ptr<RoomLink> link_;
     std::unique_ptr<RoomData> data_;
     std::unique_ptr<RoomConsole> console_;
+    std::unique_ptr<GameSession> game_;
     panel::LocalFriendStore* friends_ = nullptr;
     std::unordered_set<PlayerKey> marked_; // players looked up in the friend store
     std::shared_ptr<std::atomic<bool>> wakePending_ = std::make_shared<std::atomic<bool>>(false);

@@ -30,6 +30,11 @@ class GameClientHost {
 
     // Whether the started client still runs, for the link's room-change and close checks.
     bool ClientRunning();
+    // The client reached the relay. The host routes the relay's own notice here; a caller
+    // that takes that notice on another thread replaces it and calls this under its lock.
+    void OnClientConnected() { launcher_.OnClientConnected(); }
+    // Whether Shared.so loaded (without it no launch block is written).
+    bool SharedDataLoaded() const { return shared_.Loaded(); }
 
     void SetDebugMode(bool on);
     bool debug_mode() const;

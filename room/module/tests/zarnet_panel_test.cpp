@@ -4,13 +4,17 @@
 #include "panel/panel_module.h"
 #include "panel/room_panel_object.h"
 #include "panel/send_panel_event.h"
+#include "platform/code_page.h"
 #include "platform/module.h"
+#include "platform/window/headless.h"
 #include "platform/window/window.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -124,6 +128,41 @@ TEST_F(ZarnetPanel, OneWindowPerObjectAndItsCloseRequestGoesToTheLobby) {
     EXPECT_EQ(room_->DestroyPanelWindow(), 1);
     EXPECT_EQ(room_->Window(), nullptr);
     EXPECT_FALSE(platform::IsWindow(window));
+}
+
+// Without the shared-data library the room says so once and goes on: its window is made,
+// and the client of a game would still be started, without its launch block.
+TEST_F(ZarnetPanel, WithoutTheSharedDataLibraryTheRoomSaysSoAndGoesOn) {
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("zarnet-no-shared-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(fs::path(LOBBY_STAGE_DIR) / "Lobby")) {
+        const std::string name = entry.path().filename().string();
+        if (name != "Shared.so" && name != "zarnet.log") {
+            fs::create_symlink(entry.path(), folder / name);
+        }
+    }
+    const std::size_t before = platform::headless::MessageBoxesShown().size();
+    const std::string slash = folder.string() + "/";
+    platform::WindowHandle window = room_->CreatePanelWindow("Zarnet", lobby_, 0, slash.c_str());
+    ASSERT_NE(window, nullptr);
+    platform::WaitServingSentMessages(
+        [&] {
+            platform::DispatchWaitingMessages();
+            return platform::headless::MessageBoxesShown().size() > before;
+        },
+        std::chrono::seconds(5));
+    const auto boxes = platform::headless::MessageBoxesShown();
+    ASSERT_EQ(boxes.size(), before + 1);
+    EXPECT_EQ(boxes.back().text, platform::Utf8ToGbk("共享数据加载失败!"));
+    EXPECT_EQ(boxes.back().caption, "Hint");
+    EXPECT_EQ(boxes.back().icon, platform::MessageBoxIcon::Error);
+    // Not connected, no game: the room may close.
+    EXPECT_EQ(room_->MayClose("x"), 1);
+    EXPECT_EQ(room_->DestroyPanelWindow(), 1);
+    fs::remove_all(folder);
 }
 
 } // namespace
