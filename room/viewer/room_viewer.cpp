@@ -8,21 +8,25 @@
 //               [--login --auth-host H --auth-port P]
 //               [--proxy socks5|http --proxy-host H --proxy-port P
 //                [--proxy-user U --proxy-password P]]
-//               [--keyword KW] [--catalogue FILE]
+//               [--keyword KW] [--catalogue FILE] [--games DIR]
 //               [--size WxH] [--report FILE] [--module PATH] [--quit-after MS]
 //
 // --catalogue builds the room record from a catalogue (vimbry.zip) as the lobby does;
 // --host, --port and --keyword given as well override its values. The room gets a
 // program folder of its own (the staged one's files, the --ini file as Lobby.ini and the
 // proxy as lobby.pxy), removed at the end.
+// --games DIR makes DIR the room's Games folder: DIR holds <keyword>/<keyword>, as for
+// room-probe, and the room starts the game client from there when the table's game begins.
 //
 // Lines on standard output (and appended to the --report file), UTF-8:
 //   folder PATH               the room's program folder (its room log is PATH/zarnet.log)
 //   window X Y W H            the room window's client area on the screen
 //   event kind=K first=F second=S   each panel event of the room (0x2400)
 //   shot PATH                 a screenshot was saved (standard-input command "shot PATH")
+//   may-close N               the room's answer (0 or 1) to the lobby's "may close" question
+//                             (standard-input command "may-close")
 //   closed                    the room asked to close and was destroyed; the program ends
-// Standard-input commands: "shot PATH", "quit".
+// Standard-input commands: "shot PATH", "may-close", "quit".
 //
 // Exit status: 0 after the room closed or a quit; 1 when the room could not be opened;
 // 2 on a usage error, a refused login or a missing module.
@@ -88,8 +92,8 @@ int Usage() {
                  "       [--field NAME=VALUE]... [--login --auth-host H --auth-port P]\n"
                  "       [--proxy socks5|http --proxy-host H --proxy-port P [--proxy-user U "
                  "--proxy-password P]]\n"
-                 "       [--keyword KW] [--catalogue FILE] [--size WxH] [--report FILE]\n"
-                 "       [--module PATH] [--quit-after MS]\n";
+                 "       [--keyword KW] [--catalogue FILE] [--games DIR] [--size WxH]\n"
+                 "       [--report FILE] [--module PATH] [--quit-after MS]\n";
     return kExitUsage;
 }
 
@@ -108,10 +112,10 @@ std::optional<long long> Number(const std::string& text) {
 
 std::optional<Options> Parse(int argc, char** argv) {
     static const char* const withValue[] = {
-        "ini",        "host",       "port",           "room",      "account",
-        "password",   "auth-host",  "auth-port",      "proxy",     "proxy-host",
-        "proxy-port", "proxy-user", "proxy-password", "keyword",   "catalogue",
-        "size",       "report",     "module",         "quit-after"};
+        "ini",        "host",       "port",           "room",       "account",
+        "password",   "auth-host",  "auth-port",      "proxy",      "proxy-host",
+        "proxy-port", "proxy-user", "proxy-password", "keyword",    "catalogue",
+        "size",       "report",     "module",         "quit-after", "games"};
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -260,8 +264,9 @@ class ProgramFolder {
             std::filesystem::remove_all(path_, ignored);
         }
     }
+    // `games`, when not empty, becomes the folder's Games/ in place of the staged one.
     bool Make(const std::string& staged, const std::string& ini,
-              const std::optional<ProxyOption>& proxy) {
+              const std::optional<ProxyOption>& proxy, const std::string& games) {
         char pattern[] = "/tmp/room-viewer-XXXXXX";
         if (!::mkdtemp(pattern)) {
             return false;
@@ -270,10 +275,18 @@ class ProgramFolder {
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(staged, error)) {
             const std::string name = entry.path().filename().string();
-            if (name == "Lobby.ini" || name == "lobby.pxy" || name == "zarnet.log") {
+            if (name == "Lobby.ini" || name == "lobby.pxy" || name == "zarnet.log" ||
+                (name == "Games" && !games.empty())) {
                 continue;
             }
             std::filesystem::create_symlink(entry.path(), path_ + "/" + name, error);
+        }
+        if (!games.empty()) {
+            std::filesystem::create_symlink(std::filesystem::absolute(games), path_ + "/Games",
+                                            error);
+            if (error) {
+                return false;
+            }
         }
         std::filesystem::create_symlink(std::filesystem::absolute(ini), path_ + "/Lobby.ini",
                                         error);
@@ -369,6 +382,16 @@ void WatchCommands(Viewer& viewer) {
                 platform::PostTask([&viewer, path] {
                     SaveScreen(path);
                     (*viewer.report)("shot " + path);
+                });
+            } else if (line == "may-close") {
+                // What the lobby asks before it closes the room's tab.
+                platform::PostTask([&viewer] {
+                    if (viewer.room && !viewer.closed) {
+                        const std::int32_t answer = viewer.room->MayClose(
+                            platform::Utf8ToGbk("游戏正在进行中，请先结束游戏再关闭房间。")
+                                .c_str());
+                        (*viewer.report)("may-close " + std::to_string(answer));
+                    }
                 });
             } else if (line == "quit") {
                 platform::PostTask([&viewer] { CloseRoom(viewer); });
@@ -535,8 +558,12 @@ int Run(const Options& options) {
         }
     }
 
+    if (options.Has("games") && !std::filesystem::is_directory(options.Get("games"))) {
+        std::cerr << "room-viewer: no games folder " << options.Get("games") << "\n";
+        return kExitUsage;
+    }
     ProgramFolder folder;
-    if (!folder.Make(staged, options.Get("ini"), proxy)) {
+    if (!folder.Make(staged, options.Get("ini"), proxy, options.Get("games"))) {
         std::cerr << "room-viewer: cannot make a program folder\n";
         return kExitFailed;
     }

@@ -129,6 +129,18 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
     return true;
 }
 
+// xdotool's standard output (window searches), or nothing when it failed.
+std::optional<std::string> XdotoolOutput(const fs::path& scratch, std::vector<std::string> args) {
+    args.insert(args.begin(), platform::test::XdotoolPath());
+    const fs::path out = scratch / "xdotool.out";
+    Child search(std::move(args), out.string(), false);
+    const auto status = search.Wait(10s);
+    if (!status || *status != 0) {
+        return std::nullopt;
+    }
+    return ReadFile(out);
+}
+
 struct Rgb {
     int r = 0, g = 0, b = 0;
     bool operator==(const Rgb&) const = default;
@@ -145,6 +157,12 @@ class RoomViewerEndToEnd : public ::testing::Test {
         scratch_ = fs::temp_directory_path() / ("room-viewer-e2e-" + std::to_string(::getpid()));
         fs::create_directories(scratch_ / "client");
         const std::string stage = LOBBY_STAGE_DIR;
+        // A games folder as the install manager leaves it, in a program folder with the
+        // shared-data library, which the game client finds next to its Games folder.
+        fs::create_directories(scratch_ / "client" / "Games" / "wuziqi");
+        fs::copy_file(stage + "/Lobby/Shared.so", scratch_ / "client" / "Shared.so");
+        fs::copy_file(stage + "/demo_data/update/VudeVori/Games/wuziqi/wuziqi",
+                      scratch_ / "client" / "Games" / "wuziqi" / "wuziqi");
         platform_ = std::make_unique<Child>(
             std::vector<std::string>{stage + "/tools/local-platform", "--data",
                                      std::string(LOBBY_SOURCE_DIR) + "/local_platform/demo_data",
@@ -156,14 +174,18 @@ class RoomViewerEndToEnd : public ::testing::Test {
                 const std::string text = ReadFile(scratch_ / "platform.out");
                 std::smatch m;
                 static const std::regex room("room=401:([0-9]+)\n");
+                static const std::regex gomoku("room=201:([0-9]+)\n");
                 static const std::regex auth("auth-port=([0-9]+)\n");
                 if (std::regex_search(text, m, room)) {
                     roomPort_ = m[1];
                 }
+                if (std::regex_search(text, m, gomoku)) {
+                    gomokuPort_ = m[1];
+                }
                 if (std::regex_search(text, m, auth)) {
                     authPort_ = m[1];
                 }
-                return !roomPort_.empty() && !authPort_.empty();
+                return !roomPort_.empty() && !gomokuPort_.empty() && !authPort_.empty();
             },
             15s))
             << ReadFile(scratch_ / "platform.out.err");
@@ -178,32 +200,37 @@ class RoomViewerEndToEnd : public ::testing::Test {
         fs::remove_all(scratch_, ignored);
     }
 
-    void StartViewer() {
-        viewer_ = std::make_unique<Child>(
-            std::vector<std::string>{std::string(LOBBY_STAGE_DIR) + "/tools/room-viewer",
-                                     "--ini",
-                                     (scratch_ / "client" / "Lobby.ini").string(),
-                                     "--catalogue",
-                                     (scratch_ / "vimbry.xml").string(),
-                                     "--room",
-                                     "401",
-                                     "--port",
-                                     roomPort_,
-                                     "--account",
-                                     "huiyuan",
-                                     "--password",
-                                     "demo123",
-                                     "--login",
-                                     "--auth-host",
-                                     "127.0.0.1",
-                                     "--auth-port",
-                                     authPort_,
-                                     "--size",
-                                     "1024x720"},
-            (scratch_ / "viewer.out").string(), true);
+    void StartViewer(const std::string& room = "401", std::vector<std::string> more = {}) {
+        room_ = room;
+        std::vector<std::string> argv{std::string(LOBBY_STAGE_DIR) + "/tools/room-viewer",
+                                      "--ini",
+                                      (scratch_ / "client" / "Lobby.ini").string(),
+                                      "--catalogue",
+                                      (scratch_ / "vimbry.xml").string(),
+                                      "--room",
+                                      room,
+                                      "--port",
+                                      room == "201" ? gomokuPort_ : roomPort_,
+                                      "--account",
+                                      "huiyuan",
+                                      "--password",
+                                      "demo123",
+                                      "--login",
+                                      "--auth-host",
+                                      "127.0.0.1",
+                                      "--auth-port",
+                                      authPort_,
+                                      "--size",
+                                      "1024x720"};
+        argv.insert(argv.end(), more.begin(), more.end());
+        viewer_ =
+            std::make_unique<Child>(std::move(argv), (scratch_ / "viewer.out").string(), true);
     }
     std::string Output() const { return ReadFile(scratch_ / "viewer.out"); }
     std::string RoomLog() const { return ReadFile(folder_ + "zarnet.log"); }
+    bool LogShows(const std::string& text) const {
+        return WaitFor([&] { return RoomLog().find(text) != std::string::npos; }, 5s);
+    }
 
     // The room is open when the viewer named its folder and window and the room was entered.
     bool WaitForRoom() {
@@ -220,7 +247,7 @@ class RoomViewerEndToEnd : public ::testing::Test {
                     origin_ = {std::stoi(m[1]), std::stoi(m[2])};
                 }
                 return !folder_.empty() && origin_ &&
-                       out.find("event kind=1 first=0 second=401") != std::string::npos &&
+                       out.find("event kind=1 first=0 second=" + room_) != std::string::npos &&
                        RoomLog().find("LAYOUT: size=1024x720") != std::string::npos;
             },
             30s);
@@ -248,15 +275,15 @@ class RoomViewerEndToEnd : public ::testing::Test {
         const std::uint32_t v = shot.Row(p.y)[p.x];
         return {int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)};
     }
-    // Screen centres of the seats of the tables in the first two rows.
-    std::vector<platform::Point> SeatCentres() const {
+    // Screen centres of the seats of the tables in the first two rows, table by table.
+    std::vector<platform::Point> SeatCentres(int seatsPerTable = 4, int tableCount = 50) const {
         const auto layout =
-            room::window::LoadChairLayout(std::string(LOBBY_STAGE_DIR) + "/Lobby/", 4);
+            room::window::LoadChairLayout(std::string(LOBBY_STAGE_DIR) + "/Lobby/", seatsPerTable);
         const platform::Point tables = LayoutPoint("tables");
         const int viewWidth = 1024 - 260 - 16;
         const int viewHeight = 720 - 160 - 70 - 16;
-        const auto plan =
-            room::window::PlanGrid(viewWidth, viewHeight, 16, layout.size.x, layout.size.y, 50);
+        const auto plan = room::window::PlanGrid(viewWidth, viewHeight, 16, layout.size.x,
+                                                 layout.size.y, tableCount);
         std::vector<platform::Point> seats;
         for (int table = 0; table < 2 * plan.perRow; ++table) {
             const auto at = room::window::TablePosition(plan, table);
@@ -269,7 +296,9 @@ class RoomViewerEndToEnd : public ::testing::Test {
     }
 
     fs::path scratch_;
+    std::string room_;
     std::string roomPort_;
+    std::string gomokuPort_;
     std::string authPort_;
     std::string folder_;
     std::optional<platform::Point> origin_;
@@ -374,6 +403,164 @@ TEST_F(RoomViewerEndToEnd, SitSortChatAndCloseThroughRealInput) {
         ASSERT_TRUE(status) << "the viewer hangs after the room closed";
         EXPECT_EQ(*status, 0);
         EXPECT_NE(Output().find("closed\n"), std::string::npos);
+    }
+}
+
+// The Gomoku window: the board's point (x, y) and its buttons, in window coordinates.
+platform::Point BoardPoint(int x, int y) {
+    return {16 + 24 + x * 34, 16 + 24 + y * 34};
+}
+constexpr platform::Point kResignButton{614, 475};
+constexpr platform::Point kLeaveButton{660, 513};
+
+TEST_F(RoomViewerEndToEnd, AGomokuGameStartsTheRealClientAndIsPlayedToItsEnd) {
+    StartViewer("201", {"--games", (scratch_ / "client" / "Games").string()});
+    ASSERT_TRUE(WaitForRoom()) << Output() << ReadFile(scratch_ / "viewer.out.err");
+    ASSERT_TRUE(
+        WaitFor([&] { return Output().find("event kind=5 first=201") != std::string::npos; }, 20s));
+    std::this_thread::sleep_for(1500ms);
+    const std::string log = RoomLog();
+    ASSERT_NE(log.find("RELAY: listening on 127.0.0.1:"), std::string::npos) << log;
+
+    {
+        SCOPED_TRACE("a click on a free seat of an empty table sits the own player there");
+        auto shot = Shot("tables.png");
+        ASSERT_TRUE(shot);
+        const std::vector<platform::Point> seats = SeatCentres(2, 60);
+        std::optional<platform::Point> free;
+        for (std::size_t at = 0; at + 1 < seats.size() && !free; at += 2) {
+            if (PixelAt(*shot, seats[at]) == kFreeSeat &&
+                PixelAt(*shot, seats[at + 1]) == kFreeSeat) {
+                free = seats[at];
+            }
+        }
+        ASSERT_TRUE(free) << "no empty table in view";
+        ASSERT_TRUE(platform::test::ClickAt(*free));
+        ASSERT_TRUE(WaitFor(
+            [&] { return RoomLog().find("SEAT-ANSWER: result=0") != std::string::npos; }, 10s));
+    }
+    {
+        // The table view has no start button yet: the start command is given through the
+        // room's support console, opened as support opens it (Shift+Enter on "CMD:SHELL").
+        SCOPED_TRACE("the start command from the console starts the game and its client");
+        ASSERT_TRUE(platform::test::ClickAt(LayoutPoint("chat-edit")));
+        ASSERT_TRUE(platform::test::Xdotool({"type", "--delay", "30", "CMD:SHELL"}));
+        ASSERT_TRUE(platform::test::Xdotool({"key", "shift+Return"}));
+        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(platform::test::Xdotool({"type", "--delay", "30", "START"}));
+        ASSERT_TRUE(platform::test::Xdotool({"key", "Return"}));
+        ASSERT_TRUE(
+            WaitFor([&] { return RoomLog().find("LAUNCH: started") != std::string::npos; }, 20s))
+            << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+        ASSERT_TRUE(
+            WaitFor([&] { return Output().find("wuziqi: start seat=") != std::string::npos; }, 20s))
+            << Output() << RoomLog();
+        // The room log is written out once a second.
+        for (const char* step :
+             {"LAUNCH: started table=", "block=written", "RELAY: connected", "RELAY: key sent",
+              "RELAY: to server id=113 ", "RELAY: to client id=11102 "}) {
+            EXPECT_TRUE(LogShows(step)) << step;
+        }
+    }
+
+    int own = -1, black = -1;
+    std::sscanf(Output().c_str() + Output().find("wuziqi: start seat="),
+                "wuziqi: start seat=%d black=%d", &own, &black);
+    ASSERT_TRUE((own == 0 || own == 1) && (black == 0 || black == 1)) << Output();
+    const int other = 1 - own;
+    std::string window;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            auto found = XdotoolOutput(scratch_, {"search", "--onlyvisible", "--name", "五子棋"});
+            if (found && !found->empty()) {
+                window = found->substr(0, found->find('\n'));
+            }
+            return !window.empty();
+        },
+        10s));
+    std::this_thread::sleep_for(500ms);
+    auto clickInGame = [&](platform::Point at) {
+        return platform::test::Xdotool(
+                   {"mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y)}) &&
+               platform::test::Xdotool({"click", "1"});
+    };
+
+    {
+        SCOPED_TRACE("a click on the board is the player's move, played through the relay");
+        platform::Point move{7, 7};
+        if (own != black) {
+            // The bot opens; the player answers beside its stone.
+            const std::string opened = "wuziqi: move seat=" + std::to_string(other) + " ";
+            ASSERT_TRUE(WaitFor([&] { return Output().find(opened) != std::string::npos; }, 10s))
+                << Output();
+            int x = -1, y = -1;
+            std::sscanf(Output().c_str() + Output().find(opened) + opened.size(), "x=%d y=%d", &x,
+                        &y);
+            move = {x == 7 && y == 7 ? 8 : 7, 7};
+        }
+        const platform::Point board = BoardPoint(move.x, move.y);
+        ASSERT_TRUE(clickInGame(board));
+        const std::string played = "wuziqi: move seat=" + std::to_string(own) +
+                                   " x=" + std::to_string(move.x) + " y=" + std::to_string(move.y);
+        ASSERT_TRUE(WaitFor([&] { return Output().find(played) != std::string::npos; }, 10s))
+            << Output();
+        EXPECT_TRUE(LogShows("RELAY: to server id=11200 "));
+    }
+    {
+        SCOPED_TRACE("the room may not be closed while its game client plays");
+        viewer_->Say("may-close");
+        ASSERT_TRUE(WaitFor([&] { return Output().find("may-close ") != std::string::npos; }, 10s));
+        EXPECT_NE(Output().find("may-close 0\n"), std::string::npos) << Output();
+    }
+    {
+        SCOPED_TRACE("resigning ends the game; the server's end reaches the client and the room");
+        ASSERT_TRUE(clickInGame(kResignButton));
+        const std::string over = "wuziqi: over outcome=3 winner=" + std::to_string(other);
+        ASSERT_TRUE(WaitFor([&] { return Output().find(over) != std::string::npos; }, 10s))
+            << Output();
+        ASSERT_TRUE(LogShows("RELAY: link ended by the room")) << RoomLog();
+        EXPECT_TRUE(LogShows("RELAY: to client id=11104 "));
+        // The client said it leaves before its link ended: the room reports no lost client.
+        EXPECT_EQ(RoomLog().find("11105 sent"), std::string::npos);
+        ASSERT_TRUE(clickInGame(kLeaveButton));
+        ASSERT_TRUE(
+            WaitFor([&] { return Output().find("wuziqi: closed\n") != std::string::npos; }, 10s))
+            << Output();
+        viewer_->Say("may-close");
+        ASSERT_TRUE(
+            WaitFor([&] { return Output().find("may-close 1\n") != std::string::npos; }, 10s))
+            << Output();
+    }
+    {
+        SCOPED_TRACE("in debug mode the next game writes its block but starts no client");
+        const platform::Point console{origin_->x + 100, origin_->y + 720 - 160 - 8};
+        ASSERT_TRUE(platform::test::ClickAt(console));
+        ASSERT_TRUE(platform::test::Xdotool({"type", "--delay", "30", "DEBUG"}));
+        ASSERT_TRUE(platform::test::Xdotool({"key", "Return"}));
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(platform::test::Xdotool({"type", "--delay", "30", "START"}));
+        ASSERT_TRUE(platform::test::Xdotool({"key", "Return"}));
+        ASSERT_TRUE(WaitFor(
+            [&] { return RoomLog().find("LAUNCH: not started") != std::string::npos; }, 20s))
+            << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+        EXPECT_TRUE(LogShows("LAUNCH: not started table="));
+        const std::size_t games = [&] {
+            std::size_t count = 0;
+            const std::string out = Output();
+            for (std::size_t at = out.find("wuziqi: start seat="); at != std::string::npos;
+                 at = out.find("wuziqi: start seat=", at + 1)) {
+                ++count;
+            }
+            return count;
+        }();
+        EXPECT_EQ(games, 1u) << "no second client was started";
+    }
+    {
+        SCOPED_TRACE("the exit button closes the room, and the viewer ends");
+        ASSERT_TRUE(platform::test::ClickAt(LayoutPoint("exit")));
+        const auto status = viewer_->Wait(15s);
+        ASSERT_TRUE(status) << "the viewer hangs after the room closed";
+        EXPECT_EQ(*status, 0);
     }
 }
 
