@@ -1,4 +1,5 @@
 #include "platform/code_page.h"
+#include "room/core/room_console.h"
 #include "room/core/room_link.h"
 #include "room/core/tests/room_test_harness.h"
 
@@ -507,6 +508,44 @@ TEST(RoomLink, RefusedSitUndoesTheSeatShownAtOnce) {
     const std::size_t before = room.Sent().size();
     EXPECT_FALSE(room.link.SeatAction(2, 1));
     EXPECT_EQ(room.Sent().size(), before);
+}
+
+// The console's START is the table's start command: action 3 on the own seat, only while
+// the own player sits and is not ready yet.
+TEST(RoomLink, ConsoleStartSendsTheStartActionOnlyWhenSeated) {
+    struct NoWindow : ConsoleWindow {
+        void HideConsole() override {}
+        bool ToggleTextConsole() override { return false; }
+        void ToggleDebug() override {}
+        void ClearChat() override {}
+        void Locate(std::uint16_t, std::uint8_t) override {}
+    } window;
+    Room room;
+    room.Connect();
+    room.Deliver(WholeSession(room.server));
+    RoomConsole console(room.link, window);
+    const struct {
+        std::int16_t state;
+        const char* output;
+        bool sent;
+    } cases[] = {
+        {US_STAND, "START: NOT SENT.", false},
+        {US_READY, "START: NOT SENT.", false},
+        {US_SITDOWN, "START: SENT.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        room.Deliver(room.server.Frame(
+            kPlayerInfo, PlayerBytes(100001, c.state, c.state == US_STAND ? kNoTable : 1,
+                                     c.state == US_STAND ? kNoSeat : 0)));
+        const std::size_t before = room.Sent().size();
+        EXPECT_EQ(console.Run("START").output, std::vector<std::string>{c.output});
+        ASSERT_EQ(room.Sent().size(), before + (c.sent ? 1 : 0));
+        if (c.sent) {
+            EXPECT_EQ(room.Sent().back().id, kSeatAction);
+            EXPECT_EQ(room.Sent().back().payload, Bytes(Wire().u8(3).u16(1).u8(0).u8(0)));
+        }
+    }
 }
 
 TEST(RoomLink, BankAmountsOutsideThirtyTwoBitsAreRefusedLocally) {
