@@ -1,0 +1,89 @@
+#include "room/actions/invitation_rules.h"
+
+#include "platform/code_page.h"
+#include "room/core/text_format.h"
+
+#include <cinttypes>
+
+namespace room::actions {
+
+std::string EscapeMarkup(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (char c : utf8) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+InvitationView ReceiveInvitation(const Invitation& invitation, const InvitationContext& context) {
+    InvitationView view;
+    if (MakePlayerKey(invitation.targetArea, invitation.targetId) != context.own ||
+        !context.sender || context.senderBlacklisted) {
+        return view;
+    }
+    const PlayerRecord& sender = context.sender->record;
+    const std::string nickname = platform::GbkToUtf8(sender.nickname);
+    switch (invitation.kind) {
+    case kInviteToTable:
+        if (context.popupFromSenderOpen || sender.table == kNoTable) {
+            return view;
+        }
+        view.outcome = InvitationOutcome::kPopup;
+        view.text = Format("%s邀请你加入%d桌游戏!", nickname.c_str(), sender.table);
+        view.table = sender.table;
+        view.playSound = true;
+        return view;
+    case kCallFriend:
+        view.outcome = InvitationOutcome::kSystemTip;
+        view.text = Format("你的好友<a href=\"CALLFRIEND:%" PRId64 "\"> %s</a>邀请你一起游戏",
+                           static_cast<std::int64_t>(sender.key()), EscapeMarkup(nickname).c_str());
+        view.playSound = true;
+        return view;
+    default:
+        return view;
+    }
+}
+
+std::string InvitedTip(std::string_view nicknameGbk) {
+    return Format("你邀请了%s与你同桌。", platform::GbkToUtf8(nicknameGbk).c_str());
+}
+
+std::string CalledFriendTip(PlayerKey player, std::string_view nicknameGbk) {
+    return Format("你呼叫好友<a href=\"CMDCALLFRIEND:%" PRId64 "\"> %s</a> 与你同桌",
+                  static_cast<std::int64_t>(player),
+                  EscapeMarkup(platform::GbkToUtf8(nicknameGbk)).c_str());
+}
+
+JoinChoice ChooseJoinSeat(const RoomModel& model, std::uint16_t table) {
+    const TableEntry* entry = model.FindTable(table);
+    if (!entry) {
+        return {std::nullopt, "未找到此桌!"};
+    }
+    for (std::uint8_t seat = 0; seat < entry->seats; ++seat) {
+        if (entry->Occupant(seat) == 0) {
+            return {seat, {}};
+        }
+    }
+    return {std::nullopt, "此桌已没有空位置可坐!"};
+}
+
+} // namespace room::actions
