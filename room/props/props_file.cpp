@@ -1,0 +1,128 @@
+#include "room/props/props_file.h"
+
+#include "engine/files/resource_files.h"
+
+#include <cctype>
+#include <climits>
+
+namespace room::props {
+
+std::optional<std::string> ReadPropsFile() {
+    return engine::ReadResourceFile(kPropsFileName);
+}
+
+std::int32_t DecimalValue(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) {
+        ++at;
+    }
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    std::int64_t value = 0;
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
+        value = value * 10 + (text[at] - '0');
+        if (value > static_cast<std::int64_t>(INT32_MAX) + 1) {
+            value = static_cast<std::int64_t>(INT32_MAX) + 1;
+        }
+    }
+    value = negative ? -value : value;
+    if (value > INT32_MAX) {
+        return INT32_MAX;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::int32_t PropsEntry::UnitPrice() const {
+    return DecimalValue(price);
+}
+
+std::int32_t PropsEntry::UseValue() const {
+    return DecimalValue(id);
+}
+
+const PropsEntry* PropsCatalogue::Find(std::int32_t prop) const {
+    auto it = byPropNumber.find(prop);
+    return it == byPropNumber.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+PropsEntry ReadEntry(const engine::XmlReader& xml, engine::XmlElement element, bool withAwardDou) {
+    auto attr = [&](const char* name) {
+        return std::string(xml.GetAttributeExact(element, name, ""));
+    };
+    PropsEntry e;
+    e.id = attr("id");
+    e.name = attr("name");
+    e.propsid = attr("propsid");
+    e.pricetype = attr("pricetype");
+    e.price = attr("price");
+    e.awardsr = attr("awardsr");
+    if (withAwardDou) {
+        e.awarddou = attr("awarddou");
+    }
+    return e;
+}
+
+} // namespace
+
+std::optional<PropsCatalogue> ParsePropsCatalogue(const std::string& text) {
+    engine::XmlReader xml;
+    engine::XmlElement root =
+        xml.ParseXml(text.data(), text.size(), engine::XmlReader::kEncodingUnknown);
+    if (!root) {
+        return std::nullopt;
+    }
+    PropsCatalogue catalogue;
+    for (auto list = xml.FirstChildElement(root, "propslist"); list;
+         list = xml.NextSiblingElement(list, "propslist")) {
+        for (auto p = xml.FirstChildElement(list, "props"); p;
+             p = xml.NextSiblingElement(p, "props")) {
+            PropsEntry entry = ReadEntry(xml, p, true);
+            if (!entry.propsid.empty()) {
+                catalogue.byPropNumber.insert_or_assign(DecimalValue(entry.propsid),
+                                                        std::move(entry));
+            }
+        }
+    }
+    for (auto list = xml.FirstChildElement(root, "propses"); list;
+         list = xml.NextSiblingElement(list, "propses")) {
+        for (auto p = xml.FirstChildElement(list, "props"); p;
+             p = xml.NextSiblingElement(p, "props")) {
+            PropsEntry entry = ReadEntry(xml, p, false);
+            if (!entry.id.empty()) {
+                catalogue.byId.insert_or_assign(DecimalValue(entry.id), std::move(entry));
+            }
+        }
+    }
+    return catalogue;
+}
+
+BankLimits ParseBankLimits(const std::string& text) {
+    BankLimits limits;
+    engine::XmlReader xml;
+    engine::XmlElement root =
+        xml.ParseXml(text.data(), text.size(), engine::XmlReader::kEncodingUnknown);
+    engine::XmlElement element = root ? xml.FirstChildElement(root, "banklimit") : nullptr;
+    if (!element) {
+        return limits;
+    }
+    std::int32_t* const fields[] = {&limits.remitLeft,       &limits.remitPerTimeMin,
+                                    &limits.remitPerTimeMax, &limits.remitPerDayMax,
+                                    &limits.remitFee,        &limits.remitFeeVip};
+    const char* const names[] = {"remit_left",       "remit_pertime_min", "remit_pertime_max",
+                                 "remit_perday_max", "remit_fee",         "remit_fee_vip"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        const char* value = xml.GetAttributeExact(element, names[i], nullptr);
+        if (!value) {
+            break;
+        }
+        *fields[i] = DecimalValue(value);
+    }
+    return limits;
+}
+
+} // namespace room::props
