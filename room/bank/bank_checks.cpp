@@ -1,0 +1,163 @@
+#include "room/bank/bank_checks.h"
+
+#include "room/core/text_format.h"
+
+#include <cctype>
+#include <climits>
+
+namespace room::bank {
+
+namespace {
+
+constexpr std::int64_t kMostSent = INT32_MAX;
+
+BankCheck Refuse(std::string_view text) {
+    return {std::nullopt, text};
+}
+
+bool Sendable(std::int64_t value) {
+    return value >= 1 && value <= kMostSent;
+}
+
+} // namespace
+
+int BackgroundFrame(BankPage page) {
+    switch (page) {
+    case BankPage::kDeposit:
+        return 1;
+    case BankPage::kFetch:
+        return 4;
+    case BankPage::kTransfer:
+        return 0;
+    case BankPage::kPassword:
+        return 5;
+    }
+    return 4;
+}
+
+std::int64_t ParseAmount(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) {
+        ++at;
+    }
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    std::int64_t value = 0;
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
+        const int digit = text[at] - '0';
+        if (value > (INT64_MAX - digit) / 10) {
+            return negative ? INT64_MIN : INT64_MAX;
+        }
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+BankCheck CheckDeposit(const DepositForm& form, const Balances& balances) {
+    const std::int64_t amount = ParseAmount(form.amount);
+    if (amount <= 0) {
+        return Refuse("请输入存入的金额!");
+    }
+    if (amount > balances.wallet || !Sendable(amount)) {
+        return Refuse("请检查存入的金额是否有误!");
+    }
+    BankRequest r;
+    r.id = kBankMove;
+    r.page = BankPage::kDeposit;
+    r.operation = kBankDeposit;
+    r.amount = static_cast<std::int32_t>(amount);
+    return {r, {}};
+}
+
+BankCheck CheckFetch(const FetchForm& form, const Balances& balances) {
+    const std::int64_t amount = ParseAmount(form.amount);
+    if (amount <= 0) {
+        return Refuse("请输入正确的金额!");
+    }
+    if (amount > balances.bank || !Sendable(amount)) {
+        return Refuse("请检查取出的金额是否有误!");
+    }
+    BankRequest r;
+    r.id = kBankMove;
+    r.page = BankPage::kFetch;
+    r.operation = kBankFetch;
+    r.amount = static_cast<std::int32_t>(amount);
+    r.password = form.password;
+    return {r, {}};
+}
+
+BankCheck CheckTransfer(const TransferForm& form, const Balances& balances,
+                        const props::BankLimits& limits, std::string* formatted) {
+    if (form.account.empty() || form.accountAgain.empty()) {
+        return Refuse("请输入转帐的帐号!");
+    }
+    if (form.account != form.accountAgain) {
+        return Refuse("请检查两次帐号输入是否一致!");
+    }
+    const std::int64_t account = ParseAmount(form.accountAgain);
+    if (!Sendable(account)) {
+        return Refuse("请输入正确的转帐帐号!");
+    }
+    const std::int64_t amount = ParseAmount(form.amount);
+    if (amount <= 0) {
+        return Refuse("请输入正确的转帐金额!");
+    }
+    // The texts with a number are made here; `formatted` keeps them alive for the caller.
+    if (balances.bank - amount < limits.remitLeft) {
+        *formatted = Format("转帐后帐户金额少于:%d无法完成转帐!", limits.remitLeft);
+        return Refuse(*formatted);
+    }
+    if (amount < limits.remitPerTimeMin) {
+        *formatted = Format("每次转帐最少金额为:%d 请确认后重新操作!", limits.remitPerTimeMin);
+        return Refuse(*formatted);
+    }
+    if (amount > limits.remitPerTimeMax) {
+        *formatted = Format("每次转帐最高金额为:%d 请确认后重新操作!", limits.remitPerTimeMax);
+        return Refuse(*formatted);
+    }
+    if (amount > balances.bank || !Sendable(amount)) {
+        return Refuse("请检查转帐金额是否有误!");
+    }
+    BankRequest r;
+    r.id = kBankTransfer;
+    r.page = BankPage::kTransfer;
+    r.account = static_cast<std::int32_t>(account);
+    r.amount = static_cast<std::int32_t>(amount);
+    r.accountText = form.accountAgain;
+    r.password = form.password;
+    return {r, {}};
+}
+
+BankCheck CheckPassword(const PasswordForm& form) {
+    if (form.newPassword != form.newPasswordAgain) {
+        return Refuse("请检查两次新密码输入是否一致!");
+    }
+    if (form.newPassword.empty()) {
+        return Refuse("重设密码不能为空!");
+    }
+    if (form.newPassword == form.oldPassword) {
+        return Refuse("新旧密码不能相同,请重输新密码!");
+    }
+    BankRequest r;
+    r.id = kBankPassword;
+    r.page = BankPage::kPassword;
+    r.password = form.oldPassword;
+    r.newPassword = form.newPassword;
+    return {r, {}};
+}
+
+codec::Outgoing BuildBankRequest(const BankRequest& request) {
+    switch (request.id) {
+    case kBankMove:
+        return codec::BuildBankMove(request.operation, request.amount, request.password);
+    case kBankTransfer:
+        return codec::BuildBankTransfer(request.account, request.amount, request.password);
+    default:
+        return codec::BuildBankPassword(request.password, request.newPassword);
+    }
+}
+
+} // namespace room::bank
