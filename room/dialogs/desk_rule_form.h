@@ -1,0 +1,36 @@
+#pragma once
+
+// The desk-rule panel's switches and boxes as data, and the 64-byte desk-rule record
+// (11022) they fill and are loaded from.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace room::dialogs {
+
+struct DeskRuleForm {
+    bool locked = false;
+    bool disconnectRate = false, minScore = false, maxScore = false;
+    bool minWealth = false, maxWealth = false; // shown only when a loaded record ticks them
+    // The boxes' texts; a box shows text only while its switch is ticked.
+    std::string disconnectRateText, minScoreText, maxScoreText, minWealthText, maxWealthText;
+    std::string password; // "锁桌密码", at most 20 bytes
+
+    bool operator==(const DeskRuleForm&) const = default;
+};
+
+using DeskRuleRecord = std::array<std::uint8_t, 64>;
+
+// Fill: only the lock, password, disconnect-rate and score flags; bytes 48 to 63 stay 0.
+DeskRuleRecord FillDeskRule(const DeskRuleForm& form);
+// Load: every flag and limit; the password up to its terminator, at most 21 bytes.
+DeskRuleForm LoadDeskRule(std::span<const std::uint8_t, 64> record);
+
+// The desk-rule boxes' limits.
+inline constexpr int kDisconnectRateLongest = 3;
+inline constexpr int kLimitBoxLongest = 20;
+inline constexpr std::int64_t kDisconnectRateMost = 100;
+
+} // namespace room::dialogs

@@ -1,0 +1,254 @@
+#include "room/dialogs/desk_rule_form.h"
+#include "room/dialogs/number_edit.h"
+#include "room/dialogs/panel_logic.h"
+#include "room/dialogs/push_button.h"
+
+#include "engine/ui/tests/element_test_support.h"
+#include "platform/code_page.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace room;
+using namespace room::dialogs;
+using engine::testing::EventLog;
+using engine::testing::Recorder;
+using engine::testing::TestRoot;
+
+// A desk-rule record written from the record's table: flags, zero, password with its
+// terminator from byte 2, zeros to 27, i32 at 28, i64 at 32, 40, 48, 56.
+DeskRuleRecord Fixture() {
+    DeskRuleRecord r{};
+    r[0] = 0x01 | 0x02 | 0x08 | 0x10 | 0x20;
+    r[2] = 'k';
+    r[3] = 'e';
+    r[4] = 'y';
+    r[28] = 50; // disconnect rate 50
+    // minimum score -2: 0xFE FF FF FF FF FF FF FF
+    r[32] = 0xFE;
+    for (int i = 33; i < 40; ++i) {
+        r[i] = 0xFF;
+    }
+    // maximum score 300 = 0x012C
+    r[40] = 0x2C;
+    r[41] = 0x01;
+    return r;
+}
+
+TEST(DeskRule, FillMatchesTheRecordTable) {
+    DeskRuleForm form;
+    form.locked = true;
+    form.password = "key";
+    form.disconnectRate = true;
+    form.disconnectRateText = "50";
+    form.minScore = true;
+    form.minScoreText = "-2";
+    form.maxScore = true;
+    form.maxScoreText = "300";
+    // Wealth limits are never written by the panel.
+    form.minWealth = true;
+    form.minWealthText = "77";
+    EXPECT_EQ(FillDeskRule(form), Fixture());
+}
+
+TEST(DeskRule, MinimumScoreWithAnEmptyBoxGivesItsFlagAndZero) {
+    DeskRuleForm form;
+    form.minScore = true;
+    DeskRuleRecord expected{};
+    expected[0] = 0x10;
+    EXPECT_EQ(FillDeskRule(form), expected);
+}
+
+TEST(DeskRule, LoadShowsEveryLimitAndEndsThePassword) {
+    DeskRuleRecord r = Fixture();
+    r[0] |= 0x80;
+    r[56] = 9; // maximum wealth 9
+    DeskRuleForm form = LoadDeskRule(r);
+    EXPECT_TRUE(form.locked);
+    EXPECT_EQ(form.password, "key");
+    EXPECT_EQ(form.disconnectRateText, "50");
+    EXPECT_EQ(form.minScoreText, "-2");
+    EXPECT_EQ(form.maxScoreText, "300");
+    EXPECT_FALSE(form.minWealth);
+    EXPECT_EQ(form.minWealthText, "");
+    EXPECT_TRUE(form.maxWealth);
+    EXPECT_EQ(form.maxWealthText, "9");
+    // An unterminated password stops at the end of its field.
+    for (int i = 2; i < 28; ++i) {
+        r[i] = 'x';
+    }
+    EXPECT_EQ(LoadDeskRule(r).password, std::string(21, 'x'));
+    // Load and fill give back the bytes the panel writes.
+    EXPECT_EQ(FillDeskRule(LoadDeskRule(Fixture())), Fixture());
+}
+
+class NumberEditTest : public ::testing::Test {
+  protected:
+    NumberEdit* Add(const char* name, int longest, bool any, std::int64_t lo, std::int64_t hi) {
+        auto e = std::make_unique<NumberEdit>();
+        e->Create(name, 46, 13, nullptr);
+        e->SetMaxLength(longest);
+        e->SetAnyCharacter(any);
+        e->SetLimits(lo, hi);
+        return root.AddChild(std::move(e), 0, 0);
+    }
+    void Type(NumberEdit* box, const std::string& gbk) {
+        for (std::size_t at = 0; at < gbk.size();) {
+            const std::size_t n = platform::GbkCharLength(gbk, at);
+            unsigned code = static_cast<unsigned char>(gbk[at]);
+            if (n == 2) {
+                code = code * 256 + static_cast<unsigned char>(gbk[at + 1]);
+            }
+            box->OnChar(code, 0);
+            at += n;
+        }
+    }
+    TestRoot root{300, 100};
+};
+
+TEST_F(NumberEditTest, LimitsAndAcceptedCharacters) {
+    NumberEdit* rate = Add("短线率", kDisconnectRateLongest, false, 0, kDisconnectRateMost);
+    Type(rate, "150");
+    EXPECT_EQ(rate->GetText(), "100");
+    NumberEdit* score = Add("最小分", kLimitBoxLongest, false, 0, 0);
+    Type(score, "12a3");
+    EXPECT_EQ(score->GetText(), "123");
+    NumberEdit* password = Add("锁桌密码", kLimitBoxLongest, true, 0, 0);
+    Type(password, "aB!-" + platform::Utf8ToGbk("中") + "9");
+    EXPECT_EQ(password->GetText(), "aB!-9");
+    Type(password, std::string(30, 'z'));
+    EXPECT_EQ(password->GetText().size(), 20u);
+}
+
+TEST_F(NumberEditTest, SetNumberShowsAndFocusesOrHidesAndEmpties) {
+    NumberEdit* box = Add("最大分", kLimitBoxLongest, false, 0, 0);
+    box->SetNumber(true, 0);
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_EQ(box->GetText(), "0");
+    EXPECT_EQ(root.Holding(engine::Holder::Focus), box);
+    box->SetNumber(false, 0);
+    EXPECT_FALSE(box->IsVisible());
+    EXPECT_EQ(box->GetText(), "");
+    EXPECT_EQ(DecimalNumber("99999999999999999999"), INT64_MAX);
+    EXPECT_EQ(DecimalNumber(""), 0);
+}
+
+TEST(PushButton, TogglesAloneAndTicksOneOfAGroup) {
+    TestRoot root(300, 200);
+    EventLog log;
+    engine::Element* panel = root.AddChild(Recorder::Make(&log, "panel", 300, 200), 0, 0);
+    std::vector<PushButton*> group;
+    for (int i = 0; i < 4; ++i) {
+        auto b = std::make_unique<PushButton>();
+        b->Create("RadioButton", 160, 20, panel);
+        b->SetGroup(10);
+        group.push_back(panel->AddChild(std::move(b), 16, 50 + 22 * i));
+    }
+    auto single = std::make_unique<PushButton>();
+    single->Create("RadioButton", 80, 20, panel);
+    PushButton* alone = panel->AddChild(std::move(single), 16, 150);
+
+    group[0]->SetOn(true);
+    root.Click(20, 50 + 22 * 2 + 5);
+    EXPECT_FALSE(group[0]->IsOn());
+    EXPECT_TRUE(group[2]->IsOn());
+    root.Click(20, 50 + 22 * 2 + 5); // a ticked group button stays ticked
+    EXPECT_TRUE(group[2]->IsOn());
+    group[2]->SetOn(false); // off does nothing in a group
+    EXPECT_TRUE(group[2]->IsOn());
+
+    root.Click(20, 155);
+    EXPECT_TRUE(alone->IsOn());
+    root.Click(20, 155);
+    EXPECT_FALSE(alone->IsOn());
+    alone->Enable(false);
+    root.Click(20, 155);
+    EXPECT_FALSE(alone->IsOn());
+
+    std::vector<std::string> raised;
+    for (const std::string& line : log.Lines()) {
+        if (line.find(" 529 ") != std::string::npos) {
+            raised.push_back(line);
+        }
+    }
+    EXPECT_EQ(raised.size(), 4u);
+    EXPECT_NE(raised.back().find("529 0"), std::string::npos);
+}
+
+TEST(PanelLogic, MenuSizeAndPlace) {
+    const MenuSize size = MenuSizeFor(120, {20, 20, 20, 10});
+    EXPECT_EQ(size, (MenuSize{128, 105}));
+    const Bounds bounds{0, 0, 800, 600};
+    EXPECT_EQ(MenuPlace({750, 100}, size, bounds), (Point{622, 100}));
+    EXPECT_EQ(MenuPlace({100, 550}, size, bounds), (Point{100, 445}));
+    EXPECT_EQ(MenuPlace({60, 50}, size, {100, 80, 180, 150}), (Point{100, 80}));
+}
+
+TEST(PanelLogic, CountdownClosesOnceAfterShowingEverySecond) {
+    Countdown countdown;
+    countdown.SetTimeout(10);
+    countdown.Start(1000);
+    std::vector<std::string> shown;
+    std::int64_t now = 1000;
+    std::string text;
+    while (!countdown.Tick(now, &text)) {
+        shown.push_back(text);
+        ++now;
+    }
+    ASSERT_EQ(shown.size(), 11u);
+    EXPECT_EQ(shown.front(), "10秒后关闭");
+    EXPECT_EQ(shown.back(), "0秒后关闭");
+    EXPECT_FALSE(countdown.Running());
+    EXPECT_FALSE(countdown.Tick(now + 5, &text));
+    Countdown none;
+    none.Start(5);
+    EXPECT_FALSE(none.Running());
+    EXPECT_EQ(InvitationEventValue(InvitationButton::kLocate), 2);
+    EXPECT_TRUE(InvitationStaysOpen(InvitationButton::kLocate));
+    EXPECT_FALSE(InvitationStaysOpen(InvitationButton::kSitDown));
+}
+
+TEST(PanelLogic, ProgressNeverDividesByZero) {
+    EXPECT_EQ(ProgressWidth(30, 120, 200), 50);
+    EXPECT_EQ(ProgressWidth(0, 120, 200), 0);
+    EXPECT_EQ(ProgressWidth(5, 0, 200), 0);
+    EXPECT_EQ(ProgressWidth(5, -3, 200), 0);
+    EXPECT_EQ(ProgressWidth(130, 120, 200), 200);
+}
+
+TEST(PanelLogic, FindSeatChoice) {
+    const bool none[4] = {false, false, false, false};
+    const bool second[4] = {false, true, false, false};
+    const bool fourth[4] = {false, false, false, true};
+    EXPECT_EQ(FindSeatChoice(none), 0);
+    EXPECT_EQ(FindSeatChoice(second), 2);
+    EXPECT_EQ(FindSeatChoice(fourth), 0);
+}
+
+TEST(PanelLogic, QueueHintWrapping) {
+    EXPECT_EQ(WrapQueueHintText(std::string(60, 'a')), std::string(57, 'a') + "\n" + "aaa");
+    EXPECT_EQ(WrapQueueHintText("ab\r\ncd\tx"), "ab\n\ncdx");
+    // A double-byte character at byte 56 is copied whole: the line reaches 58 bytes.
+    const std::string zhong = "\xd6\xd0";
+    EXPECT_EQ(WrapQueueHintText(std::string(56, 'a') + zhong + "b"),
+              std::string(56, 'a') + zhong + "\nb");
+}
+
+TEST(PanelLogic, PlayerInformationAndSpeaker) {
+    PlayerRecord p;
+    p.id = 4321;
+    p.nickname = platform::Utf8ToGbk("小李");
+    p.memberLevel = 0;
+    p.score = -7;
+    p.wealth = 5000000000;
+    const PlayerInfoText text = PlayerInformation(p);
+    EXPECT_EQ(text.first, "用户昵称：小李\n\n数字帐号：4321\n\n会员标志：普通");
+    EXPECT_EQ(text.second, "积分：-7  财富：5000000000\n\n胜：0 平：0 负：0\n\n胜率：0% 逃跑：0");
+    EXPECT_EQ(SpeakerText(std::string(2000, 'x')).size(), 1023u);
+    const std::string zhong = "\xd6\xd0";
+    EXPECT_EQ(SpeakerText(std::string(1022, 'x') + zhong).size(), 1022u);
+    EXPECT_EQ(TipLabelSize(40, 12), (MenuSize{60, 32}));
+}
+
+} // namespace
