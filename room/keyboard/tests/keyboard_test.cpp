@@ -1,0 +1,136 @@
+#include "room/keyboard/key_layout.h"
+#include "room/keyboard/virtual_keyboard.h"
+
+#include "engine/ui/tests/element_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace room::keyboard;
+using engine::testing::PaintedRoot;
+
+std::string Row(int first, int count, bool upper) {
+    std::string row;
+    for (int i = first; i < first + count; ++i) {
+        row += KeyCharacter(i, upper);
+    }
+    return row;
+}
+
+TEST(KeyLayout, BothLayoutsDifferOnlyInTheLetters) {
+    EXPECT_EQ(Row(0, 14, false), "~!@#$%^&*()_+|");
+    EXPECT_EQ(Row(14, 14, false), "`1234567890-=\\");
+    EXPECT_EQ(Row(28, 14, false), "qwertyuiop{}[]");
+    EXPECT_EQ(Row(42, 13, false), "asdfghjkl:\";'");
+    EXPECT_EQ(Row(55, 13, false), "zxcvbnm<>?,./");
+    EXPECT_EQ(Row(28, 14, true), "QWERTYUIOP{}[]");
+    EXPECT_EQ(Row(14, 14, true), Row(14, 14, false));
+    int digits = 0;
+    for (int i = 0; i < kKeyCount; ++i) {
+        digits += IsDigitKey(i);
+    }
+    EXPECT_EQ(digits, 10);
+}
+
+TEST(KeyLayout, KeysStepAcrossRowsAndNoneLiesUnderTheWideButtons) {
+    EXPECT_EQ(KeyPosition(0), (KeyPoint{3, 3}));
+    EXPECT_EQ(KeyPosition(13), (KeyPoint{341, 3}));
+    EXPECT_EQ(KeyPosition(14), (KeyPoint{3, 24}));
+    EXPECT_EQ(KeyPosition(42), (KeyPoint{3, 66}));
+    EXPECT_EQ(KeyPosition(67), (KeyPoint{315, 87}));
+    struct Box {
+        int x, y, w, h;
+    };
+    const Box buttons[] = {{367, 3, 100, 41}, {367, 45, 100, 20}, {341, 66, 126, 41}};
+    for (int i = 0; i < kKeyCount; ++i) {
+        const KeyPoint k = KeyPosition(i);
+        for (const Box& b : buttons) {
+            const bool overlap = k.x < b.x + b.w && b.x < k.x + kKeyWidth && k.y < b.y + b.h &&
+                                 b.y < k.y + kKeyHeight;
+            EXPECT_FALSE(overlap) << "key " << i;
+        }
+    }
+}
+
+TEST(KeyLayout, PlacedBesideTheBoxOrFlushWithTheEdges) {
+    EXPECT_EQ(PlaceBesideBox(85, 78, 18, 470, 110, 800, 600), (KeyPoint{100, 96}));
+    // Near the right edge: flush with it. Near the bottom: above the box.
+    EXPECT_EQ(PlaceBesideBox(300, 78, 18, 470, 110, 700, 600), (KeyPoint{230, 96}));
+    EXPECT_EQ(PlaceBesideBox(85, 500, 18, 470, 110, 800, 600), (KeyPoint{100, 390}));
+}
+
+class KeyboardTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.painter_ok);
+        auto e = std::make_unique<engine::EditBox>();
+        e->Create("password", 256, 18, nullptr);
+        e->SetMaxLength(20);
+        e->SetPasswordChar('*');
+        box = root.AddChild(std::move(e), 85, 78);
+        auto k = std::make_unique<VirtualKeyboard>();
+        k->Create("虚拟键盘", VirtualKeyboard::kWidth, VirtualKeyboard::kHeight, nullptr);
+        k->Build();
+        k->Show(false);
+        keyboard = root.AddChild(std::move(k), 0, 0);
+        keyboard->Attach(box);
+    }
+    void ClickKey(KeyButton* key) { root.Click(key->AbsoluteX() + 5, key->AbsoluteY() + 5); }
+    KeyButton* KeyFor(char c) {
+        for (int i = 0; i < kKeyCount; ++i) {
+            if (KeyCharacter(i, false) == c) {
+                return keyboard->Key(i);
+            }
+        }
+        return nullptr;
+    }
+
+    PaintedRoot root{640, 400};
+    engine::EditBox* box = nullptr;
+    VirtualKeyboard* keyboard = nullptr;
+};
+
+TEST_F(KeyboardTest, ClicksTypeIntoTheAttachedBox) {
+    EXPECT_TRUE(keyboard->IsVisible());
+    EXPECT_EQ(keyboard->X(), 100);
+    EXPECT_EQ(keyboard->Y(), 96);
+    ClickKey(KeyFor('a'));
+    ClickKey(KeyFor('7'));
+    ClickKey(keyboard->CaseSwitch());
+    EXPECT_EQ(keyboard->Key(28)->GetText(), "Q");
+    ClickKey(KeyFor('q') ? KeyFor('q') : keyboard->Key(28));
+    ClickKey(keyboard->Key(30)); // "E" now
+    EXPECT_EQ(box->GetText(), "a7QE");
+    EXPECT_EQ(box->DisplayText(), "****");
+    ClickKey(keyboard->Backspace());
+    EXPECT_EQ(box->GetText(), "a7Q");
+    ClickKey(keyboard->Confirm());
+    EXPECT_FALSE(keyboard->IsVisible());
+}
+
+TEST_F(KeyboardTest, TheBoxKeepsItsOwnLengthLimit) {
+    for (int i = 0; i < 25; ++i) {
+        ClickKey(keyboard->Key(0));
+    }
+    EXPECT_EQ(box->GetText(), std::string(20, '~'));
+    keyboard->Forget(box);
+    ClickKey(keyboard->Backspace());
+    EXPECT_EQ(box->GetText().size(), 20u);
+}
+
+TEST_F(KeyboardTest, ADigitKeyIsBlueAfterThePointerPassedOverIt) {
+    KeyButton* seven = KeyFor('7');
+    EXPECT_EQ(seven->TextColour(), kDigitTextColour);
+    root.Mouse(engine::MouseEvent::Move, seven->AbsoluteX() + 5, seven->AbsoluteY() + 5);
+    EXPECT_TRUE(seven->Hovered());
+    root.Frame(0xFF000000u);
+    // The hover background is drawn under the key.
+    EXPECT_EQ(root.Pixel(seven->AbsoluteX() + 1, seven->AbsoluteY() + 1),
+              kHoverBackColour & 0xFFFFFFu);
+    root.Mouse(engine::MouseEvent::Move, 630, 390);
+    EXPECT_FALSE(seven->Hovered());
+    EXPECT_EQ(seven->TextColour(), kKeyTextColour);
+}
+
+} // namespace
