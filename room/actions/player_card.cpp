@@ -42,6 +42,11 @@ std::vector<CardLine> PlayerCardLines(const CardSubject& s) {
     lines.push_back(Info(Format("胜：%d 平：%d 负：%d", p.wins, p.draws, p.losses)));
     lines.push_back(Info(Format("胜率：%d%% 逃跑：%d", p.WinRate(), p.escapes)));
 
+    // In the card menu's order: gifts, the player and the seat, then friends.
+    lines.push_back(
+        Item(kItemRose, s.roses > 0 ? Format("送玫瑰花(%d)", s.roses) : "送玫瑰花", true));
+    lines.push_back(
+        Item(kItemDiamond, s.diamonds > 0 ? Format("送钻石(%d)", s.diamonds) : "送钻石", true));
     lines.push_back(Item(kItemPlayerInfo, "查看玩家资料", true));
     if (p.state >= US_STAND && p.state <= US_START) {
         lines.push_back(Item(kItemInvite, "邀请此玩家", true));
@@ -52,10 +57,6 @@ std::vector<CardLine> PlayerCardLines(const CardSubject& s) {
     }
     lines.push_back(Item(kItemLocate, "定位此玩家", p.state > 0));
     lines.push_back(Item(kItemKick, "踢掉此玩家", s.own && MayKick(*s.own, p)));
-    lines.push_back(
-        Item(kItemRose, s.roses > 0 ? Format("送玫瑰花(%d)", s.roses) : "送玫瑰花", true));
-    lines.push_back(
-        Item(kItemDiamond, s.diamonds > 0 ? Format("送钻石(%d)", s.diamonds) : "送钻石", true));
     lines.push_back(Item(kItemAddFriend, "加为游戏好友", !s.isFriend && !s.blacklisted && !self));
     lines.push_back(Item(kItemCallFriend, "呼叫游戏好友", s.isFriend));
     lines.push_back(Item(kItemRemoveFriend, "删除游戏好友", s.isFriend));

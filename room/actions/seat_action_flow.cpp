@@ -38,6 +38,15 @@ bool SeatActionFlow::Pick(const SeatSituation& situation) {
     return true;
 }
 
+bool SeatActionFlow::Start(std::uint16_t table, std::uint8_t seat) {
+    pending_ = PendingSeatAction{kSeatStart, table, seat};
+    if (!port_.SendSeatAction(kSeatStart, table, seat, {})) {
+        pending_.reset();
+        return false;
+    }
+    return true;
+}
+
 void SeatActionFlow::EnterPassword(std::uint16_t, std::uint8_t, std::string_view password) {
     password_ = std::string(password.substr(0, kPasswordRoom - 1));
 }

@@ -48,6 +48,8 @@ class SeatActionFlow {
 
     // Carries out the decision for a picked seat; true when a seat action was sent.
     bool Pick(const SeatSituation& situation);
+    // The start command: action 3 on the own seat (the caller checked the own state).
+    bool Start(std::uint16_t table, std::uint8_t seat);
     // The password box was confirmed (command 1043): the password waits for the seat
     // action that follows, which the caller makes with Pick.
     void EnterPassword(std::uint16_t table, std::uint8_t seat, std::string_view password);

@@ -1,38 +1,17 @@
 #include "room/actions/friend_actions.h"
 #include "room/actions/invitation_rules.h"
 #include "room/actions/queue_hint_record.h"
+#include "room/actions/tests/memory_friend_store.h"
 
 #include "platform/code_page.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 namespace {
 
 using namespace room;
 using namespace room::actions;
-
-// The lobby's store as the room sees it: one list of each kind; a player is on one list
-// at most, as the lobby keeps it.
-class MemoryFriendStore : public panel::LocalFriendStore {
-  public:
-    std::int32_t IsFriend(std::int64_t id) override { return friends.count(id); }
-    std::int32_t AddFriend(std::int64_t id, const char* name) override {
-        blocked.erase(id);
-        return friends.insert_or_assign(id, name).second;
-    }
-    std::int32_t RemoveFriend(std::int64_t id) override { return friends.erase(id); }
-    std::int32_t IsBlocked(std::int64_t id) override { return blocked.count(id); }
-    std::int32_t AddBlocked(std::int64_t id, const char* name) override {
-        friends.erase(id);
-        return blocked.insert_or_assign(id, name).second;
-    }
-    std::int32_t RemoveBlocked(std::int64_t id) override { return blocked.erase(id); }
-    void Destroy() override {}
-
-    std::map<std::int64_t, std::string> friends, blocked;
-};
+using room_test::MemoryFriendStore;
 
 TEST(FriendActions, TheStoreDecidesTheMarks) {
     MemoryFriendStore store;
