@@ -1,0 +1,106 @@
+#pragma once
+
+// The bank window: four pages behind tabs, the wallet line, the mask that blocks the pages
+// while a request or a message is pending, the two-line message box and the virtual
+// keyboard for the password boxes. Built from the skin items "Bank.*", "Common.ButtonClose"
+// and "Common.ButtonOK"; an item the skin lacks leaves its element without a picture.
+
+#include "room/bank/bank_session.h"
+#include "room/dialogs/number_edit.h"
+#include "room/dialogs/push_button.h"
+#include "room/keyboard/virtual_keyboard.h"
+
+#include "engine/ui/ui_button.h"
+#include "engine/ui/ui_edit_box.h"
+#include "engine/ui/ui_label.h"
+
+#include <array>
+
+namespace room::bank {
+
+class BankWindow : public engine::Element {
+  public:
+    static constexpr int kWidth = 480; // room for the virtual keyboard beside a box
+    static constexpr int kHeight = 236;
+
+    explicit BankWindow(BankSession& session) : session_(session) {}
+
+    // Builds the window's elements; call once after Create.
+    void Build();
+    void ShowPage(BankPage page);
+    BankPage page() const { return page_; }
+    // Applies what the session answered (a submit or a server answer).
+    void Apply(const BankView& view);
+    void Message(std::string_view utf8);
+    void RefreshBalances();
+    void ClearPasswords();
+
+    // Elements for the room, tools and tests.
+    engine::Element* Page(BankPage page) const { return pages_[static_cast<int>(page)]; }
+    dialogs::PushButton* Tab(BankPage page) const { return tabs_[static_cast<int>(page)]; }
+    engine::Element* Submit(BankPage page) const { return submits_[static_cast<int>(page)]; }
+    engine::EditBox* DepositAmount() const { return depositAmount_; }
+    engine::EditBox* FetchAmount() const { return fetchAmount_; }
+    engine::EditBox* FetchPassword() const { return fetchPassword_; }
+    engine::EditBox* TransferAccount() const { return transferAccount_; }
+    engine::EditBox* TransferAccountAgain() const { return transferAccountAgain_; }
+    engine::EditBox* TransferAmount() const { return transferAmount_; }
+    engine::EditBox* TransferPassword() const { return transferPassword_; }
+    engine::EditBox* OldPassword() const { return passwords_[0]; }
+    engine::EditBox* NewPassword() const { return passwords_[1]; }
+    engine::EditBox* NewPasswordAgain() const { return passwords_[2]; }
+    engine::Label* WalletText() const { return wallet_; }
+    engine::Label* DepositWallet() const { return depositWallet_; }
+    engine::Label* FetchBalance() const { return fetchBalance_; }
+    engine::Element* Mask() const { return mask_; }
+    engine::Element* MessageBox() const { return messageBox_; }
+    engine::Label* MessageLine(int n) const { return n == 0 ? message1_ : message2_; }
+    engine::Element* ContinueButton() const { return continue_; }
+    engine::Element* SafeQuitButton() const { return safeQuit_; }
+    keyboard::VirtualKeyboard* Keyboard() const { return keyboard_; }
+
+    std::intptr_t OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
+                           std::intptr_t lparam) override;
+
+  private:
+    engine::Element* AddButton(engine::Element& parent, const char* name, const char* skin, int x,
+                               int y);
+    engine::Label* AddLabel(engine::Element& parent, const char* utf8, int x, int y, int w, int h,
+                            std::uint32_t colour);
+    engine::EditBox* AddBox(engine::Element& parent, int x, int y, bool password);
+    engine::Element* AddPage(const char* name);
+    void BuildDeposit();
+    void BuildFetch();
+    void BuildTransfer();
+    void BuildPassword();
+    void BuildMessageBox();
+    void SubmitPage(BankPage page);
+    bool IsPasswordBox(const engine::Element* element) const;
+
+    BankSession& session_;
+    BankPage page_ = BankPage::kFetch;
+    std::array<engine::Element*, 4> pages_{};
+    std::array<dialogs::PushButton*, 4> tabs_{};
+    std::array<engine::Element*, 4> submits_{};
+    engine::Element* close_ = nullptr;
+    engine::Label* wallet_ = nullptr;
+    engine::Label* depositWallet_ = nullptr;
+    engine::Label* fetchBalance_ = nullptr;
+    engine::EditBox* depositAmount_ = nullptr;
+    engine::EditBox* fetchAmount_ = nullptr;
+    engine::EditBox* fetchPassword_ = nullptr;
+    engine::EditBox* transferAccount_ = nullptr;
+    engine::EditBox* transferAccountAgain_ = nullptr;
+    engine::EditBox* transferAmount_ = nullptr;
+    engine::EditBox* transferPassword_ = nullptr;
+    std::array<engine::EditBox*, 3> passwords_{};
+    engine::Element* mask_ = nullptr;
+    engine::Element* messageBox_ = nullptr;
+    engine::Label* message1_ = nullptr;
+    engine::Label* message2_ = nullptr;
+    engine::Element* continue_ = nullptr;
+    engine::Element* safeQuit_ = nullptr;
+    keyboard::VirtualKeyboard* keyboard_ = nullptr;
+};
+
+} // namespace room::bank
