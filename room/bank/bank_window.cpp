@@ -49,7 +49,8 @@ engine::Label* BankWindow::AddLabel(engine::Element& parent, const char* utf8, i
     return parent.AddChild(std::move(label), x, y);
 }
 
-engine::EditBox* BankWindow::AddBox(engine::Element& parent, int x, int y, bool password) {
+engine::EditBox* BankWindow::AddBox(engine::Element& parent, int x, int y, bool password,
+                                    bool shortBox) {
     std::unique_ptr<engine::EditBox> box;
     if (password) {
         box = std::make_unique<engine::EditBox>();
@@ -58,12 +59,13 @@ engine::EditBox* BankWindow::AddBox(engine::Element& parent, int x, int y, bool 
         // Amounts and accounts: digits only, so what is sent is what the player sees.
         box = std::make_unique<dialogs::NumberEdit>();
     }
-    box->Create(password ? "PasswordBox" : "NumberBox", 256, 18, this);
+    box->Create(password ? "PasswordBox" : "NumberBox", shortBox ? 104 : 256, 18, this);
     box->SetMaxLength(kBoxLongest);
     box->SetTextColor(kBlack);
     box->SetCaretColor(kBlack);
     auto back = std::make_unique<engine::Element>();
-    if (back->CreateFromAnimation("BoxBack", "Bank.EditBack", 0, 1, 0, 0, nullptr)) {
+    if (back->CreateFromAnimation("BoxBack", shortBox ? "Bank.EditBackShort" : "Bank.EditBack", 0,
+                                  1, 0, 0, nullptr)) {
         back->SetTakesInput(false);
         parent.AddChild(std::move(back), x - 2, y - 2);
     }
@@ -130,8 +132,7 @@ void BankWindow::BuildFetch() {
     AddLabel(page, "取出银子", 10, 52, 71, 15, kBlack);
     fetchAmount_ = AddBox(page, 85, 48, false);
     AddLabel(page, "密码", 10, 82, 71, 15, kBlack);
-    fetchPassword_ = AddBox(page, 85, 78, true);
-    fetchPassword_->SetSize(104, 18);
+    fetchPassword_ = AddBox(page, 85, 78, true, true);
     AddLabel(page, "首次使用先更改密码", 195, 80, 178, 15, kTipRed);
     submits_[1] = AddButton(page, "BtnFetch", "Bank.Fetch", 149, 120);
 }
@@ -146,8 +147,7 @@ void BankWindow::BuildTransfer() {
     AddLabel(page, "转帐金额", 7, 69, 71, 15, kBlack);
     transferAmount_ = AddBox(page, 85, 69, false);
     AddLabel(page, "密码", 7, 95, 71, 15, kBlack);
-    transferPassword_ = AddBox(page, 85, 95, true);
-    transferPassword_->SetSize(104, 18);
+    transferPassword_ = AddBox(page, 85, 95, true, true);
     AddLabel(page, "（初始密码默认为空）", 195, 97, 178, 15, kTipRed);
     submits_[2] = AddButton(page, "BtnTransfer", "Bank.Transfer", 149, 120);
 }
@@ -160,8 +160,7 @@ void BankWindow::BuildPassword() {
     const int boxY[] = {18, 48, 78};
     for (int i = 0; i < 3; ++i) {
         AddLabel(page, labels[i], 10, labelY[i], 78, 15, kBlack);
-        passwords_[static_cast<std::size_t>(i)] = AddBox(page, 89, boxY[i], true);
-        passwords_[static_cast<std::size_t>(i)]->SetSize(150, 18);
+        passwords_[static_cast<std::size_t>(i)] = AddBox(page, 89, boxY[i], true, i == 0);
     }
     AddLabel(page, "首次设置，旧密码不填", 248, 20, 178, 15, kTipRed);
     submits_[3] = AddButton(page, "BtnFetch", "Common.ButtonOK", 149, 120);

@@ -67,7 +67,8 @@ class BankWindow : public engine::Element {
                                int y);
     engine::Label* AddLabel(engine::Element& parent, const char* utf8, int x, int y, int w, int h,
                             std::uint32_t colour);
-    engine::EditBox* AddBox(engine::Element& parent, int x, int y, bool password);
+    engine::EditBox* AddBox(engine::Element& parent, int x, int y, bool password,
+                            bool shortBox = false);
     engine::Element* AddPage(const char* name);
     void BuildDeposit();
     void BuildFetch();

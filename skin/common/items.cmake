@@ -10,3 +10,5 @@ lobby_skin_animation(Common VScrollBar SVG ${dir}/vscroll.svg
     COLUMNS 16 16 16 16 16 16 16 16 16 16 16 16 16 ROWS 16)
 lobby_skin_animation(Common HScrollBar SVG ${dir}/hscroll.svg
     COLUMNS 16 16 16 16 16 16 16 16 16 16 16 16 16 ROWS 16)
+lobby_skin_animation(Common ButtonOK SVG ${dir}/button_ok.svg COLUMNS 72 72 72 72 ROWS 24)
+lobby_skin_animation(Common ButtonClose SVG ${dir}/button_close.svg COLUMNS 24 24 24 24 ROWS 24)
