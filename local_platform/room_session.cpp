@@ -354,7 +354,9 @@ bool RoomSession::OnUseProp(const std::string& payload) {
     out.U8(result);
     out.I32(*prop);
     out.I32(*count);
-    out.I32(owned - (result == 0 ? *count : 0));
+    // The charm the use costs (the client lowers the user's charm by it): none of the demo
+    // props costs any.
+    out.I32(0);
     out.Text("");
     if (result == 0) {
         owned -= *count;

@@ -13,6 +13,19 @@ std::int32_t PropsRecord::Count(std::int32_t prop) const {
     return 0;
 }
 
+void PropsRecords::SetOwn(PlayerKey own) {
+    if (own == own_) {
+        return;
+    }
+    auto held = records_.find(own_);
+    if (held != records_.end()) {
+        PropsRecord record = std::move(held->second);
+        records_.erase(held);
+        records_[own] = std::move(record);
+    }
+    own_ = own;
+}
+
 void PropsRecords::ApplyWealth(const WealthRecord& record) {
     PropsRecord& r = records_[own_];
     r.gold = record.value1;

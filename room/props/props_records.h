@@ -26,7 +26,9 @@ struct PropsRecord {
 
 class PropsRecords {
   public:
-    void SetOwn(PlayerKey own) { own_ = own; }
+    // The own player's record (from 11051, which may come before the room names the own
+    // player) moves with it.
+    void SetOwn(PlayerKey own);
     PlayerKey own() const { return own_; }
 
     void ApplyWealth(const WealthRecord& record);           // 11051

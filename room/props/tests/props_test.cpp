@@ -123,6 +123,11 @@ TEST(PropsRecords, MessagesFillAndUseLowersTheRecord) {
     records.ApplyPlayerProps(PlayerProps{1, 6, 0, 33, {50}});
     EXPECT_EQ(records.Charm(other), 33);
     records.UseProp(MakePlayerKey(9, 9), 50, 1, 1); // unknown player: nothing
+    // A wealth record that came before the own player was known follows it.
+    PropsRecords early;
+    early.ApplyWealth(Wealth({{50, 3}}));
+    early.SetOwn(own);
+    EXPECT_EQ(early.Count(own, 50), 3);
     EXPECT_FALSE(records.Find(MakePlayerKey(9, 9)));
 }
 

@@ -1,0 +1,387 @@
+// The room's actions and bank against the local platform program: a real login, a real
+// room link through the network link library, and the room server's simulated players.
+
+#include "login_panel/login_link.h"
+#include "login_panel/login_settings.h"
+#include "login_panel/version_number.h"
+#include "network_link/link_library.h"
+#include "platform/code_page.h"
+#include "platform/file_io.h"
+#include "platform/tick.h"
+#include "room/actions/link_actions_port.h"
+#include "room/actions/tests/memory_friend_store.h"
+#include "room/bank/link_bank_sender.h"
+#include "test_support/spawn_logged.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace room;
+using namespace room::actions;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+class Platform {
+  public:
+    Platform() {
+        scratch_ = fs::temp_directory_path() / ("room-actions-test-" + std::to_string(::getpid()));
+        fs::create_directories(scratch_ / "client");
+        const std::string out = (scratch_ / "platform.out").string();
+        pid_ =
+            test_support::SpawnLogged({LOCAL_PLATFORM_PATH, "--data",
+                                       std::string(LOBBY_SOURCE_DIR) + "/local_platform/demo_data",
+                                       "--auth-port", "0", "--http-port", "0", "--room-port", "0",
+                                       "--client-files", (scratch_ / "client").string()},
+                                      out);
+        static const std::regex roomLine("room=(-?[0-9]+):([0-9]+)\n");
+        for (int i = 0; i < 400 && rooms_.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            const std::string text = ReadFile(out);
+            const size_t a = text.find("auth-port=");
+            if (a != std::string::npos) {
+                authPort = std::atoi(text.c_str() + a + 10);
+            }
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), roomLine);
+                 it != std::sregex_iterator(); ++it) {
+                rooms_[std::stoi((*it)[1])] = std::stoi((*it)[2]);
+            }
+        }
+    }
+    ~Platform() {
+        if (pid_ > 0) {
+            ::kill(-pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        std::error_code ignored;
+        fs::remove_all(scratch_, ignored);
+    }
+    int RoomPort(int room) const { return rooms_.count(room) ? rooms_.at(room) : 0; }
+    std::string LobbyIni() const { return (scratch_ / "client" / "Lobby.ini").string(); }
+    fs::path scratch() const { return scratch_; }
+
+    int authPort = 0;
+
+  private:
+    fs::path scratch_;
+    pid_t pid_ = -1;
+    std::map<int, int> rooms_;
+};
+
+class LoginWaiter : public login_panel::LoginLinkListener {
+  public:
+    void OnStatus(const std::string&, uint32_t argb) override {
+        if (argb == login_panel::kErrorColour) {
+            End(false);
+        }
+    }
+    void OnBusy(bool) override {}
+    void OnLoginAccepted(const panel::LoginResultRecord&) override {}
+    void OnLoginComplete() override { End(true); }
+    void OnLoginRefused(int) override {}
+    bool NextLineServer(uint16_t&, std::string&) override { return false; }
+    void Log(const std::string&) override {}
+    bool Wait(login_panel::LoginLink& link) {
+        std::unique_lock guard(mutex_);
+        for (int i = 0; i < 300 && !ended_; ++i) {
+            guard.unlock();
+            link.WatchdogTick();
+            guard.lock();
+            changed_.wait_for(guard, std::chrono::milliseconds(100));
+        }
+        return complete_;
+    }
+
+  private:
+    void End(bool complete) {
+        std::lock_guard guard(mutex_);
+        ended_ = true;
+        complete_ = complete;
+        changed_.notify_all();
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool ended_ = false, complete_ = false;
+};
+
+// The window's half of the actions' port: what a room window would show, recorded.
+class TestWindow : public LinkActionsPort {
+  public:
+    using LinkActionsPort::LinkActionsPort;
+    void OpenPasswordBox(std::uint16_t, std::uint8_t) override {}
+    void OpenShop() override {}
+    void LocateSeat(std::uint16_t, std::uint8_t) override {}
+    void SelectPlayer(PlayerKey) override {}
+    void ShowPlayerInformation(PlayerKey) override {}
+    void OpenFindUserPanel() override {}
+    void FindUserTip(std::string_view) override {}
+    void ShowSpeakerPanel(std::string_view) override {}
+    bool InvitationOpenFrom(PlayerKey) override { return false; }
+    void ShowInvitation(PlayerKey, std::uint16_t, std::string_view) override {}
+    void CloseInvitations() override {}
+    void PlaySound(const char*) override {}
+    void RedrawPlayer(PlayerKey player) override { redrawn.push_back(player); }
+    std::vector<PlayerKey> redrawn;
+};
+
+class ActionsOnThePlatform : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { platform_ = new Platform(); }
+    static void TearDownTestSuite() {
+        delete platform_;
+        platform_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_GT(platform_->authPort, 0);
+        std::string error;
+        library_ = network_link::LinkLibrary::Load(
+            std::string(LOBBY_STAGE_DIR) + "/Lobby/Cordex.so", &error);
+        ASSERT_TRUE(library_) << error;
+        login_panel::LoginSettings settings;
+        ASSERT_TRUE(login_panel::ReadLoginSettings(platform_->LobbyIni(), settings, &error))
+            << error;
+        keys_ = settings.keys;
+
+        network_link::LinkSocket* loginSocket =
+            library_->CreateSocket(network_link::kKindServerSocket);
+        ASSERT_TRUE(loginSocket);
+        LoginWaiter waiter;
+        const fs::path pushed = platform_->scratch() / "pushed";
+        fs::create_directories(pushed);
+        panel::LoginResultRecord record{};
+        {
+            login_panel::LoginLink login(*loginSocket, waiter, settings.keys,
+                                         platform::SystemClock::Instance(), pushed.string());
+            loginSocket->SetSink(&login);
+            login_panel::LoginRequestFields request;
+            request.areaId = settings.areaId;
+            request.account = login_panel::AccountForLogin("huiyuan", settings.accountCase);
+            request.password = "demo123";
+            const std::int32_t version = login_panel::VersionNumber(settings.versionText);
+            ASSERT_TRUE(login.SetRequest(request, version));
+            login.Start(static_cast<uint16_t>(platform_->authPort), "127.0.0.1");
+            const bool complete = waiter.Wait(login);
+            record = login.record();
+            loginSocket->SetSink(nullptr);
+            loginSocket->Release();
+            ASSERT_TRUE(complete);
+        }
+
+        socket_ = library_->CreateSocket(network_link::kKindServerSocket);
+        ASSERT_TRUE(socket_);
+        RoomLinkOptions options;
+        options.keys = keys_;
+        options.windowVisible = false;
+        link_ = std::make_unique<RoomLink>(*socket_, platform::SystemClock::Instance(), events_,
+                                           log_, options);
+        socket_->SetSink(link_.get());
+        link_->SetLogin(record);
+        window_ = std::make_unique<TestWindow>(*link_, events_);
+        actions_ = std::make_unique<RoomActions>(*window_, &store_, props_);
+        sender_ = std::make_unique<bank::LinkBankSender>(*link_);
+        bank_ = std::make_unique<bank::BankSession>(*sender_);
+        auto catalogue =
+            platform::ReadWholeFile(std::string(LOBBY_SOURCE_DIR) + "/room/props/data/Props.zip");
+        ASSERT_TRUE(catalogue);
+        actions_->SetCatalogue(*props::ParsePropsCatalogue(*catalogue));
+
+        RoomEntry entry;
+        entry.serverAddress = "127.0.0.1";
+        entry.portText = std::to_string(platform_->RoomPort(401));
+        entry.roomNumber = 401;
+        link_->EnterRoom(entry, kEnterNewConnection);
+        ASSERT_TRUE(Until(40, [&] { return entered_ && props_.Own(); }));
+        actions_->SetOwn(MakePlayerKey(link_->ownArea(), link_->ownId()));
+        bank_->LoadLimitsAndAsk(catalogue);
+        ASSERT_TRUE(Until(15, [&] { return bankInfo_; }));
+    }
+
+    void TearDown() override {
+        if (link_) {
+            link_->Close();
+        }
+        window_.reset();
+        actions_.reset();
+        bank_.reset();
+        sender_.reset();
+        if (socket_) {
+            socket_->SetSink(nullptr);
+        }
+        link_.reset();
+        if (socket_) {
+            socket_->Release();
+        }
+    }
+
+    // Hands the queued events to the actions and the bank the way the room window does.
+    bool Until(int seconds, const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) {
+                return false;
+            }
+            for (RoomEvent& e : events_.WaitAndDrain(100)) {
+                if (std::holds_alternative<EntryAppliedEvent>(e)) {
+                    entered_ = true;
+                } else if (auto* seat = std::get_if<SeatAnswerEvent>(&e)) {
+                    actions_->OnSeatAnswer(seat->result);
+                    seatAnswers_.push_back(seat->result);
+                } else if (auto* wealth = std::get_if<WealthEvent>(&e)) {
+                    props_.ApplyWealth(wealth->record);
+                } else if (auto* use = std::get_if<PropUseEvent>(&e)) {
+                    actions_->OnPropUseAnswer(use->answer);
+                } else if (auto* counts = std::get_if<PlayerPropCountsEvent>(&e)) {
+                    props_.ApplyPlayerPropCounts(counts->counts);
+                } else if (auto* answer = std::get_if<BankAnswerEvent>(&e)) {
+                    bankInfo_ = bankInfo_ || answer->messageId == kBankInfoAnswer;
+                    bankViews_.push_back(bank_->OnAnswer(answer->messageId, answer->result,
+                                                         answer->wallet, answer->bank,
+                                                         answer->noPassword));
+                } else if (auto* line = std::get_if<LineEvent>(&e)) {
+                    lines_.push_back(line->line.text);
+                } else if (auto* box = std::get_if<NoticeBoxEvent>(&e)) {
+                    lines_.push_back("box:" + box->text);
+                }
+            }
+            link_->IdleTick();
+        }
+        return true;
+    }
+    std::optional<PlayerRecord> Own() {
+        return link_->WithModel([](const RoomModel& m) {
+            return m.Own() ? std::optional(m.Own()->record) : std::nullopt;
+        });
+    }
+    bool SawLine(const std::string& part) {
+        for (const std::string& l : lines_) {
+            if (l.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static Platform* platform_;
+    std::unique_ptr<network_link::LinkLibrary> library_;
+    channel::ChannelKeys keys_;
+    network_link::LinkSocket* socket_ = nullptr;
+    RoomEventQueue events_;
+    RoomLog log_{""};
+    std::unique_ptr<RoomLink> link_;
+    std::unique_ptr<TestWindow> window_;
+    room_test::MemoryFriendStore store_;
+    props::PropsRecords props_;
+    std::unique_ptr<RoomActions> actions_;
+    std::unique_ptr<bank::LinkBankSender> sender_;
+    std::unique_ptr<bank::BankSession> bank_;
+    bool entered_ = false;
+    bool bankInfo_ = false;
+    std::vector<std::uint8_t> seatAnswers_;
+    std::vector<bank::BankView> bankViews_;
+    std::vector<std::string> lines_;
+};
+
+Platform* ActionsOnThePlatform::platform_ = nullptr;
+
+TEST_F(ActionsOnThePlatform, SitOnAFreeSeatAndGetReady) {
+    // A table nobody sits at, so no simulated player takes the seat first.
+    std::uint16_t table = 0;
+    link_->WithModel([&](const RoomModel& m) {
+        for (std::uint16_t t = m.TableCount(); t >= 1 && table == 0; --t) {
+            if (m.PlayersAt(t) == 0) {
+                table = t;
+            }
+        }
+        return 0;
+    });
+    ASSERT_NE(table, 0);
+    ASSERT_TRUE(actions_->PickSeat(table, 0));
+    ASSERT_TRUE(Until(15, [&] { return Own() && Own()->state == US_SITDOWN; }));
+    EXPECT_EQ(Own()->table, table);
+    ASSERT_TRUE(actions_->Start());
+    ASSERT_TRUE(Until(15, [&] { return Own() && Own()->state >= US_READY; }));
+    EXPECT_EQ(seatAnswers_, (std::vector<std::uint8_t>{0, 0}));
+}
+
+TEST_F(ActionsOnThePlatform, ARoseToASimulatedPlayerIsShownToTheRoom) {
+    PlayerKey other = 0;
+    link_->WithModel([&](const RoomModel& m) {
+        for (PlayerKey key : m.Order()) {
+            if (key != m.own()) {
+                other = key;
+                break;
+            }
+        }
+        return 0;
+    });
+    ASSERT_NE(other, 0u);
+    const std::int32_t roses = props_.Count(MakePlayerKey(link_->ownArea(), link_->ownId()), 50);
+    ASSERT_GT(roses, 0);
+    const std::int32_t charm = props_.Charm(MakePlayerKey(link_->ownArea(), link_->ownId()));
+    actions_->CardItem(kItemRose, other);
+    ASSERT_TRUE(Until(15, [&] { return SawLine("成功使用道具:玫瑰"); }));
+    ASSERT_TRUE(Until(15, [&] { return SawLine("玫瑰1朵!"); }));
+    EXPECT_EQ(props_.Count(MakePlayerKey(link_->ownArea(), link_->ownId()), 50), roses - 1);
+    EXPECT_EQ(props_.Charm(MakePlayerKey(link_->ownArea(), link_->ownId())), charm);
+}
+
+TEST_F(ActionsOnThePlatform, DepositAndWithdrawThroughTheBank) {
+    const std::int64_t wallet = bank_->balances().wallet;
+    const std::int64_t inBank = bank_->balances().bank;
+    EXPECT_EQ(bank_->Deposit({"2147483648"}).message,
+              std::optional<std::string>("请检查存入的金额是否有误!"));
+    bank_->DismissMessage();
+    bankViews_.clear();
+    EXPECT_EQ(bank_->Deposit({"100"}), bank::BankView{});
+    ASSERT_TRUE(Until(15, [&] { return !bankViews_.empty(); }));
+    EXPECT_EQ(bankViews_.back().message, std::optional<std::string>("您已从钱包成功存入100两银子"));
+    EXPECT_EQ(bank_->balances().wallet, wallet - 100);
+    EXPECT_EQ(bank_->balances().bank, inBank + 100);
+    bank_->DismissMessage();
+    bankViews_.clear();
+    EXPECT_EQ(bank_->Fetch({"50", ""}), bank::BankView{});
+    ASSERT_TRUE(Until(15, [&] { return !bankViews_.empty(); }));
+    EXPECT_EQ(bankViews_.back().message, std::optional<std::string>("您已从银行成功取出50两银子"));
+    EXPECT_EQ(bank_->balances().wallet, wallet - 50);
+}
+
+TEST_F(ActionsOnThePlatform, AFriendIsMarkedInTheRoomAndKeptInTheStore) {
+    PlayerKey other = 0;
+    link_->WithModel([&](const RoomModel& m) {
+        for (PlayerKey key : m.Order()) {
+            if (key != m.own()) {
+                other = key;
+                break;
+            }
+        }
+        return 0;
+    });
+    ASSERT_NE(other, 0u);
+    actions_->CardItem(kItemAddFriend, other);
+    EXPECT_EQ(store_.friends.count(static_cast<std::int64_t>(other)), 1u);
+    EXPECT_EQ(link_->WithModel([&](const RoomModel& m) { return m.FindPlayer(other)->friendMark; }),
+              1);
+    EXPECT_EQ(window_->redrawn, std::vector<PlayerKey>{other});
+}
+
+} // namespace
