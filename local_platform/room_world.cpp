@@ -4,6 +4,7 @@
 #include "platform/code_page.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace local_platform {
 namespace {
@@ -460,10 +461,31 @@ void RoomWorld::Kick(RoomPeer& peer, int32_t area, int32_t id) {
 }
 
 void RoomWorld::Invite(RoomPeer& peer, const std::string& payload, int32_t area, int32_t id) {
-    if (!FindPeer(peer))
+    Player* inviter = FindPeer(peer);
+    Player* target = Find(Key(area, id));
+    if (!inviter || !target)
         return;
-    if (Player* target = Find(Key(area, id)); target && target->peer)
+    if (target->peer) {
         target->peer->Send(kInvite, payload);
+        return;
+    }
+    // A simulated player accepts an invitation to the inviter's table when it stands and
+    // the table has a free seat that is not in a game.
+    int32_t kind = 0;
+    if (payload.size() >= 20)
+        std::memcpy(&kind, payload.data() + 16, sizeof kind);
+    const uint16_t number = inviter->fields.table;
+    if (kind != 1 || target->fields.state != kStand || number < 1 || number > tables_.size())
+        return;
+    Table& table = tables_[number - 1];
+    if (table.state == kPlaying)
+        return;
+    for (size_t s = 0; s < table.seats.size(); ++s) {
+        if (table.seats[s] == 0) {
+            SetState(*target, kSitDown, number, static_cast<uint8_t>(s));
+            return;
+        }
+    }
 }
 
 void RoomWorld::Speaker(RoomPeer& peer, const std::string& textGbk) {

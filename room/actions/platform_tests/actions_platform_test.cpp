@@ -323,6 +323,44 @@ TEST_F(ActionsOnThePlatform, SitOnAFreeSeatAndGetReady) {
     EXPECT_EQ(seatAnswers_, (std::vector<std::uint8_t>{0, 0}));
 }
 
+TEST_F(ActionsOnThePlatform, AnInvitedSimulatedPlayerJoinsTheTable) {
+    std::uint16_t table = 0;
+    link_->WithModel([&](const RoomModel& m) {
+        for (std::uint16_t t = m.TableCount(); t >= 1 && table == 0; --t) {
+            if (m.PlayersAt(t) == 0 && m.FindTable(t)->seats >= 2) {
+                table = t;
+            }
+        }
+        return 0;
+    });
+    ASSERT_NE(table, 0);
+    ASSERT_TRUE(actions_->PickSeat(table, 0));
+    ASSERT_TRUE(Until(15, [&] { return Own() && Own()->table == table; }));
+    // Someone standing, invited from the player card.
+    PlayerKey guest = 0;
+    ASSERT_TRUE(Until(20, [&] {
+        link_->WithModel([&](const RoomModel& m) {
+            for (PlayerKey key : m.Order()) {
+                const PlayerEntry* p = m.FindPlayer(key);
+                if (key != m.own() && p && p->record.state == US_STAND) {
+                    guest = key;
+                    break;
+                }
+            }
+            return 0;
+        });
+        return guest != 0;
+    }));
+    actions_->CardItem(kItemInvite, guest);
+    ASSERT_TRUE(Until(15, [&] {
+        return link_->WithModel([&](const RoomModel& m) {
+            const PlayerEntry* p = m.FindPlayer(guest);
+            return p && p->record.table == table;
+        });
+    }));
+    EXPECT_TRUE(SawLine("你邀请了"));
+}
+
 TEST_F(ActionsOnThePlatform, ARoseToASimulatedPlayerIsShownToTheRoom) {
     PlayerKey other = 0;
     link_->WithModel([&](const RoomModel& m) {
