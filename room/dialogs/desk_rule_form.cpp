@@ -78,4 +78,17 @@ DeskRuleForm LoadDeskRule(std::span<const std::uint8_t, 64> r) {
     return form;
 }
 
+DeskRule DeskRuleOf(std::span<const std::uint8_t, 64> r) {
+    DeskRule rule;
+    rule.flags = r[0];
+    const auto* text = reinterpret_cast<const char*>(r.data() + kPasswordAt);
+    rule.password.assign(text, strnlen(text, kPasswordRoom - 1));
+    rule.disconnectRate = static_cast<std::int32_t>(GetLe(r, 28, 4));
+    rule.minScore = static_cast<std::int64_t>(GetLe(r, 32, 8));
+    rule.maxScore = static_cast<std::int64_t>(GetLe(r, 40, 8));
+    rule.minWealth = static_cast<std::int64_t>(GetLe(r, 48, 8));
+    rule.maxWealth = static_cast<std::int64_t>(GetLe(r, 56, 8));
+    return rule;
+}
+
 } // namespace room::dialogs

@@ -3,6 +3,8 @@
 // The desk-rule panel's switches and boxes as data, and the 64-byte desk-rule record
 // (11022) they fill and are loaded from.
 
+#include "room/core/room_messages.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -27,6 +29,9 @@ using DeskRuleRecord = std::array<std::uint8_t, 64>;
 DeskRuleRecord FillDeskRule(const DeskRuleForm& form);
 // Load: every flag and limit; the password up to its terminator, at most 21 bytes.
 DeskRuleForm LoadDeskRule(std::span<const std::uint8_t, 64> record);
+
+// The record as the room link sends it (11022).
+DeskRule DeskRuleOf(std::span<const std::uint8_t, 64> record);
 
 // The desk-rule boxes' limits.
 inline constexpr int kDisconnectRateLongest = 3;

@@ -5,6 +5,7 @@
 
 #include "engine/ui/tests/element_test_support.h"
 #include "platform/code_page.h"
+#include "room/core/room_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,8 @@ TEST(DeskRule, LoadShowsEveryLimitAndEndsThePassword) {
     EXPECT_EQ(LoadDeskRule(r).password, std::string(21, 'x'));
     // Load and fill give back the bytes the panel writes.
     EXPECT_EQ(FillDeskRule(LoadDeskRule(Fixture())), Fixture());
+    // The room link's message carries the same 64 bytes.
+    EXPECT_EQ(codec::DeskRuleBytes(DeskRuleOf(Fixture())), Fixture());
 }
 
 class NumberEditTest : public ::testing::Test {
