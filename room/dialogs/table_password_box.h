@@ -1,0 +1,32 @@
+#pragma once
+
+// The table password box ("UnlockBox"): opened for a seat of a locked table, it raises
+// kNotifyTablePassword when confirmed; the room then reads the table, seat and text.
+
+#include "room/dialogs/number_edit.h"
+
+namespace room::dialogs {
+
+inline constexpr int kNotifyTablePassword = 1043;
+
+class TablePasswordBox : public engine::Element {
+  public:
+    void Build();
+    void Open(std::uint16_t table, std::uint8_t seat);
+    std::uint16_t table() const { return table_; }
+    std::uint8_t seat() const { return seat_; }
+    const std::string& Password() const { return box_->GetText(); }
+    NumberEdit* Box() const { return box_; }
+    engine::Element* OkButton() const { return ok_; }
+
+    std::intptr_t OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
+                           std::intptr_t lparam) override;
+
+  private:
+    NumberEdit* box_ = nullptr;
+    engine::Element* ok_ = nullptr;
+    std::uint16_t table_ = 0;
+    std::uint8_t seat_ = 0;
+};
+
+} // namespace room::dialogs

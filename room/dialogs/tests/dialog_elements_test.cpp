@@ -1,0 +1,178 @@
+#include "room/dialogs/desk_rule_panel.h"
+#include "room/dialogs/notice_box.h"
+#include "room/dialogs/popup_menu.h"
+#include "room/dialogs/table_password_box.h"
+
+#include "engine/ui/tests/element_test_support.h"
+#include "platform/code_page.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace room;
+using namespace room::dialogs;
+using engine::testing::EventLog;
+using engine::testing::PaintedRoot;
+using engine::testing::Recorder;
+
+// The room window: a listener that records the panels' events.
+class DialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.painter_ok);
+        room = root.AddChild(Recorder::Make(&log, "room", 800, 600), 0, 0);
+    }
+    template <class T> T* Add(const char* name, int w, int h, int x, int y) {
+        auto e = std::make_unique<T>();
+        e->Create(name, w, h, room);
+        return room->AddChild(std::move(e), x, y);
+    }
+    void ClickOn(const engine::Element* e) { root.Click(e->AbsoluteX() + 3, e->AbsoluteY() + 3); }
+    std::vector<std::string> Raised() {
+        std::vector<std::string> raised;
+        for (const std::string& line : log.Lines()) {
+            if (line.rfind("room notify ", 0) == 0 && line.find(" 259 ") == std::string::npos &&
+                line.find(" 257 ") == std::string::npos &&
+                line.find(" 258 ") == std::string::npos &&
+                line.find(" 513 ") == std::string::npos) {
+                raised.push_back(line.substr(12));
+            }
+        }
+        log.Clear();
+        return raised;
+    }
+    void Type(engine::EditBox* box, const std::string& gbk) {
+        for (std::size_t at = 0; at < gbk.size();) {
+            const std::size_t n = platform::GbkCharLength(gbk, at);
+            unsigned code = static_cast<unsigned char>(gbk[at]);
+            if (n == 2) {
+                code = code * 256 + static_cast<unsigned char>(gbk[at + 1]);
+            }
+            box->OnChar(code, 0);
+            at += n;
+        }
+    }
+
+    EventLog log;
+    PaintedRoot root{800, 600};
+    Recorder* room = nullptr;
+};
+
+TEST_F(DialogTest, MenuItemsRaiseTheirIdsAndGreyItemsKeepTheMenuOpen) {
+    auto* menu = Add<PopupMenu>("FastMenu", 10, 10, 0, 0);
+    menu->Build();
+    menu->AddItem(4, platform::Utf8ToGbk("房间设置"), 0xFFFFFFFF, true);
+    menu->AddItem(5, platform::Utf8ToGbk("游戏商城"), 0xFF808080, false);
+    menu->AddItem(0, "", 0, false);
+    menu->AddItem(7, platform::Utf8ToGbk("关闭游戏房间"), 0xFFFFFFFF, true);
+    const int bar = menu->SelectionBar()->Width();
+    EXPECT_EQ(menu->Width(), bar + 8);
+    EXPECT_EQ(menu->Height(), 15 + 70 + 20);
+    menu->ShowAt(780, 100, {0, 0, 800, 600});
+    EXPECT_EQ(menu->AbsoluteX(), 780 - menu->Width());
+    ClickOn(menu->Item(1)); // grey
+    EXPECT_TRUE(menu->IsVisible());
+    EXPECT_TRUE(Raised().empty());
+    ClickOn(menu->Item(2));
+    EXPECT_FALSE(menu->IsVisible());
+    EXPECT_EQ(Raised(), std::vector<std::string>{"FastMenu 560 7"});
+    menu->SetItem(1, 6, platform::Utf8ToGbk("负分清零"), 0xFFFFFFFF, true);
+    menu->SetItem(9, 6, "", 0, true); // beyond the list: ignored
+    menu->ShowAt(100, 100, {0, 0, 800, 600});
+    ClickOn(menu->Item(1));
+    EXPECT_EQ(Raised(), std::vector<std::string>{"FastMenu 560 6"});
+}
+
+TEST_F(DialogTest, NoticeClosesItselfAfterItsCountdown) {
+    auto* notice = Add<NoticeBox>("Peltic", NoticeBox::kWidth, NoticeBox::kHeight, 100, 100);
+    ASSERT_TRUE(notice->Build());
+    notice->SetTimeout(10);
+    notice->ShowMessage("", 7, nullptr);
+    EXPECT_FALSE(notice->IsVisible());
+    notice->ShowMessage(platform::Utf8ToGbk("商城正在进货中。"), 7, room);
+    ASSERT_TRUE(notice->IsVisible());
+    root.TickTree(0.03f);
+    EXPECT_EQ(platform::GbkToUtf8(notice->CountdownText()->GetText()), "10秒后关闭");
+    for (int s = 0; s < 10; ++s) {
+        root.now += 1000;
+        root.TickTree(0.03f);
+    }
+    EXPECT_TRUE(notice->IsVisible());
+    EXPECT_EQ(platform::GbkToUtf8(notice->CountdownText()->GetText()), "0秒后关闭");
+    root.now += 1000;
+    root.TickTree(0.03f);
+    EXPECT_FALSE(notice->IsVisible());
+    EXPECT_EQ(Raised(), std::vector<std::string>{"Peltic 16 7"});
+    notice->ShowMessage("x", 3, nullptr);
+    ClickOn(notice->OkButton());
+    EXPECT_EQ(Raised(), std::vector<std::string>{"Peltic 16 3"});
+}
+
+TEST_F(DialogTest, InvitationButtons) {
+    auto* popup = Add<NoticeBox>("QueryPanel", NoticeBox::kWidth, NoticeBox::kHeight, 100, 100);
+    ASSERT_TRUE(popup->Build(1));
+    popup->SetTimeout(30);
+    popup->ShowMessage("x", 0, nullptr, {7, 1, 0, 0, 12, 0});
+    ClickOn(popup->Button(InvitationButton::kLocate));
+    EXPECT_TRUE(popup->IsVisible());
+    ClickOn(popup->Button(InvitationButton::kSitDown));
+    EXPECT_FALSE(popup->IsVisible());
+    EXPECT_EQ(Raised(), (std::vector<std::string>{"QueryPanel 16 2", "QueryPanel 16 3"}));
+    EXPECT_EQ(popup->values()[4], 12);
+    NoticeBox other;
+    other.Create("QueryPanel", 10, 10, nullptr);
+    EXPECT_FALSE(other.Build(2));
+}
+
+TEST_F(DialogTest, TablePasswordBoxTakesSingleByteTextAndRaisesItsSeat) {
+    auto* box = Add<TablePasswordBox>("UnlockBox", 220, 100, 200, 200);
+    box->Build();
+    box->Open(5, 2);
+    Type(box->Box(), "ab-!" + platform::Utf8ToGbk("中") + "9");
+    EXPECT_EQ(box->Password(), "ab-!9");
+    ClickOn(box->OkButton());
+    EXPECT_FALSE(box->IsVisible());
+    EXPECT_EQ(Raised(), std::vector<std::string>{"UnlockBox 1043 5"});
+    EXPECT_EQ(box->table(), 5);
+    EXPECT_EQ(box->seat(), 2);
+}
+
+TEST_F(DialogTest, DeskRulePanelFromClicksToTheRecordAndBack) {
+    auto* panel = Add<DeskRulePanel>("uiDeskRule", 320, 340, 50, 50);
+    panel->Build();
+    panel->Show(true);
+    ClickOn(panel->Switch(DeskRulePanel::kRate));
+    ASSERT_TRUE(panel->Box(DeskRulePanel::kRate)->IsVisible());
+    EXPECT_EQ(panel->Box(DeskRulePanel::kRate)->GetText(), "0");
+    panel->Box(DeskRulePanel::kRate)->Clear();
+    Type(panel->Box(DeskRulePanel::kRate), "150");
+    EXPECT_EQ(panel->Box(DeskRulePanel::kRate)->GetText(), "100");
+    ClickOn(panel->Switch(DeskRulePanel::kMinScore));
+    ClickOn(panel->LockSwitch());
+    Type(panel->PasswordBox(), "key");
+    DeskRuleRecord expected{};
+    expected[0] = 0x01 | 0x02 | 0x08 | 0x10;
+    expected[2] = 'k';
+    expected[3] = 'e';
+    expected[4] = 'y';
+    expected[28] = 100;
+    EXPECT_EQ(panel->Fill(), expected);
+    ClickOn(panel->Switch(DeskRulePanel::kMinScore)); // unticked: the box hides and empties
+    EXPECT_FALSE(panel->Box(DeskRulePanel::kMinScore)->IsVisible());
+    ClickOn(panel->FindButton());
+    EXPECT_FALSE(panel->IsVisible());
+    EXPECT_EQ(Raised(), std::vector<std::string>{"uiDeskRule 1042 0"});
+
+    DeskRuleRecord loaded{};
+    loaded[0] = 0x80;
+    loaded[56] = 42;
+    panel->Load(loaded);
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_TRUE(panel->Switch(DeskRulePanel::kMaxWealth)->IsVisible());
+    EXPECT_EQ(panel->Box(DeskRulePanel::kMaxWealth)->GetText(), "42");
+    EXPECT_FALSE(panel->Switch(DeskRulePanel::kRate)->IsOn());
+    EXPECT_FALSE(panel->Box(DeskRulePanel::kRate)->IsVisible());
+}
+
+} // namespace
