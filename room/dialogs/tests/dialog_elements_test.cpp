@@ -1,6 +1,9 @@
 #include "room/dialogs/desk_rule_panel.h"
+#include "room/dialogs/find_seat_panel.h"
 #include "room/dialogs/notice_box.h"
 #include "room/dialogs/popup_menu.h"
+#include "room/dialogs/progress_panel.h"
+#include "room/dialogs/speaker_panel.h"
 #include "room/dialogs/table_password_box.h"
 
 #include "engine/ui/tests/element_test_support.h"
@@ -173,6 +176,58 @@ TEST_F(DialogTest, DeskRulePanelFromClicksToTheRecordAndBack) {
     EXPECT_EQ(panel->Box(DeskRulePanel::kMaxWealth)->GetText(), "42");
     EXPECT_FALSE(panel->Switch(DeskRulePanel::kRate)->IsOn());
     EXPECT_FALSE(panel->Box(DeskRulePanel::kRate)->IsVisible());
+}
+
+TEST_F(DialogTest, FindSeatChoicesAndTheMissTip) {
+    auto* panel = Add<FindSeatPanel>("uiFindSeat", 260, 180, 100, 100);
+    panel->Build();
+    ClickOn(panel->FindButton());
+    ClickOn(panel->Option(2));
+    ClickOn(panel->JoinButton());
+    EXPECT_EQ(Raised(), (std::vector<std::string>{"uiFindSeat 1039 1", "uiFindSeat 1040 3"}));
+    for (int i = 0; i < 4; ++i) {
+        panel->Option(i)->Enable(true);
+    }
+    // With nothing ticked the fourth choice is taken and ticked.
+    panel->Option(2)->SetGroup(kNoGroup);
+    panel->Option(2)->SetOn(false);
+    panel->Option(2)->SetGroup(10);
+    EXPECT_EQ(panel->Choice(), 0);
+    EXPECT_TRUE(panel->Option(3)->IsOn());
+    panel->ShowTip(platform::Utf8ToGbk("未找到符合条件的位置。"));
+    EXPECT_TRUE(panel->Tip()->IsVisible());
+    EXPECT_EQ(panel->Tip()->Y(), panel->Height());
+}
+
+TEST_F(DialogTest, SpeakerSendsItsTextAndCloseRaisesZero) {
+    auto* panel = Add<SpeakerPanel>("SpeakPanel", 400, 170, 100, 100);
+    panel->Build();
+    panel->ShowText("", nullptr);
+    EXPECT_FALSE(panel->IsVisible());
+    panel->ShowText(platform::Utf8ToGbk("你目前还剩下3个小喇叭。"), room);
+    ASSERT_TRUE(panel->IsVisible());
+    Type(panel->Box(), "hello");
+    ClickOn(panel->SendButton());
+    EXPECT_FALSE(panel->IsVisible());
+    EXPECT_EQ(panel->SentText(), "hello");
+    EXPECT_EQ(panel->Box()->GetText(), "");
+    const auto raised = Raised();
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_EQ(raised[0], "SpeakPanel 1038 5");
+}
+
+TEST_F(DialogTest, ProgressBarFollowsTheCountAndAZeroTotalShowsNone) {
+    auto* panel = Add<ProgressPanel>("LoadPanel", 240, 60, 100, 100);
+    panel->Build();
+    panel->ShowPanel(true, nullptr);
+    ASSERT_EQ(panel->FullWidth(), 200);
+    panel->Progress("t", 120, 30);
+    EXPECT_TRUE(panel->Bar()->IsVisible());
+    EXPECT_EQ(panel->Bar()->Width(), 50);
+    panel->Progress("t", 0, 30);
+    EXPECT_FALSE(panel->Bar()->IsVisible());
+    panel->Progress("t", 120, 0);
+    EXPECT_FALSE(panel->Bar()->IsVisible());
 }
 
 } // namespace
