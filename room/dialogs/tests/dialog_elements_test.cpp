@@ -1,8 +1,11 @@
 #include "room/dialogs/desk_rule_panel.h"
 #include "room/dialogs/find_seat_panel.h"
+#include "room/dialogs/find_user_panel.h"
 #include "room/dialogs/notice_box.h"
+#include "room/dialogs/player_info_panel.h"
 #include "room/dialogs/popup_menu.h"
 #include "room/dialogs/progress_panel.h"
+#include "room/dialogs/queue_hint_panel.h"
 #include "room/dialogs/speaker_panel.h"
 #include "room/dialogs/table_password_box.h"
 
@@ -228,6 +231,59 @@ TEST_F(DialogTest, ProgressBarFollowsTheCountAndAZeroTotalShowsNone) {
     EXPECT_FALSE(panel->Bar()->IsVisible());
     panel->Progress("t", 120, 0);
     EXPECT_FALSE(panel->Bar()->IsVisible());
+}
+
+TEST_F(DialogTest, FindUserAsksForANicknameFirst) {
+    auto* panel = Add<FindUserPanel>("uiFindUser", 260, 180, 100, 100);
+    panel->Build();
+    panel->Open();
+    ClickOn(panel->FindButton());
+    EXPECT_TRUE(Raised().empty());
+    EXPECT_EQ(platform::GbkToUtf8(panel->Box()->GetText()), "请在这里输入玩家昵称。");
+    panel->Box()->Clear();
+    Type(panel->Box(), platform::Utf8ToGbk("小王"));
+    panel->Box()->OnChar(13, 0); // Enter
+    EXPECT_EQ(Raised(), std::vector<std::string>{"uiFindUser 1041 4"});
+    EXPECT_EQ(panel->FoundText(), platform::Utf8ToGbk("小王"));
+}
+
+TEST_F(DialogTest, QueueHintShowsBothTextsWrappedInTheirColours) {
+    auto* panel = Add<QueueHintPanel>("TeamHint", 396, 170, 100, 100);
+    panel->Build();
+    actions::QueueHintRecord record;
+    record.show = 1;
+    record.firstColour = 0xFFFF0000;
+    record.firstText = std::string(60, 'a');
+    record.secondColour = 0xFF0000FF;
+    record.secondText = "b";
+    panel->ShowRecord(record, true);
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_EQ(panel->Hint()->GetText(), std::string(57, 'a') + "\n" + "aaa");
+    EXPECT_TRUE(panel->OkButton()->IsVisible());
+    ClickOn(panel->OkButton());
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_EQ(Raised(), std::vector<std::string>{"TeamHint 16 1"});
+    record.show = 0;
+    panel->ShowRecord(record, false);
+    EXPECT_FALSE(panel->IsVisible());
+}
+
+TEST_F(DialogTest, PlayerInformationWithoutAnAvatarClearsThePicture) {
+    auto* panel = Add<PlayerInfoPanel>("FastMenu", PlayerInfoPanel::kWidth,
+                                       PlayerInfoPanel::kHeight, 100, 100);
+    panel->Build();
+    PlayerRecord p;
+    p.id = 77;
+    p.nickname = "abc";
+    p.memberLevel = 2;
+    p.wins = 1;
+    p.losses = 1;
+    panel->ShowPlayer(p, "No.Such.Face");
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_EQ(platform::GbkToUtf8(panel->First()->GetText()),
+              "用户昵称：abc\n\n数字帐号：77\n\n会员标志：会员");
+    EXPECT_NE(platform::GbkToUtf8(panel->Second()->GetText()).find("胜率：50%"), std::string::npos);
+    EXPECT_EQ(panel->Avatar()->GetPictureKind(), engine::PictureKind::None);
 }
 
 } // namespace
