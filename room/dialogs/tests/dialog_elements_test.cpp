@@ -6,6 +6,7 @@
 #include "room/dialogs/popup_menu.h"
 #include "room/dialogs/progress_panel.h"
 #include "room/dialogs/queue_hint_panel.h"
+#include "room/dialogs/room_menus.h"
 #include "room/dialogs/speaker_panel.h"
 #include "room/dialogs/table_password_box.h"
 
@@ -284,6 +285,40 @@ TEST_F(DialogTest, PlayerInformationWithoutAnAvatarClearsThePicture) {
               "用户昵称：abc\n\n数字帐号：77\n\n会员标志：会员");
     EXPECT_NE(platform::GbkToUtf8(panel->Second()->GetText()).find("胜率：50%"), std::string::npos);
     EXPECT_EQ(panel->Avatar()->GetPictureKind(), engine::PictureKind::None);
+}
+
+TEST_F(DialogTest, RoomMenuAndPlayerCard) {
+    auto* menu = Add<PopupMenu>("FastMenu", 10, 10, 0, 0);
+    menu->Build();
+    FillRoomMenu(*menu);
+    ASSERT_EQ(menu->ItemCount(), 6u);
+    EXPECT_EQ(platform::GbkToUtf8(menu->Item(2)->GetText()), "房间设置");
+    EXPECT_FALSE(menu->Item(0)->TakesInput());
+    EXPECT_EQ(menu->Height(), 15 + 6 * 20 + 2 * 10 + 20);
+    EXPECT_EQ(RoomMenuActionOf(kMenuDeskRule), RoomMenuAction::kShowDeskRule);
+    EXPECT_EQ(RoomMenuActionOf(kMenuShortcut), RoomMenuAction::kNone);
+
+    PlayerRecord own, other;
+    own.id = 1;
+    own.memberLevel = 1;
+    own.state = US_SITDOWN;
+    own.table = 3;
+    own.seat = 0;
+    other.id = 2;
+    other.nickname = "p2";
+    other.state = US_READY;
+    other.table = 3;
+    other.seat = 1;
+    actions::CardSubject subject{&other, &own, 5, 1, 0, false, false};
+    FillCardMenu(*menu, actions::PlayerCardLines(subject));
+    // Seven information lines, six gift and seat items, four friend items.
+    ASSERT_EQ(menu->ItemCount(), 17u);
+    EXPECT_EQ(menu->Height(), 15 + 17 * 20 + 2 * 10 + 20);
+    menu->ShowAt(10, 10, {0, 0, 800, 600});
+    ClickOn(menu->Item(0)); // an information line
+    EXPECT_TRUE(menu->IsVisible());
+    ClickOn(menu->Item(12)); // kick: the own player is a member at the same table
+    EXPECT_EQ(Raised(), std::vector<std::string>{"FastMenu 560 12"});
 }
 
 } // namespace
