@@ -9,6 +9,7 @@
 #include "room/dialogs/room_menus.h"
 #include "room/dialogs/speaker_panel.h"
 #include "room/dialogs/table_password_box.h"
+#include "room/dialogs/tip_label.h"
 
 #include "engine/ui/tests/element_test_support.h"
 #include "platform/code_page.h"
@@ -319,6 +320,20 @@ TEST_F(DialogTest, RoomMenuAndPlayerCard) {
     EXPECT_TRUE(menu->IsVisible());
     ClickOn(menu->Item(12)); // kick: the own player is a member at the same table
     EXPECT_EQ(Raised(), std::vector<std::string>{"FastMenu 560 12"});
+}
+
+TEST_F(DialogTest, TipLabelSizesItselfToItsText) {
+    auto* tip = Add<TipLabel>("uiTipLabel", 10, 10, 100, 100);
+    tip->Build();
+    tip->ShowText("some tip", 0xFFFFFFFF);
+    const int w = tip->Text()->Width();
+    const int h = tip->Text()->Height();
+    ASSERT_GT(w, 0);
+    EXPECT_EQ(tip->Width(), w + 20);
+    EXPECT_EQ(tip->Height(), h + 20);
+    EXPECT_EQ(tip->Text()->X(), 10);
+    tip->ShowText("", 0xFF000000);
+    EXPECT_EQ(tip->Text()->GetText(), "some tip");
 }
 
 } // namespace

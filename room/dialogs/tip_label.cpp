@@ -1,0 +1,30 @@
+#include "room/dialogs/tip_label.h"
+
+#include "room/dialogs/panel_logic.h"
+
+namespace room::dialogs {
+
+void TipLabel::Build() {
+    SetAnimation("Common.TipLabelBack", 0, 1, false);
+    SetTakesInput(false);
+    auto label = std::make_unique<engine::Label>();
+    label->Create("文本标签", 1, 1, nullptr);
+    label->SetAutoSize(true);
+    label->SetTakesInput(false);
+    label_ = AddChild(std::move(label), 10, 10);
+}
+
+void TipLabel::ShowText(std::string_view gbk, std::uint32_t colour) {
+    if (gbk.empty()) {
+        return;
+    }
+    label_->SetTextColor(colour);
+    label_->SetText(gbk);
+    const MenuSize size = TipLabelSize(label_->Width(), label_->Height());
+    SetSize(size.width, size.height);
+    label_->MoveTo((size.width - label_->Width()) / 2, (size.height - label_->Height()) / 2);
+    BringToFront();
+    Invalidate(nullptr, true);
+}
+
+} // namespace room::dialogs

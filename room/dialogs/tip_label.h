@@ -1,0 +1,21 @@
+#pragma once
+
+// The room's tooltip and the find panels' tip ("uiTipLabel"): a label that sizes itself to
+// its text, kept centred in a background 20 pixels larger each way.
+
+#include "engine/ui/ui_label.h"
+
+namespace room::dialogs {
+
+class TipLabel : public engine::Element {
+  public:
+    void Build();
+    // An empty text changes nothing.
+    void ShowText(std::string_view gbk, std::uint32_t colour);
+    engine::Label* Text() const { return label_; }
+
+  private:
+    engine::Label* label_ = nullptr;
+};
+
+} // namespace room::dialogs
