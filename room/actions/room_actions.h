@@ -80,6 +80,8 @@ class RoomActions {
 
     void SetCatalogue(props::PropsCatalogue catalogue) { catalogue_ = std::move(catalogue); }
     void SetOwn(PlayerKey own);
+    // The lobby hands its store over after the room is made.
+    void SetFriendStore(panel::LocalFriendStore* store) { friends_ = FriendActions(store, own_); }
     SeatActionFlow& seats() { return seats_; }
     FriendActions& friends() { return friends_; }
 

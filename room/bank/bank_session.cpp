@@ -2,8 +2,12 @@
 
 namespace room::bank {
 
-void BankSession::LoadLimitsAndAsk(const std::optional<std::string>& propsFileText) {
+void BankSession::LoadLimits(const std::optional<std::string>& propsFileText) {
     limits_ = propsFileText ? props::ParseBankLimits(*propsFileText) : props::BankLimits{};
+}
+
+void BankSession::LoadLimitsAndAsk(const std::optional<std::string>& propsFileText) {
+    LoadLimits(propsFileText);
     sender_.SendBankInfo();
 }
 

@@ -40,6 +40,8 @@ class BankSession {
     // Each time the room has entered a room: the limits from the props file (text or
     // nothing), then the bank information request.
     void LoadLimitsAndAsk(const std::optional<std::string>& propsFileText);
+    // The limits alone, for a room whose link asks for the bank information by itself.
+    void LoadLimits(const std::optional<std::string>& propsFileText);
 
     BankView Deposit(const DepositForm& form);
     BankView Fetch(const FetchForm& form);
