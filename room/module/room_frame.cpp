@@ -2,6 +2,7 @@
 #include "room/module/module_tasks.h"
 
 #include "channel/channel_keys.h"
+#include "engine/resources/resource_manager.h"
 #include "engine/ui/element_root.h"
 #include "engine/ui/ui_sliced_panel.h"
 #include "engine/window_host/root_window.h"
@@ -10,9 +11,13 @@
 #include "platform/tick.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialogs.h"
+#include "room/bank/bank_window.h"
+#include "room/bank/link_bank_sender.h"
+#include "room/dialogs/table_password_box.h"
 #include "room/module/chat_bar.h"
 #include "room/module/chat_history.h"
 #include "room/module/game_session.h"
+#include "room/module/frame_actions_port.h"
 #include "room/module/notice_box.h"
 #include "room/module/player_list.h"
 #include "room/module/progress_panel.h"
@@ -21,6 +26,7 @@
 #include "room/module/room_tool_bar.h"
 #include "room/module/table_view.h"
 #include "room/module/web_page_panel.h"
+#include "room/props/props_file.h"
 #include "room/window/chat_fragment.h"
 #include "room/window/free_seat.h"
 #include "room/window/player_cells.h"
@@ -67,6 +73,10 @@ RoomFrame::RoomFrame(RoomSetup setup) : setup_(std::move(setup)) {}
 
 RoomFrame::~RoomFrame() {
     events_.SetWake({});
+    actions_.reset();
+    actionsPort_.reset();
+    bankSession_.reset();
+    bankSender_.reset();
     console_.reset();
     game_.reset(); // it takes its relay back from the link
     data_.reset();
@@ -109,6 +119,7 @@ bool RoomFrame::OnCreate(int width, int height, const engine::CreationRecord& re
                                           *log_);
     data_ = std::make_unique<LinkRoomData>(*link_);
     console_ = std::make_unique<RoomConsole>(*link_, static_cast<ConsoleWindow&>(*this));
+    BuildActions();
     // The network thread only posts a wake-up; one is enough until the queue is drained.
     auto handle = handle_;
     auto pending = wakePending_;
@@ -120,6 +131,7 @@ bool RoomFrame::OnCreate(int width, int height, const engine::CreationRecord& re
         }
     });
     BuildElements();
+    BuildBank();
     CreateConsole();
     SetHolder(engine::Holder::Interface);
     if (!game_->SharedDataLoaded()) {
@@ -415,6 +427,7 @@ void RoomFrame::Progress(const ProgressEvent& progress) {
 }
 
 void RoomFrame::Apply(const RoomEvent& event) {
+    ApplyActionEvent(event);
     if (const auto* line = std::get_if<LineEvent>(&event)) {
         ShowLine(line->line);
     } else if (const auto* notice = std::get_if<NoticeBoxEvent>(&event)) {
@@ -429,6 +442,10 @@ void RoomFrame::Apply(const RoomEvent& event) {
         }
         if (toolBar_) {
             toolBar_->ShowBankButton(entered->bankButton);
+            if (entered->bankButton && log_ && log_->Enabled()) {
+                const engine::ElementPoint bank = toolBar_->ButtonCentre(kToolBank);
+                log_->Line("BANK-BUTTON: " + std::to_string(bank.x) + "," + std::to_string(bank.y));
+            }
         }
         if (column_ && column_->List()) {
             column_->List()->ModelChanged();
@@ -518,6 +535,12 @@ std::intptr_t RoomFrame::OnNotify(engine::Element* sender, int code, std::uintpt
     case kNotifyNoticeClose:
         RequestClose();
         return 0;
+    case dialogs::kNotifyTablePassword:
+        if (actions_ && passwordBox_) {
+            actions_->EnterTablePassword(passwordBox_->table(), passwordBox_->seat(),
+                                         passwordBox_->Password());
+        }
+        return 0;
     case kEventSpeaker:
         // The speaker panel belongs to the player actions.
         return 0;
@@ -550,6 +573,19 @@ void RoomFrame::OnToolCommand(int command) {
         }
         break;
     }
+    case kToolBank:
+        ShowBank();
+        break;
+    case kToolClear:
+        if (actions_) {
+            actions_->ScoreReset();
+        }
+        break;
+    case kToolShop:
+        if (actions_) {
+            actions_->Shop();
+        }
+        break;
     case kToolHelp: {
         const std::string keyword = link_ ? link_->currentEntry().gameKeyword : std::string();
         NotifyLobby(panel::kRoomHelp, static_cast<std::int32_t>(keyword.size()), 0,
@@ -605,8 +641,8 @@ void RoomFrame::OnChatText(const std::string& gbk) {
 void RoomFrame::OnSeatClick(int code, std::uint32_t value) {
     const std::uint16_t table = static_cast<std::uint16_t>(value >> 16);
     const std::uint8_t seat = static_cast<std::uint8_t>(value & 0xFFFF);
-    if (code == kEventSeatLeft && link_ && table != kNoTable) {
-        link_->SeatAction(table, seat);
+    if (code == kEventSeatLeft && actions_ && table != kNoTable) {
+        actions_->PickSeat(table, seat);
     } else if (code == kEventTableRight && table == kNoTable) {
         ShowRoomMenu();
     }
@@ -647,6 +683,9 @@ void RoomFrame::LogSortedList(int column, int state) {
 
 void RoomFrame::SetFriendStore(panel::LocalFriendStore* store) {
     friends_ = store;
+    if (actions_) {
+        actions_->SetFriendStore(store);
+    }
     RefreshFriendMarks(true);
 }
 
@@ -818,6 +857,162 @@ void RoomFrame::ClearChat() {
 void RoomFrame::Locate(std::uint16_t table, std::uint8_t seat) {
     if (tableView_) {
         tableView_->Locate(table, seat);
+    }
+}
+
+// ---------------------------------------------------------------- player actions and bank
+
+void RoomFrame::BuildActions() {
+    actionsPort_ = std::make_unique<FrameActionsPort>(*this, *link_, events_);
+    actions_ = std::make_unique<actions::RoomActions>(*actionsPort_, friends_, props_);
+    bankSender_ = std::make_unique<bank::LinkBankSender>(*link_);
+    bankSession_ = std::make_unique<bank::BankSession>(*bankSender_);
+}
+
+void RoomFrame::BuildBank() {
+    auto box = std::make_unique<dialogs::TablePasswordBox>();
+    if (box->CreateFromAnimation("UnlockBox", "Common.Peltic", 0, 9, 222, 100, this)) {
+        passwordBox_ = AddChild(std::move(box), 0, 0);
+        passwordBox_->Build();
+    }
+    // The keyboard's picture is the module's own; without it there is no bank window.
+    if (!engine::HasResource(engine::ResourceKind::Texture, "VirtualKeyboard") &&
+        !engine::AddModuleResource(engine::ResourceKind::Texture, "VirtualKeyboard", "PNG", 126)) {
+        if (log_) {
+            log_->Line("添加 ResType_Texture 资源 VirtualKeyboard(IDR_PNG_VIRTUALKEYBOARD) 失败");
+        }
+        return;
+    }
+    auto window = std::make_unique<bank::BankWindow>(*bankSession_);
+    if (!window->Create("BankWindow", bank::BankWindow::kWidth, bank::BankWindow::kHeight, this)) {
+        return;
+    }
+    window->SetDraggable(true);
+    bank_ = AddChild(std::move(window), 40, 90);
+    bank_->Build();
+    bank_->Show(false);
+}
+
+void RoomFrame::ShowBank() {
+    if (!bank_ || bank_->IsVisible()) {
+        return;
+    }
+    bank_->Show(true);
+    bank_->BringToFront();
+    if (log_ && log_->Enabled()) {
+        // Where the bank's targets are (window coordinates), for support and tools.
+        auto at = [](const engine::Element* e) {
+            return std::to_string(e->AbsoluteX() + e->Width() / 2) + "," +
+                   std::to_string(e->AbsoluteY() + e->Height() / 2);
+        };
+        log_->Line("BANK-LAYOUT: origin=" + std::to_string(bank_->AbsoluteX()) + "," +
+                   std::to_string(bank_->AbsoluteY()) +
+                   " deposit-tab=" + at(bank_->Tab(bank::BankPage::kDeposit)) +
+                   " fetch-tab=" + at(bank_->Tab(bank::BankPage::kFetch)) +
+                   " deposit-amount=" + at(bank_->DepositAmount()) +
+                   " deposit-submit=" + at(bank_->Submit(bank::BankPage::kDeposit)) +
+                   " fetch-amount=" + at(bank_->FetchAmount()) +
+                   " fetch-password=" + at(bank_->FetchPassword()) +
+                   " fetch-submit=" + at(bank_->Submit(bank::BankPage::kFetch)) +
+                   " continue=" + at(bank_->ContinueButton()) +
+                   " password-tab=" + at(bank_->Tab(bank::BankPage::kPassword)) +
+                   " new-password=" + at(bank_->NewPassword()) +
+                   " new-password-again=" + at(bank_->NewPasswordAgain()) +
+                   " password-submit=" + at(bank_->Submit(bank::BankPage::kPassword)));
+    }
+}
+
+bool RoomFrame::ApplyActionEvent(const RoomEvent& event) {
+    if (!actions_) {
+        return false;
+    }
+    if (const auto* entered = std::get_if<RoomEnteredEvent>(&event)) {
+        (void)entered;
+        actions_->SetOwn(MakePlayerKey(link_->ownArea(), link_->ownId()));
+        const auto propsFile = props::ReadPropsFile();
+        if (propsFile) {
+            if (auto catalogue = props::ParsePropsCatalogue(*propsFile)) {
+                actions_->SetCatalogue(std::move(*catalogue));
+            }
+        } else if (log_) {
+            log_->Line("Can't init item library!");
+        }
+        bankSession_->LoadLimits(propsFile);
+    } else if (const auto* seat = std::get_if<SeatAnswerEvent>(&event)) {
+        actions_->OnSeatAnswer(seat->result);
+    } else if (std::holds_alternative<GameStartEvent>(event)) {
+        actions_->OnGameStart();
+    } else if (const auto* wealth = std::get_if<WealthEvent>(&event)) {
+        props_.ApplyWealth(wealth->record);
+    } else if (const auto* props = std::get_if<PlayerPropsEvent>(&event)) {
+        props_.ApplyPlayerProps(props->props);
+    } else if (const auto* counts = std::get_if<PlayerPropCountsEvent>(&event)) {
+        props_.ApplyPlayerPropCounts(counts->counts);
+    } else if (const auto* use = std::get_if<PropUseEvent>(&event)) {
+        actions_->OnPropUseAnswer(use->answer);
+    } else if (const auto* invitation = std::get_if<InvitationEvent>(&event)) {
+        actions_->OnInvitation(invitation->invitation);
+    } else if (const auto* answer = std::get_if<BankAnswerEvent>(&event)) {
+        const bank::BankView view = bankSession_->OnAnswer(
+            answer->messageId, answer->result, answer->wallet, answer->bank, answer->noPassword);
+        if (bank_) {
+            bank_->Apply(view);
+        }
+        if (log_ && log_->Enabled()) {
+            log_->Line("BANK-ANSWER: id=" + std::to_string(answer->messageId) +
+                       " result=" + std::to_string(answer->result) +
+                       " wallet=" + std::to_string(bankSession_->balances().wallet) +
+                       " bank=" + std::to_string(bankSession_->balances().bank) +
+                       (view.message ? " message=" + *view.message : std::string()));
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the actions' window half
+
+void FrameActionsPort::SystemTip(std::string_view utf8) {
+    frame_.ShowLine(room::SystemTip(utf8));
+}
+
+void FrameActionsPort::ColouredTip(std::uint32_t argb, std::string_view utf8) {
+    frame_.ShowLine(room::ColouredTip(argb, utf8));
+}
+
+void FrameActionsPort::NoticeBox(std::string_view utf8) {
+    if (frame_.notice_) {
+        frame_.notice_->ShowNotice(platform::Utf8ToGbk(utf8), 10, false);
+    }
+}
+
+void FrameActionsPort::OpenPasswordBox(std::uint16_t table, std::uint8_t seat) {
+    if (frame_.passwordBox_) {
+        frame_.passwordBox_->MoveTo((frame_.Width() - frame_.passwordBox_->Width()) / 2,
+                                    (frame_.Height() - frame_.passwordBox_->Height()) / 2);
+        frame_.passwordBox_->Open(table, seat);
+    }
+}
+
+void FrameActionsPort::LocateSeat(std::uint16_t table, std::uint8_t seat) {
+    frame_.Locate(table, seat);
+}
+
+void FrameActionsPort::SelectPlayer(PlayerKey player) {
+    if (frame_.column_ && frame_.column_->List()) {
+        frame_.column_->List()->Select(player);
+        frame_.column_->List()->ShowPlayer(player);
+    }
+}
+
+void FrameActionsPort::ShowInvitation(PlayerKey, std::uint16_t, std::string_view utf8) {
+    NoticeBox(utf8);
+}
+
+void FrameActionsPort::RedrawPlayer(PlayerKey) {
+    if (frame_.column_ && frame_.column_->List()) {
+        frame_.column_->List()->ModelChanged();
     }
 }
 

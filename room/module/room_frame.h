@@ -15,12 +15,15 @@
 #include "panel/local_friend_store.h"
 #include "panel/login_result_record.h"
 #include "platform/window/window.h"
+#include "room/actions/room_actions.h"
+#include "room/bank/bank_session.h"
 #include "room/core/room_console.h"
 #include "room/core/room_entry.h"
 #include "room/core/room_events.h"
 #include "room/core/room_link.h"
 #include "room/core/room_log.h"
 #include "room/module/room_data.h"
+#include "room/props/props_records.h"
 
 #include <atomic>
 #include <chrono>
@@ -29,9 +32,18 @@
 #include <string>
 #include <unordered_set>
 
+namespace room::bank {
+class BankWindow;
+class LinkBankSender;
+} // namespace room::bank
+namespace room::dialogs {
+class TablePasswordBox;
+}
+
 namespace room::module {
 
 class GameSession;
+class FrameActionsPort;
 class NoticeBox;
 class ProgressPanel;
 class RightColumn;
@@ -109,6 +121,13 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     void ClearChat() override;
     void Locate(std::uint16_t table, std::uint8_t seat) override;
 
+    // The player actions, the bank and the props.
+    friend class FrameActionsPort;
+    void BuildActions();
+    void BuildBank();
+    void ShowBank();
+    bool ApplyActionEvent(const RoomEvent& event);
+
     RoomSetup setup_;
     network_link::LinkSocket* socket_ = nullptr;
     RoomEventQueue events_;
@@ -134,6 +153,14 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     RightColumn* column_ = nullptr;
     NoticeBox* notice_ = nullptr;
     ProgressPanel* progress_ = nullptr;
+
+    std::unique_ptr<FrameActionsPort> actionsPort_;
+    props::PropsRecords props_;
+    std::unique_ptr<actions::RoomActions> actions_;
+    std::unique_ptr<bank::LinkBankSender> bankSender_;
+    std::unique_ptr<bank::BankSession> bankSession_;
+    bank::BankWindow* bank_ = nullptr;
+    dialogs::TablePasswordBox* passwordBox_ = nullptr;
 };
 
 } // namespace room::module

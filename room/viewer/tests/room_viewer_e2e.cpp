@@ -8,6 +8,7 @@
 #include "engine/resources/texture_codecs.h"
 #include "platform/code_page.h"
 #include "platform/window/tests/x_input.h"
+#include "room/keyboard/key_layout.h"
 #include "room/window/chair_layout.h"
 #include "room/window/table_grid.h"
 
@@ -562,6 +563,136 @@ TEST_F(RoomViewerEndToEnd, AGomokuGameStartsTheRealClientAndIsPlayedToItsEnd) {
         ASSERT_TRUE(status) << "the viewer hangs after the room closed";
         EXPECT_EQ(*status, 0);
     }
+}
+
+// "name=X,Y" of the last line that starts with `head`, in screen coordinates.
+platform::Point PointIn(const std::string& log, const std::string& head, const std::string& name,
+                        platform::Point origin) {
+    const std::size_t line = log.rfind(head);
+    const std::size_t at = log.find(" " + name + "=", line);
+    int x = 0, y = 0;
+    if (line != std::string::npos && at != std::string::npos) {
+        std::sscanf(log.c_str() + at + name.size() + 2, "%d,%d", &x, &y);
+    }
+    return {origin.x + x, origin.y + y};
+}
+
+// The bank's lines of the room log, for failure messages.
+std::string BankLines(const std::string& log) {
+    std::istringstream lines(log);
+    std::string line, kept;
+    while (std::getline(lines, line)) {
+        if (line.find("BANK") != std::string::npos || line.find("LAYOUT") != std::string::npos) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
+
+TEST_F(RoomViewerEndToEnd, DepositAndWithdrawWithTheVirtualKeyboard) {
+    StartViewer();
+    ASSERT_TRUE(WaitForRoom()) << Output() << ReadFile(scratch_ / "viewer.out.err");
+    ASSERT_TRUE(WaitFor([&] { return RoomLog().find("BANK-BUTTON: ") != std::string::npos; }, 20s))
+        << RoomLog();
+    ASSERT_TRUE(WaitFor(
+        [&] { return RoomLog().find("BANK-ANSWER: id=11063 result=0") != std::string::npos; },
+        20s));
+    std::this_thread::sleep_for(500ms);
+    {
+        const std::string log = RoomLog();
+        const std::size_t at = log.rfind("BANK-BUTTON: ");
+        int x = 0, y = 0;
+        std::sscanf(log.c_str() + at + 13, "%d,%d", &x, &y);
+        ASSERT_TRUE(platform::test::ClickAt({origin_->x + x, origin_->y + y}));
+    }
+    ASSERT_TRUE(WaitFor([&] { return RoomLog().find("BANK-LAYOUT: ") != std::string::npos; }, 10s));
+    auto bank = [&](const std::string& name) {
+        return PointIn(RoomLog(), "BANK-LAYOUT: ", name, *origin_);
+    };
+    // The demo account has no bank password yet: the bank says so and shows that page.
+    EXPECT_NE(RoomLog().find("message=银行密码为空，请设置密码后再使用银行功能！"),
+              std::string::npos);
+    ASSERT_TRUE(platform::test::ClickAt(bank("continue")));
+
+    // The virtual keyboard opens beside the box clicked, inside the bank window.
+    const platform::Point origin = bank("origin");
+    auto keyboardAt = [&](int boxX, int boxY) {
+        return room::keyboard::PlaceBesideBox(boxX, boxY, 18, 470, 110, 480, 236);
+    };
+    auto press = [&](room::keyboard::KeyPoint placed, const std::string& keys) {
+        for (char c : keys) {
+            for (int i = 0; i < room::keyboard::kKeyCount; ++i) {
+                if (room::keyboard::KeyCharacter(i, false) == c) {
+                    const room::keyboard::KeyPoint k = room::keyboard::KeyPosition(i);
+                    if (!platform::test::ClickAt(
+                            {origin.x + placed.x + k.x + 12, origin.y + placed.y + k.y + 10})) {
+                        return false;
+                    }
+                    break;
+                }
+            }
+        }
+        return true;
+    };
+    auto backspace = [&](room::keyboard::KeyPoint placed) {
+        return platform::test::ClickAt(
+            {origin.x + placed.x + 367 + 50, origin.y + placed.y + 3 + 20});
+    };
+    auto confirm = [&](room::keyboard::KeyPoint placed) {
+        const bool clicked = platform::test::ClickAt(
+            {origin.x + placed.x + 341 + 63, origin.y + placed.y + 66 + 20});
+        std::this_thread::sleep_for(200ms);
+        return clicked;
+    };
+    auto answered = [&](const std::string& text) {
+        return WaitFor([&] { return RoomLog().find(text) != std::string::npos; }, 10s);
+    };
+    {
+        SCOPED_TRACE("a first bank password typed twice on the virtual keyboard");
+        ASSERT_TRUE(platform::test::ClickAt(bank("password-tab")));
+        ASSERT_TRUE(platform::test::ClickAt(bank("new-password")));
+        ASSERT_TRUE(press(keyboardAt(94, 100), "pw"));
+        ASSERT_TRUE(confirm(keyboardAt(94, 100)));
+        ASSERT_TRUE(platform::test::ClickAt(bank("new-password-again")));
+        ASSERT_TRUE(press(keyboardAt(94, 130), "pw"));
+        ASSERT_TRUE(confirm(keyboardAt(94, 130)));
+        ASSERT_TRUE(platform::test::ClickAt(bank("password-submit")));
+        ASSERT_TRUE(answered("message=您已成功修改银行密码")) << BankLines(RoomLog());
+        ASSERT_TRUE(platform::test::ClickAt(bank("continue")));
+    }
+    {
+        SCOPED_TRACE("deposit 100 typed into the amount box");
+        ASSERT_TRUE(platform::test::ClickAt(bank("deposit-tab")));
+        ASSERT_TRUE(platform::test::ClickAt(bank("deposit-amount")));
+        ASSERT_TRUE(platform::test::Xdotool({"type", "--delay", "40", "100"}));
+        ASSERT_TRUE(platform::test::ClickAt(bank("deposit-submit")));
+        ASSERT_TRUE(answered("message=您已从钱包成功存入100两银子")) << BankLines(RoomLog());
+        ASSERT_TRUE(platform::test::ClickAt(bank("continue")));
+    }
+    {
+        SCOPED_TRACE("withdraw 50: a wrong password is refused, the right one takes the silver");
+        const room::keyboard::KeyPoint placed = keyboardAt(90, 130);
+        ASSERT_TRUE(platform::test::ClickAt(bank("fetch-tab")));
+        ASSERT_TRUE(platform::test::ClickAt(bank("fetch-amount")));
+        ASSERT_TRUE(platform::test::Xdotool({"type", "--delay", "40", "50"}));
+        ASSERT_TRUE(platform::test::ClickAt(bank("fetch-password")));
+        ASSERT_TRUE(press(placed, "px"));
+        ASSERT_TRUE(confirm(placed));
+        ASSERT_TRUE(platform::test::ClickAt(bank("fetch-submit")));
+        ASSERT_TRUE(answered("BANK-ANSWER: id=11061 result=13")) << BankLines(RoomLog());
+        ASSERT_TRUE(platform::test::ClickAt(bank("continue")));
+        ASSERT_TRUE(platform::test::ClickAt(bank("fetch-password")));
+        ASSERT_TRUE(backspace(placed));
+        ASSERT_TRUE(backspace(placed));
+        ASSERT_TRUE(press(placed, "pw"));
+        ASSERT_TRUE(confirm(placed));
+        ASSERT_TRUE(platform::test::ClickAt(bank("fetch-submit")));
+        ASSERT_TRUE(answered("message=您已从银行成功取出50两银子")) << BankLines(RoomLog());
+        EXPECT_NE(RoomLog().find("wallet=9950 bank=50050"), std::string::npos)
+            << BankLines(RoomLog());
+    }
+    // No password reaches the room log.
+    EXPECT_EQ(RoomLog().find("pw"), std::string::npos);
 }
 
 } // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+// The room window's half of the player actions' port: tips and notices shown at once, the
+// seat locator, the player list, the table password box and the friend marks.
+
+#include "room/actions/link_actions_port.h"
+
+namespace room::module {
+
+class RoomFrame;
+
+class FrameActionsPort : public actions::LinkActionsPort {
+  public:
+    FrameActionsPort(RoomFrame& frame, RoomLink& link, RoomEventQueue& events)
+        : LinkActionsPort(link, events), frame_(frame) {}
+
+    void SystemTip(std::string_view utf8) override;
+    void ColouredTip(std::uint32_t argb, std::string_view utf8) override;
+    void NoticeBox(std::string_view utf8) override;
+    void OpenPasswordBox(std::uint16_t table, std::uint8_t seat) override;
+    void OpenShop() override {}
+    void LocateSeat(std::uint16_t table, std::uint8_t seat) override;
+    void SelectPlayer(PlayerKey player) override;
+    void ShowPlayerInformation(PlayerKey) override {}
+    void OpenFindUserPanel() override {}
+    void FindUserTip(std::string_view) override {}
+    void ShowSpeakerPanel(std::string_view) override {}
+    bool InvitationOpenFrom(PlayerKey) override { return false; }
+    void ShowInvitation(PlayerKey, std::uint16_t, std::string_view utf8) override;
+    void CloseInvitations() override {}
+    void PlaySound(const char*) override {}
+
+  protected:
+    void RedrawPlayer(PlayerKey player) override;
+
+  private:
+    RoomFrame& frame_;
+};
+
+} // namespace room::module
