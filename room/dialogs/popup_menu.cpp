@@ -1,5 +1,7 @@
 #include "room/dialogs/popup_menu.h"
 
+#include "engine/graphics/painter.h"
+
 namespace room::dialogs {
 
 namespace {
@@ -103,6 +105,18 @@ void PopupMenu::ShowAt(int x, int y, Bounds bounds) {
     SetHolder(engine::Holder::DropDown);
     Invalidate(nullptr, true);
     BringToFront();
+}
+
+bool PopupMenu::Draw(int x, int y, int width, int height) {
+    // Without its skin picture the menu still needs a ground its white and grey items show on.
+    if (GetPictureKind() == engine::PictureKind::None) {
+        if (engine::Painter* painter = GetPainter()) {
+            const engine::Rect area{x, y, width, height};
+            painter->FillRect(&area, area, 0xF0263040);
+            painter->DrawRect(&area, area, 0xFF4F94F7);
+        }
+    }
+    return Element::Draw(x, y, width, height);
 }
 
 std::intptr_t PopupMenu::OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,

@@ -32,6 +32,7 @@ class PopupMenu : public engine::Element {
     engine::Label* Item(std::size_t index) const { return items_[index]; }
     engine::Element* SelectionBar() const { return bar_; }
 
+    bool Draw(int x, int y, int width, int height) override;
     std::intptr_t OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
                            std::intptr_t lparam) override;
 

@@ -13,6 +13,7 @@
 #include "platform/window/dialogs.h"
 #include "room/bank/bank_window.h"
 #include "room/bank/link_bank_sender.h"
+#include "room/dialogs/room_menus.h"
 #include "room/dialogs/table_password_box.h"
 #include "room/module/chat_bar.h"
 #include "room/module/chat_history.h"
@@ -400,6 +401,9 @@ void RoomFrame::ShowLine(const ChatLine& line) {
     if (log_ && log_->Enabled() && line.kind == LineKind::kChat) {
         // What went into the page, as written (players' texts escaped).
         log_->Line("CHATVIEW: " + window::LineFragment(line.text, line.argb));
+    } else if (log_ && log_->Enabled() &&
+               (line.kind == LineKind::kSystemTip || line.kind == LineKind::kColouredTip)) {
+        log_->Line("TIP: " + line.text);
     }
 }
 
@@ -507,6 +511,10 @@ void RoomFrame::StartGameClient(const GameStartEvent& start) {
 
 std::intptr_t RoomFrame::OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
                                   std::intptr_t lparam) {
+    if (code == dialogs::kNotifyMenuItem && sender == card_ && actions_) {
+        actions_->CardItem(static_cast<std::int32_t>(wparam), cardPlayer_);
+        return 1;
+    }
     switch (code) {
     case kNotifyToolCommand:
         OnToolCommand(static_cast<int>(wparam));
@@ -645,6 +653,12 @@ void RoomFrame::OnSeatClick(int code, std::uint32_t value) {
         actions_->PickSeat(table, seat);
     } else if (code == kEventTableRight && table == kNoTable) {
         ShowRoomMenu();
+    } else if (code == kEventSeatRight && link_ && table != kNoTable) {
+        const PlayerKey occupant =
+            link_->WithModel([&](const RoomModel& model) { return model.Occupant(table, seat); });
+        if (occupant != 0) {
+            ShowCard(occupant);
+        }
     }
     // Right clicks on seats and tables open the player card of the player actions.
 }
@@ -724,6 +738,8 @@ void RoomFrame::RefreshFriendMarks(bool again) {
 void RoomFrame::OnPlayerClick(int kind, PlayerKey key) {
     if (kind == kClickDouble) {
         LocatePlayer(key);
+    } else if (kind == kClickRight) {
+        ShowCard(key);
     }
     // Left and right clicks select the row; the player card comes with the player actions.
 }
@@ -870,6 +886,13 @@ void RoomFrame::BuildActions() {
 }
 
 void RoomFrame::BuildBank() {
+    auto card = std::make_unique<dialogs::PopupMenu>();
+    if (card->CreateFromAnimation("FastMenu", "Common.MenuFrameBack", 0, 1, 0, 0, this) ||
+        card->Create("FastMenu", 160, 40, this)) {
+        card_ = AddChild(std::move(card), 0, 0);
+        card_->Build();
+        card_->Show(false);
+    }
     auto box = std::make_unique<dialogs::TablePasswordBox>();
     if (box->CreateFromAnimation("UnlockBox", "Common.Peltic", 0, 9, 222, 100, this)) {
         passwordBox_ = AddChild(std::move(box), 0, 0);
@@ -919,6 +942,36 @@ void RoomFrame::ShowBank() {
                    " new-password=" + at(bank_->NewPassword()) +
                    " new-password-again=" + at(bank_->NewPasswordAgain()) +
                    " password-submit=" + at(bank_->Submit(bank::BankPage::kPassword)));
+    }
+}
+
+void RoomFrame::ShowCard(PlayerKey player) {
+    if (!card_ || !actions_) {
+        return;
+    }
+    const std::vector<actions::CardLine> lines = actions_->CardFor(player);
+    if (lines.empty()) {
+        return;
+    }
+    cardPlayer_ = player;
+    dialogs::FillCardMenu(*card_, lines);
+    engine::ElementPoint at{Width() / 2, Height() / 2};
+    if (GetRoot()) {
+        at = GetRoot()->LastMousePosition();
+    }
+    card_->ShowAt(at.x, at.y, {0, 0, Width(), Height()});
+    if (log_ && log_->Enabled()) {
+        // Where the card's items are (window coordinates), for support and tools.
+        std::string line = "CARD-MENU: player=" + std::to_string(KeyId(player));
+        for (std::size_t i = 0; i < card_->ItemCount(); ++i) {
+            const engine::Label* item = card_->Item(i);
+            if (item->TakesInput()) {
+                line += " item" + std::to_string(lines[i].id) + "=" +
+                        std::to_string(item->AbsoluteX() + 20) + "," +
+                        std::to_string(item->AbsoluteY() + item->Height() / 2);
+            }
+        }
+        log_->Line(line);
     }
 }
 

@@ -37,8 +37,9 @@ class BankWindow;
 class LinkBankSender;
 } // namespace room::bank
 namespace room::dialogs {
+class PopupMenu;
 class TablePasswordBox;
-}
+} // namespace room::dialogs
 
 namespace room::module {
 
@@ -126,6 +127,7 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     void BuildActions();
     void BuildBank();
     void ShowBank();
+    void ShowCard(PlayerKey player);
     bool ApplyActionEvent(const RoomEvent& event);
 
     RoomSetup setup_;
@@ -161,6 +163,8 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     std::unique_ptr<bank::BankSession> bankSession_;
     bank::BankWindow* bank_ = nullptr;
     dialogs::TablePasswordBox* passwordBox_ = nullptr;
+    dialogs::PopupMenu* card_ = nullptr;
+    PlayerKey cardPlayer_ = 0;
 };
 
 } // namespace room::module

@@ -695,4 +695,51 @@ TEST_F(RoomViewerEndToEnd, DepositAndWithdrawWithTheVirtualKeyboard) {
     EXPECT_EQ(RoomLog().find("pw"), std::string::npos);
 }
 
+TEST_F(RoomViewerEndToEnd, ARoseFromThePlayerCardOfASeatedPlayer) {
+    StartViewer();
+    ASSERT_TRUE(WaitForRoom()) << Output() << ReadFile(scratch_ / "viewer.out.err");
+    ASSERT_TRUE(
+        WaitFor([&] { return Output().find("event kind=5 first=401") != std::string::npos; }, 20s));
+    std::this_thread::sleep_for(1500ms);
+    // Simulated players fill the own player's table first: sit, then wait for company.
+    auto before = Shot("before.png");
+    ASSERT_TRUE(before);
+    std::optional<platform::Point> own;
+    for (platform::Point seat : SeatCentres()) {
+        if (PixelAt(*before, seat) == kFreeSeat) {
+            own = seat;
+            break;
+        }
+    }
+    ASSERT_TRUE(own) << "no free seat in view";
+    ASSERT_TRUE(platform::test::ClickAt(*own));
+    ASSERT_TRUE(
+        WaitFor([&] { return RoomLog().find("SEAT-ANSWER: result=0") != std::string::npos; }, 10s));
+    // A right click on a seat someone else holds opens that player's card.
+    std::size_t cards = 0;
+    for (int attempt = 0; attempt < 20 && cards == 0; ++attempt) {
+        std::this_thread::sleep_for(500ms);
+        auto shot = Shot("seats" + std::to_string(attempt) + ".png");
+        ASSERT_TRUE(shot);
+        for (platform::Point seat : SeatCentres()) {
+            const Rgb shown = PixelAt(*shot, seat);
+            if (seat == *own ||
+                std::find(std::begin(kAvatars), std::end(kAvatars), shown) == std::end(kAvatars)) {
+                continue;
+            }
+            ASSERT_TRUE(platform::test::ClickAt(seat, 3));
+            WaitFor([&] { return RoomLog().find("CARD-MENU: ") != std::string::npos; }, 2s);
+            break;
+        }
+        cards = RoomLog().find("CARD-MENU: ") != std::string::npos ? 1 : 0;
+    }
+    ASSERT_EQ(cards, 1u) << "no seated player's card opened";
+    ASSERT_TRUE(platform::test::ClickAt(PointIn(RoomLog(), "CARD-MENU: ", "item14", *origin_)));
+    EXPECT_TRUE(
+        WaitFor([&] { return RoomLog().find("成功使用道具:玫瑰") != std::string::npos; }, 10s))
+        << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+    // The room (and so the receiver) is told of the gift.
+    EXPECT_TRUE(WaitFor([&] { return RoomLog().find("玫瑰1朵!") != std::string::npos; }, 10s));
+}
+
 } // namespace
