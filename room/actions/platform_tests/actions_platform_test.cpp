@@ -316,10 +316,13 @@ TEST_F(ActionsOnThePlatform, SitOnAFreeSeatAndGetReady) {
     });
     ASSERT_NE(table, 0);
     ASSERT_TRUE(actions_->PickSeat(table, 0));
-    ASSERT_TRUE(Until(15, [&] { return Own() && Own()->state == US_SITDOWN; }));
+    // The room's data changes on the network thread; the answer comes through the queue.
+    ASSERT_TRUE(
+        Until(15, [&] { return Own() && Own()->state == US_SITDOWN && seatAnswers_.size() == 1; }));
     EXPECT_EQ(Own()->table, table);
     ASSERT_TRUE(actions_->Start());
-    ASSERT_TRUE(Until(15, [&] { return Own() && Own()->state >= US_READY; }));
+    ASSERT_TRUE(
+        Until(15, [&] { return Own() && Own()->state >= US_READY && seatAnswers_.size() == 2; }));
     EXPECT_EQ(seatAnswers_, (std::vector<std::uint8_t>{0, 0}));
 }
 
