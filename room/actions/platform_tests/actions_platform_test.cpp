@@ -1,6 +1,7 @@
 // The room's actions and bank against the local platform program: a real login, a real
 // room link through the network link library, and the room server's simulated players.
 
+#include "lobby/core/local_friends.h"
 #include "login_panel/login_link.h"
 #include "login_panel/login_settings.h"
 #include "login_panel/version_number.h"
@@ -406,12 +407,17 @@ TEST_F(ActionsOnThePlatform, DepositAndWithdrawThroughTheBank) {
     EXPECT_EQ(bank_->balances().wallet, wallet - 50);
 }
 
-TEST_F(ActionsOnThePlatform, AFriendIsMarkedInTheRoomAndKeptInTheStore) {
+TEST_F(ActionsOnThePlatform, AFriendIsMarkedInTheRoomAndKeptInTheLobbysFile) {
+    // The lobby's own store, handed to the room as the lobby hands it.
+    lobby::LocalFriends lobbyStore;
+    actions_->SetFriendStore(&lobbyStore);
     PlayerKey other = 0;
+    std::string nickname;
     link_->WithModel([&](const RoomModel& m) {
         for (PlayerKey key : m.Order()) {
             if (key != m.own()) {
                 other = key;
+                nickname = m.FindPlayer(key)->record.nickname;
                 break;
             }
         }
@@ -419,10 +425,23 @@ TEST_F(ActionsOnThePlatform, AFriendIsMarkedInTheRoomAndKeptInTheStore) {
     });
     ASSERT_NE(other, 0u);
     actions_->CardItem(kItemAddFriend, other);
-    EXPECT_EQ(store_.friends.count(static_cast<std::int64_t>(other)), 1u);
     EXPECT_EQ(link_->WithModel([&](const RoomModel& m) { return m.FindPlayer(other)->friendMark; }),
               1);
     EXPECT_EQ(window_->redrawn, std::vector<PlayerKey>{other});
+    const fs::path file = platform_->scratch() / "LocalFriends.xml";
+    ASSERT_TRUE(lobbyStore.Save(file.string()));
+    const std::string saved = ReadFile(file);
+    EXPECT_NE(saved.find(std::to_string(static_cast<std::int64_t>(other))), std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find(nickname), std::string::npos) << saved;
+    // The card of that player now offers to call and remove the friend.
+    const auto card = actions_->CardFor(other);
+    bool callable = false;
+    for (const CardLine& line : card) {
+        callable = callable || (line.id == kItemCallFriend && line.enabled);
+    }
+    EXPECT_TRUE(callable);
+    actions_->SetFriendStore(nullptr);
 }
 
 } // namespace
