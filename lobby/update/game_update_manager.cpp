@@ -1,9 +1,7 @@
 #include "lobby/update/game_update_manager.h"
 
 #include "lobby/update/confined_path.h"
-#include "lobby/update/file_fetch.h"
-#include "lobby/update/md5_stream.h"
-#include "platform/path_mapping.h"
+#include "lobby/update/key_file_source.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,10 +14,6 @@ std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-bool IsUnreservedOrSlash(unsigned char c) {
-    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
 }
 
 // Clears a game's busy flag when its check ends, however it ends.
@@ -56,32 +50,12 @@ std::string KeyFileAddress(const std::string& site, const std::string& keyword) 
     return address;
 }
 
-std::string FileAddress(const std::string& base, const std::string& gbkName) {
-    std::string address = base;
-    for (char c : platform::NormaliseSeparators(gbkName)) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (IsUnreservedOrSlash(byte)) {
-            address += c;
-        } else {
-            char encoded[4];
-            std::snprintf(encoded, sizeof encoded, "%%%02X", byte);
-            address += encoded;
-        }
-    }
-    return address;
-}
-
 GameUpdateManager::GameUpdateManager(UpdateSettings settings, const platform::Clock& clock)
     : settings_(std::move(settings)), clock_(clock), tasks_(settings_.download) {
     gamesFolder_ = settings_.programFolder;
     if (!gamesFolder_.empty() && gamesFolder_.back() != '/')
         gamesFolder_ += '/';
     gamesFolder_ += "Games";
-}
-
-void GameUpdateManager::Log(const std::string& line) const {
-    if (settings_.log)
-        settings_.log(line);
 }
 
 std::string GameUpdateManager::DownloadBase() const {
@@ -136,105 +110,33 @@ CheckResult GameUpdateManager::CheckGame(const std::string& keyword, const std::
     // The entry stays in the map while busy: ForgetCheckedGames keeps busy entries.
     BusyGuard guard(mutex_, entry->busy);
 
-    KeyFile file;
-    std::string site;
-    if (!FetchKeyFile(keyword, chosenSite, file, site)) {
+    KeyFileSource source{settings_.servers, chosenSite, settings_.download,
+                         settings_.maxKeyFileBytes, settings_.log};
+    std::optional<FetchedKeyFile> fetched = FetchKeyFile(
+        source, [&](const UpdateServer& server) { return KeyFileAddress(server.site, keyword); });
+    if (!fetched) {
         result.status = CheckStatus::kNoKeyFile;
         return result;
     }
-    std::string base = site + "VudeVori/Games/";
+    std::string base = fetched->server.site + "VudeVori/Games/";
     {
         std::lock_guard lock(mutex_);
-        entry->header = file.header;
-        entry->entries = file.entries;
+        entry->header = fetched->file.header;
+        entry->entries = fetched->file.entries;
         downloadBase_ = base;
     }
-    for (const UpdateServer& server : settings_.servers)
-        if (server.site == site)
-            result.server = server.name;
-    result.request = CompareWithLocalFiles(keyword, caption, base, file.entries);
+    result.server = fetched->server.name;
+    // The game's program is Games/<keyword>/<keyword>; nothing else it fetches is.
+    result.request = CompareWithLocalFiles(
+        gamesFolder_, base, fetched->file.entries, [&keyword](const ConfinedPath& path) {
+            return path.components.size() == 2 && path.components[0] == keyword &&
+                   path.components[1] == keyword;
+        });
+    result.request.caption = caption;
+    result.request.keyword = keyword;
     result.status =
         result.request.DifferingCount() == 0 ? CheckStatus::kUpToDate : CheckStatus::kFilesToFetch;
     return result;
-}
-
-bool GameUpdateManager::FetchKeyFile(const std::string& keyword, const std::string& chosenSite,
-                                     KeyFile& file, std::string& site) {
-    for (const UpdateServer& server : ServersToAsk(settings_.servers, chosenSite)) {
-        std::string address = KeyFileAddress(server.site, keyword);
-        std::optional<std::string> bytes = ReadWhole(address);
-        if (!bytes)
-            continue;
-        std::string error;
-        auto parsed = ParseKeyFile(
-            std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), &error);
-        if (!parsed) {
-            Log("key file " + address + ": " + error);
-            continue;
-        }
-        file = std::move(*parsed);
-        site = server.site;
-        return true;
-    }
-    return false;
-}
-
-std::optional<std::string> GameUpdateManager::ReadWhole(const std::string& url) {
-    auto downloader = engine::Downloader::Create(url, settings_.download);
-    if (!downloader || !downloader->Open(url)) {
-        if (downloader)
-            Log("key file " + url + ": " + downloader->GetErrorText());
-        return std::nullopt;
-    }
-    std::string bytes;
-    char piece[kPieceBytes];
-    for (;;) {
-        int got = downloader->Read(piece, sizeof piece);
-        if (got < 0) {
-            Log("key file " + url + ": " + downloader->GetErrorText());
-            return std::nullopt;
-        }
-        if (got == 0)
-            return bytes;
-        if (bytes.size() + static_cast<std::size_t>(got) > settings_.maxKeyFileBytes) {
-            Log("key file " + url + ": larger than " + std::to_string(settings_.maxKeyFileBytes) +
-                " bytes");
-            return std::nullopt;
-        }
-        bytes.append(piece, static_cast<std::size_t>(got));
-    }
-}
-
-DownloadRequest GameUpdateManager::CompareWithLocalFiles(const std::string& keyword,
-                                                         const std::string& caption,
-                                                         const std::string& base,
-                                                         const std::vector<KeyFileEntry>& entries) {
-    DownloadRequest request;
-    request.caption = caption;
-    request.keyword = keyword;
-    for (const KeyFileEntry& entry : entries) {
-        if (!entry.NamesFile())
-            continue;
-        ConfinedPath local = ConfineToFolder(gamesFolder_, entry.name);
-        if (!local.accepted()) {
-            request.refused.push_back({entry.name, local.refusal});
-            continue;
-        }
-        std::optional<Md5Digest> digest = Md5OfFile(local.path);
-        if (digest && *digest == entry.digest)
-            continue;
-        DownloadItem item;
-        item.name = entry.name;
-        item.remote = FileAddress(base, entry.name);
-        item.local = local.path;
-        item.size = entry.fileSize;
-        item.digest = entry.digest;
-        item.executable = local.components.size() == 2 && local.components[0] == keyword &&
-                          local.components[1] == keyword;
-        request.total += item.size;
-        request.items.push_back(std::move(item));
-    }
-    return request;
 }
 
 } // namespace lobby::update

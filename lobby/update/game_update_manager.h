@@ -3,6 +3,7 @@
 #include "engine/download/internet_download.h"
 #include "lobby/update/download_tasks.h"
 #include "lobby/update/game_key_file.h"
+#include "lobby/update/key_file_source.h"
 #include "lobby/update/update_servers.h"
 #include "platform/tick.h"
 
@@ -82,15 +83,6 @@ class GameUpdateManager {
         std::vector<KeyFileEntry> entries;
     };
 
-    // The key file of the first server that gives a valid one.
-    bool FetchKeyFile(const std::string& keyword, const std::string& chosenSite, KeyFile& file,
-                      std::string& site);
-    std::optional<std::string> ReadWhole(const std::string& url);
-    DownloadRequest CompareWithLocalFiles(const std::string& keyword, const std::string& caption,
-                                          const std::string& base,
-                                          const std::vector<KeyFileEntry>& entries);
-    void Log(const std::string& line) const;
-
     UpdateSettings settings_;
     const platform::Clock& clock_;
     std::string gamesFolder_;
@@ -102,8 +94,5 @@ class GameUpdateManager {
 
 // The key file's address: site, "VudeVori/Games/", keyword, ".key", '\\' made '/'.
 std::string KeyFileAddress(const std::string& site, const std::string& keyword);
-// A file's address below a download base: its name with '/' separators, and the bytes
-// an address cannot carry as they are percent-encoded.
-std::string FileAddress(const std::string& base, const std::string& gbkName);
 
 } // namespace lobby::update
