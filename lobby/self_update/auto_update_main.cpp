@@ -3,6 +3,7 @@
 
 #include "lobby/self_update/lobby_files_update.h"
 #include "lobby/update/confined_path.h"
+#include "platform/code_page.h"
 
 #include <cstring>
 #include <iostream>
@@ -47,7 +48,9 @@ int main(int argc, char** argv) {
     LobbyFilesUpdate update;
     update.autoServerPath = argv[2];
     update.chosenSite = OptionValue(argv[3], "UPDATESITE");
-    update.log = [](const std::string& line) { std::cerr << "AutoUpdate: " << line << "\n"; };
+    update.log = [](const std::string& line) {
+        std::cerr << "AutoUpdate: " << platform::GbkToUtf8(line) << "\n";
+    };
     update.onFile = [](const lobby::update::FileReport& report) {
         if (report.fetched)
             std::cout << "fetched " << lobby::update::PrintableName(report.name) << "\n";

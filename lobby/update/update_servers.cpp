@@ -29,14 +29,14 @@ std::vector<UpdateServer> ReadUpdateServers(const std::string& iniPath, const Lo
     std::vector<UpdateServer> servers;
     engine::IniFile ini;
     if (!ini.LoadIniFile(iniPath, 0)) {
-        Log(log, Gbk("加载自动更新配置文件失败! [") + iniPath + "]");
+        Log(log, Gbk("加载自动更新配置文件失败! [") + platform::Utf8ToGbk(iniPath) + "]");
         return servers;
     }
     UpdateServer root{"SERVERROOT",
                       ini.GetIniValue("SERVERROOT", "TITLE", Gbk("服务器主站").c_str()),
                       ini.GetIniValue("SERVERROOT", "SITE", "")};
     if (root.site.empty()) {
-        Log(log, Gbk("获取自动更新配置主服务器地址失败! [") + iniPath + "]");
+        Log(log, Gbk("获取自动更新配置主服务器地址失败! [") + platform::Utf8ToGbk(iniPath) + "]");
         return servers;
     }
     root.site = WithSlash(root.site);
@@ -50,8 +50,8 @@ std::vector<UpdateServer> ReadUpdateServers(const std::string& iniPath, const Lo
                             ini.GetIniValue(section.c_str(), "TITLE", fallbackTitle.c_str()),
                             ini.GetIniValue(section.c_str(), "SITE", "")};
         if (server.site.empty()) {
-            Log(log, Gbk("获取自动更新配置服务器") + server.title + Gbk("的地址失败! [") + iniPath +
-                         "]");
+            Log(log, Gbk("获取自动更新配置服务器") + server.title + Gbk("的地址失败! [") +
+                         platform::Utf8ToGbk(iniPath) + "]");
             continue;
         }
         server.site = WithSlash(server.site);

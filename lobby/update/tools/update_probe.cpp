@@ -11,6 +11,7 @@
 
 #include "lobby/update/confined_path.h"
 #include "lobby/update/game_update_manager.h"
+#include "platform/code_page.h"
 
 #include <cstring>
 #include <iostream>
@@ -78,7 +79,9 @@ int main(int argc, char** argv) {
     if (!options)
         return Usage();
 
-    auto log = [](const std::string& line) { std::cerr << "update-probe: " << line << "\n"; };
+    auto log = [](const std::string& line) {
+        std::cerr << "update-probe: " << platform::GbkToUtf8(line) << "\n";
+    };
     UpdateSettings settings;
     settings.programFolder = (*options)["program-folder"];
     settings.servers = ReadUpdateServers((*options)["autoserver"], log);
