@@ -29,6 +29,9 @@ if [[ "${LOBBY_SKIP_SANITIZERS:-0}" != 1 ]]; then
     TSAN_OPTIONS=halt_on_error=1 build-tsan/room/core/room_core_tests
     TSAN_OPTIONS=halt_on_error=1 build-tsan/room/relay/room_relay_tests
     TSAN_OPTIONS=halt_on_error=1 build-tsan/games/common/game_client_link_tests
+    # Game download tasks in their worker threads and checks of several games at once.
+    cmake --build build-tsan -j "$jobs" --target lobby_update_integration_tests
+    TSAN_OPTIONS=halt_on_error=1 build-tsan/lobby/update/lobby_update_integration_tests
 fi
 
 echo "test.sh: all tests passed in $(( $(date +%s) - start )) s"
