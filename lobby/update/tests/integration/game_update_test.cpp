@@ -2,6 +2,7 @@
 // what matches is left alone, the two-hour throttle, manual checks, the task limit and
 // the busy flag of a game under check.
 
+#include "lobby/update/background_checks.h"
 #include "lobby/update/game_update_manager.h"
 #include "scripted_http_server.h"
 #include "update_fixture.h"
@@ -232,6 +233,41 @@ TEST_F(GameUpdateTest, ASecondCheckOfAGameUnderCheckIsRefusedAsBusy) {
     slow.Release();
     first.join();
     EXPECT_EQ(slow.Requests("/VudeVori/Games/testgame.key"), 1);
+}
+
+TEST_F(GameUpdateTest, BackgroundChecksReportFromTheirOwnThreadAndRefuseASecondOfTheSameGame) {
+    ScriptedHttpServer slow;
+    slow.Answer("/VudeVori/Games/testgame.key",
+                {ReadFile(gamesOnServer() / "testgame.key"), std::string::npos, true, true});
+    WriteAutoServer({slow.site()});
+    GameUpdateManager manager = MakeManager();
+    BackgroundChecks checks(manager);
+    std::mutex mutex;
+    std::vector<CheckStatus> results;
+    std::vector<std::thread::id> threads;
+    auto done = [&](const CheckResult& result) {
+        std::lock_guard lock(mutex);
+        results.push_back(result.status);
+        threads.push_back(std::this_thread::get_id());
+    };
+    checks.Start("testgame", "Test", CheckMode::kAutomatic, "", done);
+    ASSERT_TRUE(slow.WaitForRequests("/VudeVori/Games/testgame.key", 1));
+    checks.Start("testgame", "Test", CheckMode::kManual, "", done);
+    // The second ends while the first still waits for its key file.
+    for (int i = 0; i < 500; ++i) {
+        std::lock_guard lock(mutex);
+        if (!results.empty())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(results, std::vector<CheckStatus>{CheckStatus::kBusy});
+    }
+    slow.Release();
+    checks.WaitAll();
+    EXPECT_EQ(results, (std::vector<CheckStatus>{CheckStatus::kBusy, CheckStatus::kFilesToFetch}));
+    EXPECT_NE(threads[1], std::this_thread::get_id());
 }
 
 } // namespace

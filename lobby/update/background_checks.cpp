@@ -1,0 +1,29 @@
+#include "lobby/update/background_checks.h"
+
+namespace lobby::update {
+
+BackgroundChecks::~BackgroundChecks() {
+    WaitAll();
+}
+
+void BackgroundChecks::Start(const std::string& keyword, const std::string& caption, CheckMode mode,
+                             const std::string& chosenSite, Done done) {
+    std::lock_guard lock(mutex_);
+    threads_.emplace_back([this, keyword, caption, mode, chosenSite, done = std::move(done)] {
+        CheckResult result = manager_.CheckGame(keyword, caption, mode, chosenSite);
+        if (done)
+            done(result);
+    });
+}
+
+void BackgroundChecks::WaitAll() {
+    std::list<std::thread> threads;
+    {
+        std::lock_guard lock(mutex_);
+        threads.swap(threads_);
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+} // namespace lobby::update
