@@ -255,9 +255,11 @@ TEST_F(GameUpdateTest, BackgroundChecksReportFromTheirOwnThreadAndRefuseASecondO
     checks.Start("testgame", "Test", CheckMode::kManual, "", done);
     // The second ends while the first still waits for its key file.
     for (int i = 0; i < 500; ++i) {
-        std::lock_guard lock(mutex);
-        if (!results.empty())
-            break;
+        {
+            std::lock_guard lock(mutex);
+            if (!results.empty())
+                break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     {
