@@ -50,3 +50,5 @@ fuzz match_messages games/wuziqi/client/fuzz/seeds/*
 fuzz launch_block game_launch/fuzz/seeds/*
 fuzz room_messages room/core/fuzz/seeds/messages/*
 fuzz room_session room/core/fuzz/seeds/session/*
+fuzz game_key_file local_platform/demo_data/update/VudeVori/Games/*.key \
+    local_platform/demo_data/update/VudeVori/Lobby.key
