@@ -47,11 +47,15 @@ RegistrationReport RegisterMediaFilters(const std::string& programFolder,
             ++report.alreadyRegistered;
             continue;
         }
+        // The demo data ships no filters: a missing one is no news worth a log line.
+        if (::access(ours.c_str(), F_OK) != 0) {
+            ++report.failed;
+            continue;
+        }
         platform::Module module;
-        if (::access(ours.c_str(), F_OK) != 0 || !module.Load(ours)) {
+        if (!module.Load(ours)) {
             if (log)
-                log("media filter " + ours + ": " +
-                    (module.Error().empty() ? std::string("missing") : module.Error()));
+                log("media filter " + ours + ": " + module.Error());
             ++report.failed;
             continue;
         }

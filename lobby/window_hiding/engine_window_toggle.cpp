@@ -58,7 +58,8 @@ ToggleDecision EngineWindowToggle::Toggle(unsigned long mainWindowId) {
         hidden_.insert(hidden_.end(), decision.windows.begin(), decision.windows.end());
     }
     for (unsigned long id : decision.windows)
-        platform::ShowDesktopWindow(id, decision.show);
+        if (!own_ || !own_(id, decision.show))
+            platform::ShowDesktopWindow(id, decision.show);
     return decision;
 }
 

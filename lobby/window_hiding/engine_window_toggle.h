@@ -36,13 +36,21 @@ ToggleDecision DecideToggle(bool lobbyVisible, const std::vector<platform::Deskt
 // it has been withdrawn.
 class EngineWindowToggle {
   public:
-    explicit EngineWindowToggle(LogLine log = {}) : log_(std::move(log)) {}
+    // Shows or hides one of the program's own windows through its window system and
+    // answers true; false leaves the window to the X calls used for other programs'
+    // windows. A toolkit that did not hide its window itself may not show it again when
+    // another client maps it.
+    using OwnWindows = std::function<bool(unsigned long id, bool show)>;
+
+    explicit EngineWindowToggle(LogLine log = {}, OwnWindows own = {})
+        : log_(std::move(log)), own_(std::move(own)) {}
 
     // One press of the hot key; the windows touched.
     ToggleDecision Toggle(unsigned long mainWindowId);
 
   private:
     LogLine log_;
+    OwnWindows own_;
     std::vector<unsigned long> hidden_;
 };
 

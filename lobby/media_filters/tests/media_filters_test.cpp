@@ -71,7 +71,7 @@ TEST_F(MediaFiltersTest, UnregisteredFiltersRegisterThemselvesOnceMissingOnesAre
     EXPECT_EQ(Calls(), (std::vector<std::string>{"zqVideoSink.ax", "zqVideoDecoder.ax"}));
     EXPECT_EQ(Registered("HKEY_CLASSES_ROOT", kSinkKey), program_ + "Video/zqVideoSink.ax");
     EXPECT_EQ(Registered("HKEY_LOCAL_MACHINE", kDecoderKey), program_ + "Video/zqVideoDecoder.ax");
-    EXPECT_EQ(logged.size(), 6u);
+    EXPECT_EQ(logged.size(), 1u); // the filter without the export; missing ones are quiet
     EXPECT_EQ(fs::current_path().string(), cwd);
 
     // Registered copies are left alone on the next login.

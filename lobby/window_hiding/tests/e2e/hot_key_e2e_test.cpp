@@ -99,13 +99,22 @@ class HotKeyE2eTest : public ::testing::Test {
         return w;
     }
 
-    EngineWindowToggle toggle_;
+    // The lobby's own window goes through its window system, as the lobby does it.
+    EngineWindowToggle toggle_{{}, [this](unsigned long id, bool show) {
+                                   if (!lobby_ || id != DesktopIdOf(lobby_))
+                                       return false;
+                                   ++ownCalls_;
+                                   ShowWindow(lobby_, show ? ShowMode::Show : ShowMode::Hide);
+                                   return true;
+                               }};
+    WindowHandle lobby_ = nullptr;
+    int ownCalls_ = 0;
     int presses_ = 0;
     std::optional<Process> client_;
 };
 
 TEST_F(HotKeyE2eTest, AltLHidesAndShowsTheLobbyAndGameClientsOnly) {
-    WindowHandle lobby = Show("VELD'S GAME ENGINE.", Rect{40, 40, 440, 340});
+    WindowHandle lobby = lobby_ = Show("VELD'S GAME ENGINE.", Rect{40, 40, 440, 340});
     WindowHandle other = Show("OtherProgram", Rect{460, 40, 560, 140});
     unsigned long game = StartGameClient();
     ASSERT_NE(game, 0u);
@@ -120,7 +129,13 @@ TEST_F(HotKeyE2eTest, AltLHidesAndShowsTheLobbyAndGameClientsOnly) {
     ASSERT_TRUE(PressAltL());
     ASSERT_TRUE(PumpUntil([&] { return Visible(lobbyId) && Visible(game); }));
     EXPECT_EQ(presses_, 2);
+    EXPECT_EQ(ownCalls_, 2);
     EXPECT_TRUE(Visible(otherId));
+    // Once more each way: a window hidden by the hot key always comes back.
+    ASSERT_TRUE(PressAltL());
+    ASSERT_TRUE(PumpUntil([&] { return !Visible(lobbyId) && !Visible(game); }));
+    ASSERT_TRUE(PressAltL());
+    ASSERT_TRUE(PumpUntil([&] { return Visible(lobbyId) && Visible(game); }));
     EXPECT_TRUE(UnregisterHotKey(lobby, kHotKeyId));
 }
 
