@@ -16,6 +16,9 @@ enum class UpdateOutcome {
     CheckFailed,
     MustRestart,
     NothingToUpdate,
+    // The updater could not be started, did not end in time, or gave no known answer:
+    // the login goes on, and the user is told the check failed.
+    UpdateCheckFailed,
 };
 
 class LobbyUpdater {

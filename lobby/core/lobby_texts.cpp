@@ -23,6 +23,10 @@ std::string NothingToUpdate() {
     return Gbk("无需更新，未发现新版本！");
 }
 
+std::string UpdateCheckFailed() {
+    return Gbk("大厅更新检查失败，请稍后再试！");
+}
+
 std::string LoginPanelMissing() {
     return Gbk(
         "登录面板未能加载（Panels/Ostrel.so），无法登录。请安装登录面板后重新启动游戏大厅。");

@@ -184,6 +184,14 @@ void PanelHost::RunUpdateCheck(const panel::PanelEvent& event, bool manual) {
     case UpdateOutcome::NothingToUpdate:
         AnswerLogin(manual ? texts::NothingToUpdate().c_str() : nullptr);
         break;
+    case UpdateOutcome::UpdateCheckFailed:
+        if (manual) {
+            AnswerLogin(texts::UpdateCheckFailed().c_str());
+        } else {
+            ShowMessage(texts::UpdateCheckFailed());
+            AnswerLogin(nullptr);
+        }
+        break;
     case UpdateOutcome::CheckFailed:
         ShowPageMessage(texts::LobbyCheckFailedPage(home_page_, download_page_));
         AnswerLogin(nullptr);

@@ -1,14 +1,19 @@
 #include "lobby/frame/main_frame.h"
 
 #include "engine/resources/resource_manager.h"
+#include "lobby/close_page/close_page.h"
 #include "lobby/core/fixed_text.h"
 #include "lobby/core/lobby_texts.h"
 #include "lobby/core/tool_target.h"
 #include "lobby/frame/browser_web_commands.h"
+#include "lobby/media_filters/media_filters.h"
+#include "lobby/rooms/tab_caption.h"
 #include "platform/code_page.h"
 #include "platform/file_io.h"
 #include "platform/path_mapping.h"
+#include "platform/profile_ini.h"
 #include "platform/window/controls.h"
+#include "platform/window/desktop.h"
 #include "platform/window/dialogs.h"
 
 #include <cstdio>
@@ -49,18 +54,24 @@ std::string MainFrame::Gbk(const char* utf8) const {
     return platform::Utf8ToGbk(utf8);
 }
 
-platform::WindowHandle MainFrame::MainWindow() const {
-    return context_.main_window;
-}
-
 // ------------------------------------------------------------------ building
 
 bool MainFrame::Build() {
     ReadSettings(context_.program_folder, settings_);
     SetHolder(engine::Holder::Interface);
     SetTicked(true);
-    web_commands_ = std::make_unique<BrowserWebCommands>();
     friends_.Load(context_.program_folder + "LocalFriends.xml");
+    self_updater_ = std::make_unique<SelfUpdater>(context_.program_folder);
+    updater_ = self_updater_.get();
+    games_ = std::make_unique<GameRooms>(context_.program_folder, *this, Services());
+    rooms_ = games_.get();
+    installer_ = games_.get();
+    auto web_commands = std::make_unique<LobbyWebCommands>(
+        context_.program_folder, Services(),
+        [this]() -> const panel::LoginResultRecord* { return LoginRecord(); },
+        [this] { return MainWindow(); });
+    lobby_web_commands_ = web_commands.get();
+    web_commands_ = std::move(web_commands);
 
     panels_ = std::make_unique<PanelHost>(*this, *updater_);
     panels_->LoadFixedPanels(context_.program_folder, MainWindow(), settings_,
@@ -70,6 +81,19 @@ bool MainFrame::Build() {
         return false;
     }
     BuildLogo();
+    // Alt+L hides and shows the lobby's and the game clients' windows; the lobby's own
+    // window through its window system.
+    window_toggle_ = window_hiding::EngineWindowToggle({}, [this](unsigned long id, bool show) {
+        if (id != platform::DesktopIdOf(MainWindow())) {
+            return false;
+        }
+        platform::ShowWindow(MainWindow(),
+                             show ? platform::ShowMode::Show : platform::ShowMode::Hide);
+        return true;
+    });
+    if (!window_hiding::RegisterHideHotKey(MainWindow())) {
+        panels_->ShowMessage(texts::HotKeyTaken('L'));
+    }
     if (context_.link_library) {
         fetcher_ =
             std::make_unique<OnlineCountFetcher>(*context_.link_library, [window = MainWindow()] {
@@ -495,6 +519,13 @@ std::intptr_t MainFrame::OnNotify(engine::Element* sender, int code, std::uintpt
             OnPageButton(sender);
         } else if (sender == lobby_tab_) {
             LobbyCommand(1, 0, {});
+        } else if (auto tab = std::find(room_tab_buttons_.begin(), room_tab_buttons_.end(), sender);
+                   tab != room_tab_buttons_.end() && games_) {
+            const auto& tabs = games_->launcher().tabs();
+            std::size_t index = static_cast<std::size_t>(tab - room_tab_buttons_.begin()) + 1;
+            if (index < tabs.size()) {
+                games_->launcher().SelectTab(tabs[index].key);
+            }
         } else {
             OnToolButton(sender);
         }
@@ -599,6 +630,9 @@ void MainFrame::LobbyCommand(int command, int value, const std::string& text) {
     switch (command) {
     case 1:
         lobby_tab_->SetState(engine::kButtonPressed, true);
+        if (games_) {
+            games_->launcher().SelectTab(0);
+        }
         if (!text.empty()) {
             OpenPage(text);
         }
@@ -624,8 +658,19 @@ void MainFrame::LobbyCommand(int command, int value, const std::string& text) {
         }
         AfterLogin();
         break;
+    case 10:
+        // A game's files are new: its pictures in the tree are read again.
+        if (tree_) {
+            tree_->RefreshCaptions(context_.tree_options, nullptr);
+        }
+        break;
+    case 11:
+        if (games_) {
+            games_->ForgetCheck(text);
+        }
+        break;
     default:
-        break; // 9 to 11 come with the install and update manager
+        break;
     }
 }
 
@@ -661,6 +706,9 @@ void MainFrame::AfterLogin() {
     }
     installer_->ForgetCheckedGames();
     panels_->CopyLoginResult();
+    media_filters::RegisterMediaFilters(context_.program_folder, [](const std::string& line) {
+        std::fprintf(stderr, "lobby: %s\n", line.c_str());
+    });
     BuildTree();
     ApplyLobbyZip(context_.program_folder + "lobby.zip", settings_);
     FillToolBar();
@@ -849,9 +897,13 @@ std::intptr_t MainFrame::WindowMessage(std::uint32_t message, std::uintptr_t wpa
     }
     case platform::kMessageHotKey:
         if (wparam == kHotKeyId) {
-            return 0; // the window hiding of the hot key comes with its own part
+            window_toggle_.Toggle(platform::DesktopIdOf(MainWindow()));
+            return 0;
         }
         break;
+    case kMessageRunTasks:
+        RunTasks();
+        return 0;
     default:
         break;
     }
@@ -891,6 +943,19 @@ void MainFrame::Shutdown() {
         fetcher_->Stop();
     }
     rooms_->CloseAllRooms();
+    if (games_) {
+        games_->Stop();
+        games_->launcher().UnloadAll();
+    }
+    if (!(context_.restart && *context_.restart)) {
+        close_page::ClosePageSettings close;
+        close.width = settings_.close_page_width;
+        close.height = settings_.close_page_height;
+        close.address = std::string(FieldText(settings_.close_page));
+        close_page::StartClosePage(
+            context_.program_folder, close, false,
+            [](const std::string& line) { std::fprintf(stderr, "lobby: %s\n", line.c_str()); });
+    }
     tree_.reset();
     catalogue_.Clear();
     banner_view_.reset();
@@ -901,6 +966,128 @@ void MainFrame::Shutdown() {
     if (window_icon_) {
         platform::DestroyIcon(window_icon_);
         window_icon_ = nullptr;
+    }
+}
+
+// ------------------------------------------------------------------ rooms and games
+
+FrameServices MainFrame::Services() {
+    FrameServices services;
+    services.show_message = [this](const std::string& text) { ShowMessage(text); };
+    services.show_page_message = [this](const std::string& html) {
+        if (panels_) {
+            panels_->ShowPageMessage(html);
+        }
+    };
+    services.lobby_command = [this](int command, int value, const std::string& text) {
+        LobbyCommand(command, value, text);
+    };
+    services.post = [this](std::function<void()> task) { Defer(std::move(task)); };
+    services.home_page = [this] { return std::string(FieldText(settings_.home_page)); };
+    services.download_page = [this] { return std::string(FieldText(settings_.download_page)); };
+    const std::string folder = context_.program_folder;
+    services.help_domain = [folder] {
+        auto ini = platform::ProfileFile::Load(folder + "Lobby.ini");
+        return ini.GetString("CONFIG", "HELPDOMAIN");
+    };
+    services.no_update =
+        platform::ProfileFile::Load(folder + "inside.ini").GetInt("INSIDE", "NOUPDATE", 0) == 1;
+    return services;
+}
+
+const panel::LoginResultRecord* MainFrame::LoginRecord() {
+    return panels_ && panels_->has_login_result() ? &panels_->login_result() : nullptr;
+}
+
+std::string MainFrame::RoomPage(int part) {
+    return std::string(
+        FieldText(part == 0 ? settings_.room_bottom_page : settings_.room_right_page));
+}
+
+void MainFrame::ShowMessage(const std::string& text) {
+    if (panels_) {
+        panels_->ShowMessage(text);
+    }
+}
+
+void MainFrame::ChangeOnlineCount(std::int32_t room_id, std::int32_t delta) {
+    if (room_id != 0 && catalogue_.AddToRoomCount(room_id, delta) && tree_) {
+        tree_->RefreshCaptions(context_.tree_options, nullptr);
+    }
+}
+
+void MainFrame::SetOnlineCount(std::int32_t room_id, std::int32_t count) {
+    if (catalogue_.SetRoomCount(room_id, count) && tree_) {
+        tree_->RefreshCaptions(context_.tree_options, nullptr);
+    }
+}
+
+void MainFrame::OpenHelpPage(const std::string& keyword) {
+    if (lobby_web_commands_) {
+        lobby_web_commands_->OpenHelpPage(keyword);
+    }
+}
+
+void MainFrame::ForgetGameCheck(std::int32_t game_id) {
+    if (const CatalogueGame* game = catalogue_.FindGame(game_id); game && games_) {
+        games_->ForgetCheck(game->keyword);
+    }
+}
+
+void MainFrame::TabsChanged() {
+    if (!label_bar_ || !games_) {
+        return;
+    }
+    for (engine::Button* button : room_tab_buttons_) {
+        (void)label_bar_->RemoveChild(button, true);
+    }
+    room_tab_buttons_.clear();
+    const auto& tabs = games_->launcher().tabs();
+    int x = 17 + lobby_tab_->Width();
+    lobby_tab_->SetState(engine::kButtonPressed, !tabs.empty() && tabs.front().selected);
+    for (std::size_t i = 1; i < tabs.size(); ++i) {
+        auto tab = std::make_unique<engine::Button>();
+        if (!tab->CreateSkinned(tabs[i].caption, "Default.LabelBtnTemplet", this)) {
+            continue;
+        }
+        engine::Button* added = Made(*label_bar_, std::move(tab), x, 3);
+        if (!added) {
+            continue;
+        }
+        auto caption = std::make_unique<OutlinedText>();
+        caption->Create(tabs[i].caption, added->Width(), added->Height(), this);
+        if (OutlinedText* text = Made(*added, std::move(caption), 0, 0)) {
+            text->SetCentred(true);
+            text->SetTakesInput(false);
+            text->SetColours(kWhite, 0xFF1F4E9E);
+            text->SetText(tabs[i].caption);
+        }
+        added->SetState(engine::kButtonPressed, tabs[i].selected);
+        room_tab_buttons_.push_back(added);
+        x += added->Width();
+    }
+}
+
+void MainFrame::Defer(std::function<void()> task) {
+    {
+        std::lock_guard lock(tasks_mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    platform::PostMessage(MainWindow(), kMessageRunTasks);
+}
+
+void MainFrame::RunTasks() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(tasks_mutex_);
+            if (tasks_.empty()) {
+                return;
+            }
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
     }
 }
 

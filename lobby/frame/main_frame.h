@@ -13,11 +13,17 @@
 #include "lobby/core/local_friends.h"
 #include "lobby/core/online_count_fetcher.h"
 #include "lobby/core/panel_host.h"
+#include "lobby/frame/lobby_parts.h"
 #include "lobby/frame/outlined_text.h"
+#include "lobby/rooms/room_launcher.h"
+#include "lobby/window_hiding/engine_window_toggle.h"
 #include "network_link/link_library.h"
 #include "platform/module.h"
 
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +42,8 @@ struct FrameContext {
 
 // Message numbers of the main window.
 inline constexpr std::uint32_t kMessageOnlineCounts = 2024;
+// Tasks handed to the UI thread (game checks and downloads that ended, deferred closes).
+inline constexpr std::uint32_t kMessageRunTasks = 2025;
 inline constexpr unsigned kMenuDownloadGame = 32773;
 inline constexpr unsigned kMenuEnterRoom = 32774;
 
@@ -43,7 +51,7 @@ inline constexpr unsigned kMenuEnterRoom = 32774;
 // the user bar and the game tree, the split bar, the tab bar and the lobby's web page. It
 // owns the lobby command entry, the panels, the catalogue with its online counts and the
 // friends store.
-class MainFrame final : public engine::Element, public LobbyActions {
+class MainFrame final : public engine::Element, public LobbyActions, public rooms::RoomHost {
   public:
     explicit MainFrame(FrameContext context);
     ~MainFrame() override;
@@ -81,6 +89,21 @@ class MainFrame final : public engine::Element, public LobbyActions {
                                 std::intptr_t lparam) override;
     std::intptr_t OnWindowDestroy() override;
 
+    // ---- rooms::RoomHost
+    platform::WindowHandle MainWindow() override { return context_.main_window; }
+    std::string ProgramFolder() override { return context_.program_folder; }
+    const panel::LoginResultRecord* LoginRecord() override;
+    panel::LocalFriendStore* FriendStore() override { return &friends_; }
+    std::string RoomPage(int part) override;
+    void ShowMessage(const std::string& text) override;
+    void ShowGameTree(bool show) override { LobbyCommand(5, show ? 1 : 0, {}); }
+    void ChangeOnlineCount(std::int32_t room_id, std::int32_t delta) override;
+    void SetOnlineCount(std::int32_t room_id, std::int32_t count) override;
+    void OpenHelpPage(const std::string& keyword) override;
+    void ForgetGameCheck(std::int32_t game_id) override;
+    void TabsChanged() override;
+    void Defer(std::function<void()> task) override;
+
     PanelHost& panels() { return *panels_; }
     GameCatalogue& catalogue() { return catalogue_; }
     const LobbySettings& settings() const { return settings_; }
@@ -91,7 +114,6 @@ class MainFrame final : public engine::Element, public LobbyActions {
         std::string target;
     };
 
-    platform::WindowHandle MainWindow() const;
     bool BuildBackground();
     bool BuildTitleBar();
     bool BuildPanelBar();
@@ -124,6 +146,15 @@ class MainFrame final : public engine::Element, public LobbyActions {
     FrameContext context_;
     LobbySettings settings_{};
     NoLobbyUpdater no_updater_;
+    std::unique_ptr<SelfUpdater> self_updater_;
+    std::unique_ptr<GameRooms> games_;
+    LobbyWebCommands* lobby_web_commands_ = nullptr;
+    window_hiding::EngineWindowToggle window_toggle_;
+    std::mutex tasks_mutex_;
+    std::deque<std::function<void()>> tasks_;
+    std::vector<engine::Button*> room_tab_buttons_;
+    FrameServices Services();
+    void RunTasks();
     NoRoomLauncher no_rooms_;
     NoGameInstaller no_installer_;
     std::unique_ptr<WebCommands> web_commands_;

@@ -88,6 +88,7 @@ class LobbyE2e : public ::testing::Test {
         fs::copy(stage / "Lobby", fs::path(root_.path()) / "Lobby",
                  fs::copy_options::recursive | fs::copy_options::skip_symlinks);
         fs::copy(stage / "LobbyShell", fs::path(root_.path()) / "LobbyShell");
+        fs::copy(stage / "AutoUpdate", fs::path(root_.path()) / "AutoUpdate");
         // Without a login panel: the lobby shows its frame at once and says what is missing
         // (a test that logs in puts a login panel in place).
         for (const char* name : {"Lobby.ini", "lobby.zip", "vimbry.zip", "inside.ini",
