@@ -69,7 +69,7 @@ void GameRooms::Stop() {
 bool GameRooms::EnterRoom(const CatalogueGame& game, const CatalogueRoom& room) {
     panel::RoomEntryRecord entry = MakeRoomEntry(game, room);
     if (services_.no_update)
-        return launcher_.EnterRoom(entry);
+        return Enter(entry);
     // The check asks a server: it runs on its own thread and the entry goes on when the
     // answer is back on the UI thread.
     checks_.Start(game.keyword, game.caption, update::CheckMode::kAutomatic, {},
@@ -101,7 +101,16 @@ void GameRooms::OnChecked(const update::CheckResult& result, bool manual,
     if (update::WantsDownloadTask(result.status))
         AddTask(result.request);
     if (entry && update::MayEnterRoom(result.status))
-        launcher_.EnterRoom(*entry);
+        Enter(*entry);
+}
+
+bool GameRooms::Enter(const panel::RoomEntryRecord& entry) {
+    if (!launcher_.EnterRoom(entry))
+        return false;
+    // Operators and tests follow room entries on the program's output.
+    std::printf("lobby: entered room %d of game %d\n", entry.room_id, entry.game_id);
+    std::fflush(stdout);
+    return true;
 }
 
 void GameRooms::AddTask(update::DownloadRequest request) {
@@ -110,6 +119,9 @@ void GameRooms::AddTask(update::DownloadRequest request) {
         std::move(request), {}, [this](const std::string& keyword, update::TaskOutcome outcome) {
             services_.post([this, keyword, outcome] {
                 manager_.tasks().Remove(keyword);
+                std::printf("lobby: download of %s %s\n", keyword.c_str(),
+                            outcome == update::TaskOutcome::kDone ? "done" : "stopped");
+                std::fflush(stdout);
                 if (outcome == update::TaskOutcome::kDone) {
                     services_.lobby_command(10, 0, keyword);
                 } else {

@@ -65,6 +65,7 @@ class GameRooms final : public RoomLauncher, public GameInstaller {
     void Stop();
 
   private:
+    bool Enter(const panel::RoomEntryRecord& entry);
     void AddTask(update::DownloadRequest request);
     void OnChecked(const update::CheckResult& result, bool manual,
                    const panel::RoomEntryRecord* entry);

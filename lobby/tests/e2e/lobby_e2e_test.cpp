@@ -387,4 +387,94 @@ TEST_F(LobbyE2e, LogsInThroughTheLoginPanelAndShowsTheCatalogue) {
     EXPECT_EQ(*status, 0);
 }
 
+// The path of a player: log in, double-click a Gomoku room, the game is installed from the
+// platform's update folder, the next double click opens the room in a tab, Alt+L hides and
+// shows the lobby, and closing asks the room first.
+TEST_F(LobbyE2e, InstallsAGameOpensItsRoomAndHidesWithAltL) {
+    const std::string folder = root_.File("Lobby/");
+    const std::string login_panel = std::string(LOBBY_STAGE_DIR) + "/Lobby/Panels/Ostrel.so";
+    if (!fs::exists(login_panel) || !fs::exists(folder + "Panels/ZarnetOne.so")) {
+        GTEST_SKIP() << "no login panel or room module staged";
+    }
+    fs::copy_file(login_panel, folder + "Panels/Ostrel.so");
+    DemoPlatform platform(folder, root_.File("platform.log"));
+    pid_t lobby = StartLobby("lobby.log");
+    ASSERT_GT(lobby, 0);
+    const std::string dialog = WaitForWindow("登录对话框");
+    ASSERT_FALSE(dialog.empty()) << ReadFile(root_.File("lobby.log"));
+    const Geometry d = WindowGeometry(dialog);
+    Xdotool({"mousemove", std::to_string(d.x + 209), std::to_string(d.y + 222), "click", "1"},
+            root_.path());
+    Xdotool({"type", "--delay", "30", "huiyuan"}, root_.path());
+    Xdotool({"mousemove", std::to_string(d.x + 221), std::to_string(d.y + 253), "click", "1"},
+            root_.path());
+    Xdotool({"type", "--delay", "30", "demo123"}, root_.path());
+    Xdotool({"key", "Return"}, root_.path());
+    auto logged = [&](const std::string& line) {
+        return ReadFile(root_.File("lobby.log")).find(line) != std::string::npos;
+    };
+    auto wait_for = [&](const std::string& line) {
+        for (int i = 0; i < 200 && !logged(line); ++i) {
+            std::this_thread::sleep_for(100ms);
+        }
+        return logged(line);
+    };
+    ASSERT_TRUE(wait_for("lobby: online counts of game 2: 88,41,"))
+        << ReadFile(root_.File("lobby.log"));
+    const std::string window = WaitForWindow("游戏大厅");
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Activate(window));
+    const Geometry g = WindowGeometry(window);
+    // In the tree: the expander of the second game (五子棋), then its first room below it.
+    auto at = [&](int dx, int dy) {
+        return std::vector<std::string>{"mousemove", std::to_string(g.x + dx),
+                                        std::to_string(g.y + dy)};
+    };
+    auto click = [&](int dx, int dy, int times) {
+        auto args = at(dx, dy);
+        args.insert(args.end(), {"click", "--repeat", std::to_string(times), "--delay", "80", "1"});
+        Xdotool(args, root_.path());
+    };
+    click(42, 202, 1);
+    std::this_thread::sleep_for(500ms);
+    click(112, 222, 2);
+    ASSERT_TRUE(wait_for("lobby: download of wuziqi done")) << ReadFile(root_.File("lobby.log"));
+    EXPECT_TRUE(fs::exists(folder + "Games/wuziqi/readme.txt"));
+    EXPECT_FALSE(logged("lobby: entered room"));
+    click(112, 222, 2);
+    ASSERT_TRUE(wait_for("lobby: entered room 201 of game 2")) << ReadFile(root_.File("lobby.log"));
+
+    // Alt+L hides the lobby, the next press shows it again.
+    auto visible = [&] {
+        std::istringstream ids(
+            Xdotool({"search", "--onlyvisible", "--name", "^游戏大厅$"}, root_.path()));
+        for (std::string id; ids >> id;) {
+            if (id == window) {
+                return true;
+            }
+        }
+        return false;
+    };
+    Xdotool({"key", "alt+l"}, root_.path());
+    for (int i = 0; i < 50 && visible(); ++i) {
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_FALSE(visible());
+    Xdotool({"key", "alt+l"}, root_.path());
+    for (int i = 0; i < 50 && !visible(); ++i) {
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(visible());
+
+    // With the room's tab selected, the first close closes the room, the second the lobby.
+    ASSERT_TRUE(Activate(window));
+    Xdotool({"key", "alt+F4"}, root_.path());
+    EXPECT_FALSE(WaitForExit(lobby, 2s));
+    ASSERT_TRUE(Activate(window));
+    Xdotool({"key", "alt+F4"}, root_.path());
+    const auto status = WaitForExit(lobby);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+}
+
 } // namespace
