@@ -266,6 +266,19 @@ TEST_F(PanelHostTest, UpdateOutcomesThatEndTheLobby) {
                      "DisableMain", "EnableMain", "MainForward", "RequestClose"}));
 }
 
+TEST_F(PanelHostTest, AFailedUpdateCheckIsToldAsSuchAndTheLoginGoesOn) {
+    InstallAll();
+    Load();
+    Calls();
+    updater_.outcome = lobby::UpdateOutcome::UpdateCheckFailed;
+    Send(host_.login_panel()->Window(), panel::kLoginUpdateCheckByUser, 0, 0);
+    EXPECT_EQ(Calls(), Lines{"login ContinueLogin " + lobby::texts::UpdateCheckFailed()});
+    Send(host_.login_panel()->Window(), panel::kLoginUpdateCheck);
+    EXPECT_EQ(Calls(), (Lines{"message ShowMessage " + lobby::texts::UpdateCheckFailed(),
+                              "login ContinueLogin (null)"}));
+    EXPECT_NE(lobby::texts::UpdateCheckFailed(), lobby::texts::NothingToUpdate());
+}
+
 TEST_F(PanelHostTest, LoginResultIsCopiedFromTheLoginPanel) {
     InstallAll();
     EXPECT_FALSE(host_.CopyLoginResult());
