@@ -99,7 +99,7 @@ void MessageBoxPanel::ShowPage(std::string page) {
     // Headless windows have no browser; the page is kept all the same.
     if (!view_ && window_ && platform::CurrentBackend() == platform::Backend::Gtk) {
         view_ = engine::WebView::CreateWebView();
-        if (view_->Create(window_, nullptr) == 0) {
+        if (view_->CreateDeferred(window_, nullptr) == 0) {
             view_.reset(); // the page is still kept
         } else {
             view_->SetFeature(engine::kWebFeatureSilent, 1);

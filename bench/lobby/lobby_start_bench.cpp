@@ -53,6 +53,8 @@ struct FirstFrameWatch {
             return;
         }
         platform::UpdateWindow(window);
+        // Counted once the X server has everything that draws it.
+        gdk_display_sync(gdk_display_get_default());
         elapsed = Since(start);
         platform::PostMessage(window, platform::kMessageClose);
     }
@@ -107,25 +109,32 @@ std::optional<double> StartLobby() {
 
 struct GtkFirstDraw {
     Clock::time_point start;
+    bool drawn = false;
     std::optional<double> elapsed;
 };
 
+// The draw handler runs before the toolkit copies the frame to the window; the idle after
+// it runs once that paint is done, and the round trip makes sure the X server has it, as
+// on the lobby's side.
 gboolean OnDraw(GtkWidget*, cairo_t*, gpointer data) {
     auto* watch = static_cast<GtkFirstDraw*>(data);
-    if (!watch->elapsed) {
-        watch->elapsed = Since(watch->start);
+    if (!watch->drawn) {
+        watch->drawn = true;
         g_idle_add(
-            [](gpointer) -> gboolean {
+            [](gpointer data) -> gboolean {
+                auto* watch = static_cast<GtkFirstDraw*>(data);
+                gdk_display_sync(gdk_display_get_default());
+                watch->elapsed = Since(watch->start);
                 gtk_main_quit();
                 return G_SOURCE_REMOVE;
             },
-            nullptr);
+            watch);
     }
     return FALSE;
 }
 
 std::optional<double> StartPlainWindow() {
-    GtkFirstDraw watch{Clock::now(), std::nullopt};
+    GtkFirstDraw watch{Clock::now(), false, std::nullopt};
     setenv("GDK_BACKEND", "x11", 1);
     if (!gtk_init_check(nullptr, nullptr)) {
         return std::nullopt;

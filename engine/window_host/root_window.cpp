@@ -268,9 +268,19 @@ int RootWindow::StartFrameLoop(int threaded, std::uint32_t clear_colour, int fra
 
 void RootWindow::FrameLoop(bool inline_loop) {
     FrameSchedule schedule(frames_per_second_);
-    schedule.Start(clock_->NowSeconds());
     // A window with a parent leaves the dispatching of messages to its parent's loop.
     const bool dispatches = inline_loop && parent_window_ == nullptr;
+    // The first frame goes out at once, ahead of whatever work the start queued behind it,
+    // not one interval later; its tick covers one interval, as after a stall.
+    if (running_.load()) {
+        ++frame_count_;
+        {
+            Guard guard(*this);
+            TickTree(static_cast<float>(schedule.interval()));
+        }
+        DrawFrame(clear_colour_);
+    }
+    schedule.Start(clock_->NowSeconds());
     while (running_.load()) {
         if (dispatches && !platform::DispatchWaitingMessages()) {
             running_ = false;

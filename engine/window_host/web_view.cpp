@@ -298,14 +298,66 @@ bool WebView::HasBrowser() const {
     return browser_ && browser_->widget;
 }
 
+namespace {
+
+bool CanHostBrowser(platform::WindowHandle host) {
+    if (!platform::IsWindow(host)) {
+        return false;
+    }
+    GtkWidget* container = platform::GtkClientContainer(host);
+    return container && GTK_IS_FIXED(container);
+}
+
+} // namespace
+
 int WebView::Create(platform::WindowHandle host, WebViewSink* sink) {
-    if (browser_ || !platform::IsWindow(host)) {
+    if (browser_ || deferred_) {
+        return 0;
+    }
+    return MakeBrowser(host, sink);
+}
+
+int WebView::CreateDeferred(platform::WindowHandle host, WebViewSink* sink) {
+    if (browser_ || deferred_ || !CanHostBrowser(host)) {
+        return 0;
+    }
+    deferred_ = std::make_unique<Deferred>();
+    deferred_->host = host;
+    deferred_->sink = sink;
+    host_ = host;
+    sink_ = sink;
+    std::weak_ptr<WebView*> view = self_;
+    platform::PostTask([view] {
+        if (auto alive = view.lock()) {
+            (*alive)->Ready();
+        }
+    });
+    return 1;
+}
+
+bool WebView::Ready() {
+    if (deferred_) {
+        const std::unique_ptr<Deferred> given = std::move(deferred_);
+        host_ = nullptr;
+        sink_ = nullptr;
+        if (MakeBrowser(given->host, given->sink) != 0) {
+            if (given->placed) {
+                const platform::Rect& r = *given->placed;
+                Move(r.left, r.top, r.Width(), r.Height());
+            }
+            if (!given->address.empty()) {
+                Navigate(given->address);
+            }
+        }
+    }
+    return HasBrowser();
+}
+
+int WebView::MakeBrowser(platform::WindowHandle host, WebViewSink* sink) {
+    if (browser_ || !CanHostBrowser(host)) {
         return 0;
     }
     GtkWidget* container = platform::GtkClientContainer(host);
-    if (!container || !GTK_IS_FIXED(container)) {
-        return 0;
-    }
     auto browser = std::make_unique<Browser>();
     browser->owner = this;
     browser->content = webkit_user_content_manager_new();
@@ -336,13 +388,18 @@ int WebView::Create(platform::WindowHandle host, WebViewSink* sink) {
 }
 
 int WebView::DestroyBrowser() {
+    deferred_.reset();
     browser_.reset();
     host_ = nullptr;
     return 1;
 }
 
 int WebView::Move(int x, int y, int width, int height) {
-    if (!HasBrowser()) {
+    if (deferred_) {
+        deferred_->placed = platform::Rect{x, y, x + width, y + height};
+        return 1;
+    }
+    if (!Ready()) {
         return 1;
     }
     GtkWidget* parent = gtk_widget_get_parent(browser_->widget);
@@ -355,7 +412,11 @@ int WebView::Move(int x, int y, int width, int height) {
 }
 
 int WebView::Navigate(const std::string& address) {
-    if (!HasBrowser()) {
+    if (deferred_) {
+        deferred_->address = address;
+        return 1;
+    }
+    if (!Ready()) {
         return 0;
     }
     webkit_web_view_load_uri(browser_->view(), platform::GbkToUtf8(address).c_str());
@@ -363,7 +424,7 @@ int WebView::Navigate(const std::string& address) {
 }
 
 int WebView::ShowHtml(const std::string& html) {
-    if (!HasBrowser()) {
+    if (!Ready()) {
         return 0;
     }
     platform::WindowHandle host = host_;
@@ -384,7 +445,7 @@ int WebView::ShowHtml(const std::string& html) {
 }
 
 int WebView::WriteHtml(const std::string& html, int close) {
-    if (!HasBrowser()) {
+    if (!Ready()) {
         return 0;
     }
     // Appended after the document's content; a document without a body gets one.
@@ -397,7 +458,7 @@ int WebView::WriteHtml(const std::string& html, int close) {
 }
 
 int WebView::ReopenDocument() {
-    if (!HasBrowser()) {
+    if (!Ready()) {
         return 0;
     }
     RunScript("document.open('text/html','_self');document.close();true", nullptr);
@@ -405,7 +466,7 @@ int WebView::ReopenDocument() {
 }
 
 int WebView::ScrollTo(int x, int y) {
-    if (!HasBrowser()) {
+    if (!Ready()) {
         return 0;
     }
     std::string script = "(function(){var b=document.body||document.documentElement;"
@@ -417,7 +478,7 @@ int WebView::ScrollTo(int x, int y) {
 }
 
 int WebView::GetScrollSize(int& width, int& height) {
-    if (!HasBrowser()) {
+    if (!Ready()) {
         return 0;
     }
     std::string result;
@@ -436,7 +497,7 @@ int WebView::GetScrollSize(int& width, int& height) {
 }
 
 int WebView::SetFeature(int index, int flag) {
-    if (!HasBrowser() || index < 0 || index >= kWebFeatureCount) {
+    if ((!HasBrowser() && !deferred_) || index < 0 || index >= kWebFeatureCount) {
         return 0;
     }
     features_[index] = flag != 0;
@@ -444,7 +505,7 @@ int WebView::SetFeature(int index, int flag) {
 }
 
 int WebView::GetFeature(int index, int& flag) {
-    if (!HasBrowser() || index < 0 || index >= kWebFeatureCount) {
+    if ((!HasBrowser() && !deferred_) || index < 0 || index >= kWebFeatureCount) {
         return 0;
     }
     flag = features_[index] ? 1 : 0;
@@ -458,20 +519,20 @@ std::uint32_t WebView::SetHostFlags(std::uint32_t flags) {
 }
 
 void WebView::GoBack() {
-    if (HasBrowser()) {
+    if (Ready()) {
         webkit_web_view_go_back(browser_->view());
     }
 }
 
 void WebView::GoForward() {
-    if (HasBrowser()) {
+    if (Ready()) {
         webkit_web_view_go_forward(browser_->view());
     }
 }
 
 void WebView::GoHome() {
     // No home page is configured for embedded views: a blank page.
-    if (HasBrowser()) {
+    if (Ready()) {
         webkit_web_view_load_uri(browser_->view(), "about:blank");
     }
 }
@@ -481,27 +542,27 @@ void WebView::GoSearch() {
 }
 
 void WebView::Refresh() {
-    if (HasBrowser()) {
+    if (Ready()) {
         webkit_web_view_reload(browser_->view());
     }
 }
 
 void WebView::Stop() {
-    if (HasBrowser()) {
+    if (Ready()) {
         webkit_web_view_stop_loading(browser_->view());
     }
 }
 
-std::string WebView::CurrentAddress() const {
-    if (!HasBrowser()) {
+std::string WebView::CurrentAddress() {
+    if (!Ready()) {
         return {};
     }
     const gchar* uri = webkit_web_view_get_uri(browser_->view());
     return uri ? uri : "";
 }
 
-bool WebView::IsLoading() const {
-    return HasBrowser() && webkit_web_view_is_loading(browser_->view());
+bool WebView::IsLoading() {
+    return Ready() && webkit_web_view_is_loading(browser_->view());
 }
 
 std::string WebView::EvaluateScript(const std::string& script) {
@@ -511,7 +572,7 @@ std::string WebView::EvaluateScript(const std::string& script) {
 }
 
 bool WebView::RunScript(const std::string& utf8_script, std::string* result) {
-    if (!HasBrowser()) {
+    if (!Ready()) {
         return false;
     }
     auto out = std::make_shared<ScriptResult>();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ class WebView {
     // Places a browser over the host window's client area. 0 when the host is not a
     // window or the view has a browser already.
     int Create(platform::WindowHandle host, WebViewSink* sink);
+    // Like Create, but the browser itself is made when the main loop next runs, so a
+    // starting program's first frame does not wait for the browser engine's start; anything
+    // that needs the browser sooner makes it at once. An address, size and features given
+    // in between are kept and applied then.
+    int CreateDeferred(platform::WindowHandle host, WebViewSink* sink);
     int DestroyBrowser();
     int Move(int x, int y, int width, int height);
     int Navigate(const std::string& address);
@@ -80,10 +86,10 @@ class WebView {
     void Stop();
 
     // What the page shows now (UTF-8 address), for tests and the gallery.
-    std::string CurrentAddress() const;
+    std::string CurrentAddress();
     // Runs a script and returns its result as text (GBK); empty on failure.
     std::string EvaluateScript(const std::string& script);
-    bool IsLoading() const;
+    bool IsLoading();
 
     struct Browser; // the WebKit side
 
@@ -91,9 +97,23 @@ class WebView {
     friend struct WebViewAccess;
     WebView();
     bool HasBrowser() const;
+    // Makes a deferred browser now; whether there is a browser.
+    bool Ready();
+    int MakeBrowser(platform::WindowHandle host, WebViewSink* sink);
     bool RunScript(const std::string& utf8_script, std::string* result);
 
+    // What a deferred view was given before its browser existed.
+    struct Deferred {
+        platform::WindowHandle host = nullptr;
+        WebViewSink* sink = nullptr;
+        std::optional<platform::Rect> placed;
+        std::string address;
+    };
+
     std::unique_ptr<Browser> browser_;
+    std::unique_ptr<Deferred> deferred_;
+    // Posted work finds the view through this, or nothing once the view is gone.
+    std::shared_ptr<WebView*> self_ = std::make_shared<WebView*>(this);
     platform::WindowHandle host_ = nullptr;
     WebViewSink* sink_ = nullptr;
     std::uint32_t host_flags_ = 0;

@@ -288,7 +288,7 @@ bool MainFrame::BuildMainView() {
     host.parent = MainWindow();
     page_host_ = platform::CreateWindow(host);
     page_view_ = engine::WebView::CreateWebView();
-    if (page_host_ == nullptr || page_view_->Create(page_host_, nullptr) == 0) {
+    if (page_host_ == nullptr || page_view_->CreateDeferred(page_host_, nullptr) == 0) {
         page_view_.reset(); // no browser without a display; the frame works without it
     }
     return true;
@@ -309,7 +309,7 @@ bool MainFrame::BuildBannerAndToolBar() {
     host.parent = MainWindow();
     banner_host_ = platform::CreateWindow(host);
     banner_view_ = engine::WebView::CreateWebView();
-    if (banner_host_ == nullptr || banner_view_->Create(banner_host_, nullptr) == 0) {
+    if (banner_host_ == nullptr || banner_view_->CreateDeferred(banner_host_, nullptr) == 0) {
         banner_view_.reset();
     } else {
         banner_view_->SetHostFlags(engine::kWebHostNoBorder | engine::kWebHostNoScrollBars);

@@ -29,7 +29,7 @@ bool WebViewHost::CreateHost(const std::string& name, int width, int height,
     if (!host_)
         return false;
     view_ = engine::WebView::CreateWebView();
-    if (!view_ || !view_->Create(host_, nullptr)) {
+    if (!view_ || !view_->CreateDeferred(host_, nullptr)) {
         view_.reset();
         return false;
     }

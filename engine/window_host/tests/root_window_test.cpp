@@ -210,7 +210,11 @@ TEST_F(EngineWindows, CreationNamesUnnamedWindowsAndIgnoresABadParent) {
 TEST_F(EngineWindows, InlineLoopTicksEachIntervalAndAStallAsOneInterval) {
     platform::WindowHandle window = CreateRootWindow("main", 64, 48, 0x169, nullptr);
     ASSERT_NE(window, nullptr);
+    int waits_before_first_tick = -1;
     app_.tick_hook = [&](int tick) {
+        if (tick == 1) {
+            waits_before_first_tick = clock_->waits();
+        }
         if (tick == 3) {
             clock_->Advance(2.0); // the machine stalls for two seconds
         }
@@ -219,6 +223,7 @@ TEST_F(EngineWindows, InlineLoopTicksEachIntervalAndAStallAsOneInterval) {
         }
     };
     EXPECT_EQ(RunRootWindow(window, 0, 0, 0, 1), 1);
+    EXPECT_EQ(waits_before_first_tick, 0); // the first frame goes out at once
     ASSERT_NE(app_.probe, nullptr);
     ASSERT_GE(app_.probe->ticks.size(), 6u);
     for (float seconds : app_.probe->ticks) {
@@ -226,9 +231,9 @@ TEST_F(EngineWindows, InlineLoopTicksEachIntervalAndAStallAsOneInterval) {
     }
     EXPECT_TRUE(app_.progress.empty()); // nothing queued: no splash, no progress
     EXPECT_FALSE(FindRootWindow(window)->running());
-    // The loop waited for each frame rather than spinning between them.
-    EXPECT_GE(clock_->waits(), 5);
-    EXPECT_LE(clock_->waits(), 8);
+    // The loop waited for each later frame rather than spinning between them.
+    EXPECT_GE(clock_->waits(), 4);
+    EXPECT_LE(clock_->waits(), 7);
 }
 
 TEST_F(EngineWindows, ASecondRunOfARunningWindowGivesZero) {

@@ -190,6 +190,9 @@ int main(int argc, char** argv) {
     platform::Rect placed = platform::WindowRect(g_panel->Window());
     Report("dialog " + std::to_string(placed.left) + " " + std::to_string(placed.top));
     Report("shown");
+    // The dialog's web pages start their browser from the loop; its script engine claims
+    // SIGUSR1 when it starts, so that runs first and the screenshot signal stays ours.
+    platform::DispatchWaitingMessages();
     std::signal(SIGTERM, [](int) { g_stopAsked = 1; });
     std::signal(SIGUSR1, [](int) { g_screenshotAsked = 1; });
     platform::SetTimer(host, kSignalTimer, 50);

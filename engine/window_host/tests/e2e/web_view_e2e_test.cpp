@@ -232,4 +232,58 @@ TEST_F(WebViews, NavigationCommandsWalkTheHistoryAndReopenEmptiesTheDocument) {
     EXPECT_EQ(view_->EvaluateScript("document.getElementById('new').textContent"), "new");
 }
 
+TEST_F(WebViews, ADeferredViewStartsItsBrowserWhenTheLoopRunsOrWhenNeededSooner) {
+    std::string folder = (std::filesystem::temp_directory_path() / "wv_deferred_XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string page = "file://" + folder + "/page.html";
+    std::ofstream(folder + "/page.html") << "<p id='p'>deferred</p>";
+    auto second_host = [] {
+        return CreateWindow(WindowCreation{"WebHost", "deferred", kStylePopup | kStyleVisible,
+                                           Rect{460, 40, 760, 240}});
+    };
+
+    // What it is given before the loop runs is kept; the page loads afterwards.
+    WindowHandle host = second_host();
+    ASSERT_TRUE(host);
+    RecordingSink sink;
+    auto deferred = WebView::CreateWebView();
+    ASSERT_EQ(deferred->CreateDeferred(host, &sink), 1);
+    EXPECT_EQ(deferred->Create(host, &sink), 0); // one browser per view
+    EXPECT_EQ(deferred->SetFeature(engine::kWebFeatureSilent, 1), 1);
+    EXPECT_EQ(deferred->Move(0, 0, 300, 200), 1);
+    EXPECT_EQ(deferred->Navigate(page), 1);
+    EXPECT_TRUE(sink.before.empty());
+    ASSERT_TRUE(test::PumpUntil([&] { return !sink.completed.empty(); }));
+    EXPECT_EQ(sink.completed.back(), page);
+    EXPECT_EQ(deferred->CurrentAddress(), page);
+    int silent = 0;
+    ASSERT_EQ(deferred->GetFeature(engine::kWebFeatureSilent, silent), 1);
+    EXPECT_EQ(silent, 1);
+    EXPECT_EQ(deferred->EvaluateScript("document.getElementById('p').textContent"), "deferred");
+    deferred.reset();
+    DestroyWindow(host);
+
+    // A call that needs the page makes the browser at once.
+    host = second_host();
+    deferred = WebView::CreateWebView();
+    ASSERT_EQ(deferred->CreateDeferred(host, nullptr), 1);
+    ASSERT_EQ(deferred->ShowHtml("<p id='now'>now</p>"), 1);
+    EXPECT_EQ(deferred->EvaluateScript("document.getElementById('now').textContent"), "now");
+
+    // A view gone, or whose window went, before the loop ran leaves nothing behind.
+    auto gone = WebView::CreateWebView();
+    WindowHandle gone_host = second_host();
+    ASSERT_EQ(gone->CreateDeferred(gone_host, nullptr), 1);
+    gone.reset();
+    auto orphan = WebView::CreateWebView();
+    ASSERT_EQ(orphan->CreateDeferred(gone_host, nullptr), 1);
+    orphan->Navigate(page);
+    DestroyWindow(gone_host);
+    test::Pump(std::chrono::milliseconds(200));
+    EXPECT_EQ(orphan->CurrentAddress(), "");
+    EXPECT_EQ(orphan->CreateDeferred(nullptr, nullptr), 0);
+    DestroyWindow(host);
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace
