@@ -154,8 +154,36 @@ bool HasClass(Display* display, Window window, std::string* class_name) {
     return true;
 }
 
-// Client windows: the managed list when a window manager keeps one, otherwise the root's
-// children (or, under a reparenting manager without the list, their first child with a class).
+// The window that `window` names as the window manager's check window, or 0.
+Window SupportingWindow(Display* display, Window window) {
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window named = 0;
+    if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &actual, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32 && count == 1) {
+        named = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+    }
+    if (data) {
+        XFree(data);
+    }
+    return named;
+}
+
+// A window manager that has exited (or crashed) leaves its client list on the root, where it
+// no longer follows new windows; only a manager whose check window still names itself is
+// running. Called inside an error trap: the named window may be gone.
+bool WindowManagerRuns(Display* display) {
+    Window named = SupportingWindow(display, DefaultRootWindow(display));
+    return named != 0 && SupportingWindow(display, named) == named;
+}
+
+// Client windows: the managed list when a running window manager keeps one, otherwise the
+// root's children (or, under a reparenting manager without the list, their first child with a
+// class).
 std::vector<Window> ClientWindows(Display* display) {
     std::vector<Window> windows;
     Window root = DefaultRootWindow(display);
@@ -164,7 +192,8 @@ std::vector<Window> ClientWindows(Display* display) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, list, 0, 65536, False, XA_WINDOW, &actual, &format,
+    if (WindowManagerRuns(display) &&
+        XGetWindowProperty(display, root, list, 0, 65536, False, XA_WINDOW, &actual, &format,
                            &count, &after, &data) == Success &&
         data && format == 32) {
         auto* ids = reinterpret_cast<unsigned long*>(data);

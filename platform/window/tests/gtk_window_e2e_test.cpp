@@ -4,6 +4,9 @@
 #include "window_test_support.h"
 #include "x_input.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -184,6 +187,48 @@ TEST_F(GtkWindows, OtherProgramsFindTopLevelWindowsByClassAndCanHideThem) {
     ASSERT_TRUE(ShowDesktopWindow(id, true));
     test::Pump(std::chrono::milliseconds(100));
     EXPECT_TRUE(find().visible);
+}
+
+// Properties planted on the root window for one test, removed again whatever it asserts.
+class PlantedRootProperties {
+  public:
+    explicit PlantedRootProperties(Display* display) : display_(display) {}
+    ~PlantedRootProperties() {
+        for (Atom name : names_) {
+            XDeleteProperty(display_, DefaultRootWindow(display_), name);
+        }
+        XSync(display_, False);
+    }
+    void Plant(const char* name, Window value) {
+        Atom atom = XInternAtom(display_, name, False);
+        unsigned long data = value;
+        XChangeProperty(display_, DefaultRootWindow(display_), atom, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&data), 1);
+        XSync(display_, False);
+        names_.push_back(atom);
+    }
+
+  private:
+    Display* display_;
+    std::vector<Atom> names_;
+};
+
+// A window manager that has exited leaves its client list and its check window's id on the
+// root; windows made afterwards must still be found.
+TEST_F(GtkWindows, AStaleClientListOfAnExitedWindowManagerIsNotTrusted) {
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(display, gone);
+    PlantedRootProperties planted(display);
+    planted.Plant("_NET_SUPPORTING_WM_CHECK", gone);
+    planted.Plant("_NET_CLIENT_LIST_STACKING", gone);
+
+    WindowHandle w = Show("E2ePlain", Rect{40, 40, 240, 200});
+    unsigned long id = DesktopIdOf(w);
+    ASSERT_NE(id, 0u);
+    const auto windows = DesktopTopLevelWindows();
+    EXPECT_TRUE(std::any_of(windows.begin(), windows.end(),
+                            [&](const DesktopWindow& d) { return d.id == id && d.visible; }));
 }
 
 TEST_F(GtkWindows, TreeViewClicksNotifyAndHitTestMatchesTheRows) {
