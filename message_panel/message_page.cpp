@@ -1,36 +1,14 @@
 #include "message_panel/message_page.h"
 
 #include "platform/code_page.h"
+#include "platform/markup_escape.h"
 
 #include <cctype>
 
 namespace message_panel {
 
 std::string EscapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return platform::EscapeMarkup(text);
 }
 
 std::string PlainMessageBody(std::string_view text) {

@@ -1,6 +1,7 @@
 #include "lobby/update/update_texts.h"
 
 #include "platform/code_page.h"
+#include "platform/markup_escape.h"
 
 namespace lobby::update::texts {
 namespace {
@@ -40,29 +41,7 @@ std::string AddRefusal(DownloadTasks::AddResult result) {
 }
 
 std::string EscapeHtml(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        case '\'':
-            escaped += "&#39;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
+    return platform::EscapeMarkup(text);
 }
 
 std::string GameCheckFailedPage(bool manual, const std::string& caption,

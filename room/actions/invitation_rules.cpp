@@ -1,6 +1,7 @@
 #include "room/actions/invitation_rules.h"
 
 #include "platform/code_page.h"
+#include "platform/markup_escape.h"
 #include "room/core/text_format.h"
 
 #include <cinttypes>
@@ -8,30 +9,7 @@
 namespace room::actions {
 
 std::string EscapeMarkup(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (char c : utf8) {
-        switch (c) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return platform::EscapeMarkup(utf8);
 }
 
 InvitationView ReceiveInvitation(const Invitation& invitation, const InvitationContext& context) {

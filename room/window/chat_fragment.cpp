@@ -1,5 +1,7 @@
 #include "room/window/chat_fragment.h"
 
+#include "platform/markup_escape.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -7,30 +9,7 @@
 namespace room::window {
 
 std::string EscapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return platform::EscapeMarkup(text);
 }
 
 std::string LineFragment(std::string_view utf8, std::uint32_t argb) {
