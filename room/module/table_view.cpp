@@ -6,6 +6,8 @@
 #include "engine/ui/ui_scroll_bar.h"
 #include "engine/ui/ui_sliced_panel.h"
 #include "platform/path_mapping.h"
+#include "room/module/caption_button.h"
+#include "room/module/room_texts.h"
 #include "room/module/skin_art.h"
 
 #include <algorithm>
@@ -48,6 +50,14 @@ bool TableView::OnCreate(int width, int height, const engine::CreationRecord& re
     auto locator = std::make_unique<engine::SlicedPanel>();
     if (locator->CreateFromAnimation("uiDeskCase", "Zarnet.SeatCase", 0, 9, 32, 32, this)) {
         locator_ = AddChild(std::move(locator), 0, 0);
+    }
+    // Skins without the picture leave the own table without a start button; the
+    // player can still get ready from the game client.
+    if (auto start = CaptionButton::Make("开始按钮", "Zarnet.StartButton", Gbk("开始"), this)) {
+        startButton_ = AddChild(std::move(start), 0, 0);
+        if (startButton_) {
+            startButton_->Show(false);
+        }
     }
     for (engine::Element* mark :
          {static_cast<engine::Element*>(ownFrame_), static_cast<engine::Element*>(locator_)}) {
@@ -134,6 +144,16 @@ void TableView::PlaceMarks() {
         }
         ownFrame_->Show(shown);
     }
+    if (startButton_) {
+        const window::ChairLayout& layout = LayoutFor(seatsPerTable_);
+        const bool shown = startTable_ >= 1 && startTable_ <= tableCount_;
+        if (shown) {
+            const window::GridPosition at = window::TablePosition(plan_, startTable_ - 1);
+            startButton_->MoveTo(at.x + layout.startButton.x,
+                                 at.y + layout.startButton.y - scroll_);
+        }
+        startButton_->Show(shown);
+    }
     if (locator_ && locatorSize_ > 0) {
         if (auto centre = SeatCentre(locatorTable_, locatorSeat_)) {
             locator_->SetSize(locatorSize_, locatorSize_);
@@ -147,6 +167,23 @@ void TableView::PlaceMarks() {
     if (locator_ && locatorSize_ <= 0) {
         locator_->Show(false);
     }
+}
+
+void TableView::PlaceStartButton(std::uint16_t table) {
+    if (table == startTable_) {
+        return;
+    }
+    startTable_ = table;
+    PlaceMarks();
+    Invalidate(nullptr, false);
+}
+
+std::optional<engine::ElementPoint> TableView::StartButtonCentre() const {
+    if (!startButton_ || !startButton_->IsVisible()) {
+        return std::nullopt;
+    }
+    return engine::ElementPoint{startButton_->AbsoluteX() + startButton_->Width() / 2,
+                                startButton_->AbsoluteY() + startButton_->Height() / 2};
 }
 
 void TableView::Locate(std::uint16_t table, std::uint8_t seat) {
@@ -325,6 +362,13 @@ void TableView::OnMouseWheel(int, int, bool up) {
 
 std::intptr_t TableView::OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
                                   std::intptr_t lparam) {
+    if (sender == startButton_ && startButton_ && code == engine::kNotifyButtonClicked) {
+        // Hidden at once, so a second click cannot send the command twice.
+        const std::uint16_t table = startTable_;
+        PlaceStartButton(kNoTable);
+        Notify(kEventStart, 0, static_cast<std::intptr_t>(std::uint32_t{table} * 65536u));
+        return 0;
+    }
     if (sender == scrollBar_ && code == engine::kNotifyScrollVertical) {
         SetScroll(static_cast<int>(wparam));
         return 0;

@@ -26,6 +26,10 @@ inline constexpr int kEventTableLeft = 1044;
 inline constexpr int kEventTableRight = 1045;
 inline constexpr int kEventSeatLeft = 1046;
 inline constexpr int kEventSeatRight = 1047;
+// The start button on the own table was clicked (value: table * 65536).
+inline constexpr int kEventStart = 1050;
+
+class CaptionButton;
 
 class TableView : public engine::Element {
   public:
@@ -37,6 +41,11 @@ class TableView : public engine::Element {
     void ModelChanged();
     // Brings the table into view and runs the seat locator on the seat.
     void Locate(std::uint16_t table, std::uint8_t seat);
+    // Puts the start button on `table` (kNoTable hides it).
+    void PlaceStartButton(std::uint16_t table);
+    std::uint16_t StartButtonTable() const { return startTable_; }
+    // Window position of the start button's centre while it is shown, for tools and tests.
+    std::optional<engine::ElementPoint> StartButtonCentre() const;
     // Scrolls by `pixels` (negative: up).
     void ScrollBy(int pixels);
     int ScrollPosition() const { return scroll_; }
@@ -80,6 +89,8 @@ class TableView : public engine::Element {
     engine::ScrollBar* scrollBar_ = nullptr;
     engine::SlicedPanel* ownFrame_ = nullptr;
     engine::SlicedPanel* locator_ = nullptr;
+    CaptionButton* startButton_ = nullptr;
+    std::uint16_t startTable_ = kNoTable;
     std::uint16_t ownTable_ = kNoTable;
     int locatorSize_ = 0;
     std::uint16_t locatorTable_ = kNoTable;
