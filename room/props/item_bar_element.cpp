@@ -10,15 +10,22 @@ namespace {
 template <class T>
 std::unique_ptr<T> Skinned(const char* name, const char* skin, int frames, int w, int h,
                            engine::Element* listener) {
+    // A failed skin leaves the element uncreated and without a picture: it is created plain.
     auto element = std::make_unique<T>();
     if (!element->CreateFromAnimation(name, skin, 0, frames, 0, 0, listener)) {
-        element = std::make_unique<T>();
         element->Create(name, w, h, listener);
     }
     return element;
 }
 
 } // namespace
+
+void ItemCaseElement::OnLeftButton(int x, int y, engine::MouseAction action) {
+    if (action == engine::MouseAction::Click) {
+        Notify(engine::kNotifyButtonClicked, 1, 0);
+    }
+    Element::OnLeftButton(x, y, action);
+}
 
 void ItemBarElement::Build() {
     SetAnimation("Items.ItemView", 0, 1, false);
@@ -31,7 +38,7 @@ void ItemBarElement::Build() {
                         134, 50);
     for (std::size_t i = 0; i < kItemCases; ++i) {
         cases_[i] = AddChild(
-            Skinned<engine::Element>("ItemCase", "Items.ItemCase", 1, kCaseSize, kCaseSize, this),
+            Skinned<ItemCaseElement>("ItemCase", "Items.ItemCase", 1, kCaseSize, kCaseSize, this),
             kItemCaseX[i], kItemCaseY);
         auto icon = std::make_unique<engine::Element>();
         icon->Create("道具图标", kCaseSize, kCaseSize, this);
@@ -70,6 +77,7 @@ bool ItemBarElement::ShowIcon(std::size_t i, const ItemCase& item) {
 }
 
 void ItemBarElement::Show(const ItemBarView& view) {
+    shown_ = view;
     info_->SetText(platform::Utf8ToGbk(view.info));
     for (std::size_t i = 0; i < kItemCases; ++i) {
         // A missing icon leaves its case empty; the count is shown all the same.
@@ -92,6 +100,14 @@ std::intptr_t ItemBarElement::OnNotify(engine::Element* sender, int code, std::u
     if (code == engine::kNotifyButtonClicked) {
         if (sender == refresh_) {
             return Notify(kNotifyPropsRefresh, kPropsRefreshValue, 0);
+        }
+        for (std::size_t i = 0; i < kItemCases; ++i) {
+            if (sender == cases_[i]) {
+                if (shown_.cases[i].prop != 0) {
+                    Notify(kNotifyPropChosen, static_cast<std::uintptr_t>(shown_.cases[i].prop), 0);
+                }
+                return 1;
+            }
         }
         if (sender == previous_ ? bar_.Previous() : sender == next_ && bar_.Next(own_)) {
             Show(bar_.Show(own_));

@@ -2,7 +2,8 @@
 
 // The item bar of the control bar ("ItemView"): five item cases with the own player's prop
 // icons and counts, the gold and charm line, the paging buttons and the refresh button,
-// which raises kNotifyPropsRefresh with kPropsRefreshValue to the listener.
+// which raises kNotifyPropsRefresh with kPropsRefreshValue to the listener. A click on a
+// case that holds a prop raises kNotifyPropChosen with the prop's id.
 
 #include "room/props/item_bar.h"
 
@@ -15,6 +16,13 @@ namespace room::props {
 
 inline constexpr int kNotifyPropsRefresh = 18;
 inline constexpr int kPropsRefreshValue = 100;
+inline constexpr int kNotifyPropChosen = 0x7A20;
+
+// A case tells the bar it was clicked; the bar knows which prop it shows.
+class ItemCaseElement : public engine::Element {
+  public:
+    void OnLeftButton(int x, int y, engine::MouseAction action) override;
+};
 
 class ItemBarElement : public engine::Element {
   public:
@@ -33,6 +41,8 @@ class ItemBarElement : public engine::Element {
     engine::Element* Previous() const { return previous_; }
     engine::Element* Next() const { return next_; }
     engine::Element* RefreshButton() const { return refresh_; }
+    // The prop shown in case `i` (0: none).
+    std::int32_t PropIn(std::size_t i) const { return shown_.cases[i].prop; }
 
     std::intptr_t OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
                            std::intptr_t lparam) override;
@@ -42,6 +52,7 @@ class ItemBarElement : public engine::Element {
     void Show(const ItemBarView& view);
 
     ItemBar bar_;
+    ItemBarView shown_;
     const PropsRecord* own_ = nullptr;
     std::array<engine::Element*, kItemCases> cases_{};
     std::array<engine::Element*, kItemCases> icons_{};

@@ -81,4 +81,22 @@ TEST_F(ItemBarElementTest, RefreshRaisesItsEventAndPagingMovesByFive) {
     EXPECT_TRUE(raised);
 }
 
+TEST_F(ItemBarElementTest, AClickOnACaseChoosesItsPropAndAnEmptyCaseChoosesNothing) {
+    PropsRecord own;
+    own.props = {{50, 3}, {301, 1}};
+    bar->Refresh(&own);
+    log.Clear();
+    root.Click(bar->Case(1)->AbsoluteX() + 4, bar->Case(1)->AbsoluteY() + 4);
+    root.Click(bar->Case(3)->AbsoluteX() + 4, bar->Case(3)->AbsoluteY() + 4);
+    std::vector<std::string> chosen;
+    for (const std::string& line : log.Lines()) {
+        if (line.find("notify ItemView " + std::to_string(kNotifyPropChosen)) !=
+            std::string::npos) {
+            chosen.push_back(line);
+        }
+    }
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0], "room notify ItemView " + std::to_string(kNotifyPropChosen) + " 301");
+}
+
 } // namespace
