@@ -22,9 +22,9 @@ class FrameActionsPort : public actions::LinkActionsPort {
     void LocateSeat(std::uint16_t table, std::uint8_t seat) override;
     void SelectPlayer(PlayerKey player) override;
     void ShowPlayerInformation(PlayerKey) override {}
-    void OpenFindUserPanel() override {}
-    void FindUserTip(std::string_view) override {}
-    void ShowSpeakerPanel(std::string_view) override {}
+    void OpenFindUserPanel() override;
+    void FindUserTip(std::string_view utf8) override;
+    void ShowSpeakerPanel(std::string_view utf8) override;
     bool InvitationOpenFrom(PlayerKey) override { return false; }
     void ShowInvitation(PlayerKey, std::uint16_t, std::string_view utf8) override;
     void CloseInvitations() override {}

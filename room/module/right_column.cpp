@@ -6,6 +6,7 @@
 #include "room/module/player_list.h"
 #include "room/module/room_texts.h"
 #include "room/module/web_page_panel.h"
+#include "room/props/item_bar_element.h"
 
 namespace room::module {
 
@@ -48,6 +49,14 @@ bool RightColumn::OnCreate(int width, int height, const engine::CreationRecord& 
     auto list = std::make_unique<PlayerList>(data_, programFolder_);
     if (list->Create("uiUserList", 256, 256, this)) {
         list_ = AddChild(std::move(list), 8, 25);
+    }
+    auto items = std::make_unique<props::ItemBarElement>();
+    if (items->Create("ItemView", props::ItemBarElement::kWidth, props::ItemBarElement::kHeight,
+                      this)) {
+        items_ = AddChild(std::move(items), 8, 0);
+        if (items_) {
+            items_->Build();
+        }
     }
     auto page = std::make_unique<WebPagePanel>();
     if (page->CreateFromAnimation("ToolPanel", "Common.CtrlBarBack", 0, 9, 32, kPageHeight, this)) {
@@ -137,8 +146,12 @@ void RightColumn::Layout() {
         list_->MoveTo(8, 25);
         list_->SetSize(frameWidth, upperHeight);
     }
-    // The item bar of the props has no height until the shop comes.
-    const int itemBottom = 25 + upperHeight + 1;
+    int itemBottom = 25 + upperHeight;
+    if (items_) {
+        items_->MoveTo(8, itemBottom + 1);
+        items_->SetSize(frameWidth, items_->Height());
+        itemBottom += 1 + items_->Height();
+    }
     int pageBottom = itemBottom;
     if (page_) {
         page_->MoveTo(8, itemBottom + 1);

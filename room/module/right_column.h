@@ -8,6 +8,10 @@
 
 #include <string>
 
+namespace room::props {
+class ItemBarElement;
+}
+
 namespace room::module {
 
 class CaptionButton;
@@ -24,6 +28,7 @@ class RightColumn : public engine::SlicedPanel {
     ChatHistory* History() const { return history_; }
     ChatBar* Bar() const { return bar_; }
     WebPagePanel* Page() const { return page_; }
+    props::ItemBarElement* Items() const { return items_; }
 
     bool OnCreate(int width, int height, const engine::CreationRecord& record) override;
     void OnSize(int width, int height) override;
@@ -43,6 +48,7 @@ class RightColumn : public engine::SlicedPanel {
     CaptionButton* friendsTab_ = nullptr;
     CaptionButton* noticeTab_ = nullptr;
     PlayerList* list_ = nullptr;
+    props::ItemBarElement* items_ = nullptr;
     WebPagePanel* page_ = nullptr;
     ChatHistory* history_ = nullptr;
     ChatBar* bar_ = nullptr;

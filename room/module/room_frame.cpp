@@ -13,12 +13,14 @@
 #include "platform/window/dialogs.h"
 #include "room/bank/bank_window.h"
 #include "room/bank/link_bank_sender.h"
+#include "room/dialogs/find_user_panel.h"
 #include "room/dialogs/room_menus.h"
+#include "room/dialogs/speaker_panel.h"
 #include "room/dialogs/table_password_box.h"
 #include "room/module/chat_bar.h"
 #include "room/module/chat_history.h"
-#include "room/module/game_session.h"
 #include "room/module/frame_actions_port.h"
+#include "room/module/game_session.h"
 #include "room/module/notice_box.h"
 #include "room/module/player_list.h"
 #include "room/module/progress_panel.h"
@@ -27,6 +29,7 @@
 #include "room/module/room_tool_bar.h"
 #include "room/module/table_view.h"
 #include "room/module/web_page_panel.h"
+#include "room/props/item_bar_element.h"
 #include "room/props/props_file.h"
 #include "room/window/chat_fragment.h"
 #include "room/window/free_seat.h"
@@ -468,10 +471,14 @@ void RoomFrame::Apply(const RoomEvent& event) {
         if (column_ && column_->List()) {
             column_->List()->ModelChanged();
         }
+        FollowOwnState();
     } else if (const auto* seat = std::get_if<SeatAnswerEvent>(&event)) {
         if (log_ && log_->Enabled()) {
             log_->Line("SEAT-ANSWER: result=" + std::to_string(seat->result));
         }
+        // A refused start leaves the player seated: the button comes back.
+        startPending_ = false;
+        FollowOwnState();
     } else if (const auto* progress = std::get_if<ProgressEvent>(&event)) {
         Progress(*progress);
     } else if (const auto* lobby = std::get_if<LobbyNotificationEvent>(&event)) {
@@ -540,6 +547,17 @@ std::intptr_t RoomFrame::OnNotify(engine::Element* sender, int code, std::uintpt
         LocatePlayer(
             MakePlayerKey(static_cast<std::int32_t>(lparam), static_cast<std::int32_t>(wparam)));
         return 0;
+    case kEventStart:
+        OnStartClick();
+        return 0;
+    case props::kNotifyPropsRefresh:
+        if (wparam == props::kPropsRefreshValue && actions_) {
+            actions_->RefreshProps();
+        }
+        return 0;
+    case props::kNotifyPropChosen:
+        UseFromItemBar(static_cast<std::int32_t>(wparam));
+        return 0;
     case kNotifyNoticeClose:
         RequestClose();
         return 0;
@@ -550,7 +568,19 @@ std::intptr_t RoomFrame::OnNotify(engine::Element* sender, int code, std::uintpt
         }
         return 0;
     case kEventSpeaker:
-        // The speaker panel belongs to the player actions.
+        if (actions_) {
+            actions_->SpeakerCount();
+        }
+        return 0;
+    case dialogs::kNotifySpeakerSend:
+        if (actions_ && speaker_ && sender == speaker_) {
+            actions_->SpeakerSend(speaker_->SentText());
+        }
+        return 0;
+    case dialogs::kNotifyFindUser:
+        if (actions_ && findUser_ && sender == findUser_) {
+            actions_->FindUser(findUser_->FoundText());
+        }
         return 0;
     default:
         return Element::OnNotify(sender, code, wparam, lparam);
@@ -570,19 +600,18 @@ void RoomFrame::OnToolCommand(int command) {
     case kToolJoin:
         JoinFreeSeat();
         break;
-    case kToolOwnTable: {
-        const auto [table, seat] = link_->WithModel([](const RoomModel& model) {
-            return std::make_pair(model.ownPositionTable(), model.ownPositionSeat());
-        });
-        if (table == kNoTable) {
-            Tip("你还没有坐下！");
-        } else {
-            Locate(table, seat);
+    case kToolOwnTable:
+        if (actions_) {
+            actions_->OwnSeat();
         }
         break;
-    }
     case kToolBank:
         ShowBank();
+        break;
+    case kToolFind:
+        if (actions_) {
+            actions_->FindUserPanel();
+        }
         break;
     case kToolClear:
         if (actions_) {
@@ -606,6 +635,49 @@ void RoomFrame::OnToolCommand(int command) {
             log_->Line("tool command " + std::to_string(command) + " waits for its dialog");
         }
         break;
+    }
+}
+
+void RoomFrame::OnStartClick() {
+    if (!actions_) {
+        return;
+    }
+    startPending_ = actions_->Start();
+    if (log_ && log_->Enabled()) {
+        log_->Line(std::string("START: ") + (startPending_ ? "sent" : "not sent"));
+    }
+    FollowOwnState();
+}
+
+void RoomFrame::FollowOwnState() {
+    if (!link_ || !tableView_) {
+        return;
+    }
+    const auto [state, table] = link_->WithModel([](const RoomModel& model) {
+        const PlayerEntry* own = model.Own();
+        return own ? std::make_pair(own->record.state, own->record.table)
+                   : std::make_pair(std::int16_t{-1}, kNoTable);
+    });
+    if (state != ownState_ || table != ownTable_) {
+        startPending_ = false;
+        ownState_ = state;
+        ownTable_ = table;
+        if (log_ && log_->Enabled()) {
+            log_->Line("OWN-STATE: state=" + std::to_string(state) +
+                       " table=" + std::to_string(table));
+        }
+    }
+    // The start button sits on the own table while the player is seated and not yet ready.
+    const std::uint16_t startOn = state == US_SITDOWN && !startPending_ ? table : kNoTable;
+    if (startOn == tableView_->StartButtonTable()) {
+        return;
+    }
+    tableView_->PlaceStartButton(startOn);
+    if (log_ && log_->Enabled()) {
+        const auto centre = tableView_->StartButtonCentre();
+        log_->Line(centre ? "START-BUTTON: at=" + std::to_string(centre->x) + "," +
+                                std::to_string(centre->y)
+                          : std::string("START-BUTTON: hidden"));
     }
 }
 
@@ -736,6 +808,9 @@ void RoomFrame::RefreshFriendMarks(bool again) {
 }
 
 void RoomFrame::OnPlayerClick(int kind, PlayerKey key) {
+    if (kind == kClickLeft && log_ && log_->Enabled()) {
+        log_->Line("SELECT: player=" + std::to_string(KeyId(key)));
+    }
     if (kind == kClickDouble) {
         LocatePlayer(key);
     } else if (kind == kClickRight) {
@@ -898,6 +973,16 @@ void RoomFrame::BuildBank() {
         passwordBox_ = AddChild(std::move(box), 0, 0);
         passwordBox_->Build();
     }
+    auto speaker = std::make_unique<dialogs::SpeakerPanel>();
+    if (speaker->CreateFromAnimation("SpeakPanel", "Common.Peltic", 0, 9, 400, 170, this)) {
+        speaker_ = AddChild(std::move(speaker), 0, 0);
+        speaker_->Build();
+    }
+    auto find = std::make_unique<dialogs::FindUserPanel>();
+    if (find->CreateFromAnimation("uiFindUser", "Common.Peltic", 0, 9, 260, 110, this)) {
+        findUser_ = AddChild(std::move(find), 0, 0);
+        findUser_->Build();
+    }
     // The keyboard's picture is the module's own; without it there is no bank window.
     if (!engine::HasResource(engine::ResourceKind::Texture, "VirtualKeyboard") &&
         !engine::AddModuleResource(engine::ResourceKind::Texture, "VirtualKeyboard", "PNG", 126)) {
@@ -1021,7 +1106,69 @@ bool RoomFrame::ApplyActionEvent(const RoomEvent& event) {
     } else {
         return false;
     }
+    if (std::holds_alternative<WealthEvent>(event) ||
+        std::holds_alternative<PlayerPropsEvent>(event) ||
+        std::holds_alternative<PlayerPropCountsEvent>(event) ||
+        std::holds_alternative<PropUseEvent>(event)) {
+        RefreshItemBar();
+    }
     return true;
+}
+
+void RoomFrame::RefreshItemBar() {
+    props::ItemBarElement* bar = column_ ? column_->Items() : nullptr;
+    if (!bar) {
+        return;
+    }
+    const props::PropsRecord* own = props_.Own();
+    bar->Refresh(own);
+    if (!log_ || !log_->Enabled()) {
+        return;
+    }
+    // What the bar shows and where its cases are (window coordinates), for support and tools.
+    std::string line = "ITEM-BAR: gold=" + std::to_string(own ? own->gold : 0) +
+                       " charm=" + std::to_string(own ? own->charm : 0);
+    for (std::size_t i = 0; i < props::kItemCases; ++i) {
+        const std::int32_t prop = bar->PropIn(i);
+        if (prop == 0) {
+            continue;
+        }
+        const engine::Element* item = bar->Case(i);
+        line += " prop" + std::to_string(prop) + "=" +
+                std::to_string(item->AbsoluteX() + item->Width() / 2) + "," +
+                std::to_string(item->AbsoluteY() + item->Height() / 2) + " count" +
+                std::to_string(prop) + "=" + std::to_string(props_.Count(props_.own(), prop));
+    }
+    log_->Line(line);
+}
+
+void RoomFrame::UseFromItemBar(std::int32_t prop) {
+    if (!actions_) {
+        return;
+    }
+    switch (prop) {
+    case actions::kPropScoreReset:
+        actions_->ScoreReset();
+        return;
+    case actions::kPropSpeaker:
+        actions_->SpeakerCount();
+        return;
+    case actions::kPropRose:
+    case actions::kPropDiamond: {
+        // A gift goes to the player chosen in the player list.
+        const PlayerKey chosen =
+            column_ && column_->List() ? column_->List()->Selected() : PlayerKey{0};
+        if (chosen == 0 || chosen == props_.own()) {
+            actionsPort_->NoticeBox("请先在玩家列表中选中要赠送的玩家！");
+            return;
+        }
+        actions_->Give(prop, chosen);
+        return;
+    }
+    default:
+        actions_->UseProp(prop, 1, "");
+        return;
+    }
 }
 
 // ---------------------------------------------------------------- the actions' window half
@@ -1059,13 +1206,43 @@ void FrameActionsPort::SelectPlayer(PlayerKey player) {
     }
 }
 
+void FrameActionsPort::OpenFindUserPanel() {
+    if (dialogs::FindUserPanel* panel = frame_.findUser_) {
+        panel->MoveTo((frame_.Width() - panel->Width()) / 2,
+                      (frame_.Height() - panel->Height()) / 2);
+        panel->Open();
+    }
+}
+
+void FrameActionsPort::FindUserTip(std::string_view utf8) {
+    if (frame_.findUser_) {
+        frame_.findUser_->ShowTip(platform::Utf8ToGbk(utf8));
+    }
+}
+
+void FrameActionsPort::ShowSpeakerPanel(std::string_view utf8) {
+    if (frame_.speaker_) {
+        frame_.speaker_->ShowText(platform::Utf8ToGbk(utf8), frame_.tableArea_);
+    }
+}
+
 void FrameActionsPort::ShowInvitation(PlayerKey, std::uint16_t, std::string_view utf8) {
     NoticeBox(utf8);
 }
 
-void FrameActionsPort::RedrawPlayer(PlayerKey) {
+void FrameActionsPort::RedrawPlayer(PlayerKey player) {
     if (frame_.column_ && frame_.column_->List()) {
         frame_.column_->List()->ModelChanged();
+    }
+    if (frame_.log_ && frame_.log_->Enabled() && frame_.link_) {
+        // The mark the list now draws for the player, for support and tools.
+        const int mark = frame_.link_->WithModel([&](const RoomModel& model) {
+            const PlayerEntry* entry = model.FindPlayer(player);
+            return entry ? int{entry->friendMark} : 0;
+        });
+        frame_.log_->Line("PLAYER-MARK: player=" + std::to_string(KeyId(player)) +
+                          " key=" + std::to_string(static_cast<std::int64_t>(player)) +
+                          " mark=" + std::to_string(mark));
     }
 }
 

@@ -39,6 +39,8 @@ class LinkBankSender;
 namespace room::dialogs {
 class PopupMenu;
 class TablePasswordBox;
+class SpeakerPanel;
+class FindUserPanel;
 } // namespace room::dialogs
 
 namespace room::module {
@@ -129,6 +131,10 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     void ShowBank();
     void ShowCard(PlayerKey player);
     bool ApplyActionEvent(const RoomEvent& event);
+    void FollowOwnState();
+    void RefreshItemBar();
+    void UseFromItemBar(std::int32_t prop);
+    void OnStartClick();
 
     RoomSetup setup_;
     network_link::LinkSocket* socket_ = nullptr;
@@ -164,7 +170,13 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     bank::BankWindow* bank_ = nullptr;
     dialogs::TablePasswordBox* passwordBox_ = nullptr;
     dialogs::PopupMenu* card_ = nullptr;
+    dialogs::SpeakerPanel* speaker_ = nullptr;
+    dialogs::FindUserPanel* findUser_ = nullptr;
     PlayerKey cardPlayer_ = 0;
+    // The own player's state as last shown, and whether a start command awaits its answer.
+    std::int16_t ownState_ = -1;
+    std::uint16_t ownTable_ = kNoTable;
+    bool startPending_ = false;
 };
 
 } // namespace room::module
