@@ -10,6 +10,7 @@
 //                [--proxy-user U --proxy-password P]]
 //               [--keyword KW] [--catalogue FILE] [--games DIR]
 //               [--size WxH] [--report FILE] [--module PATH] [--quit-after MS]
+//               [--friends FILE]
 //
 // --catalogue builds the room record from a catalogue (vimbry.zip) as the lobby does;
 // --host, --port and --keyword given as well override its values. The room gets a
@@ -17,6 +18,8 @@
 // proxy as lobby.pxy), removed at the end.
 // --games DIR makes DIR the room's Games folder: DIR holds <keyword>/<keyword>, as for
 // room-probe, and the room starts the game client from there when the table's game begins.
+// --friends FILE gives the room the lobby's friends store over FILE (a LocalFriends.xml),
+// read at the start and written when the room closes, as the lobby keeps it.
 //
 // Lines on standard output (and appended to the --report file), UTF-8:
 //   folder PATH               the room's program folder (its room log is PATH/zarnet.log)
@@ -25,6 +28,7 @@
 //   shot PATH                 a screenshot was saved (standard-input command "shot PATH")
 //   may-close N               the room's answer (0 or 1) to the lobby's "may close" question
 //                             (standard-input command "may-close")
+//   friends saved N           the friends store was written with N friends (--friends)
 //   closed                    the room asked to close and was destroyed; the program ends
 // Standard-input commands: "shot PATH", "may-close", "quit".
 //
@@ -32,6 +36,7 @@
 // 2 on a usage error, a refused login or a missing module.
 
 #include "engine/readers/xml_reader.h"
+#include "lobby/core/local_friends.h"
 #include "login_panel/login_link.h"
 #include "login_panel/login_settings.h"
 #include "login_panel/proxy_settings.h"
@@ -93,7 +98,7 @@ int Usage() {
                  "       [--proxy socks5|http --proxy-host H --proxy-port P [--proxy-user U "
                  "--proxy-password P]]\n"
                  "       [--keyword KW] [--catalogue FILE] [--games DIR] [--size WxH]\n"
-                 "       [--report FILE] [--module PATH] [--quit-after MS]\n";
+                 "       [--report FILE] [--module PATH] [--quit-after MS] [--friends FILE]\n";
     return kExitUsage;
 }
 
@@ -115,7 +120,8 @@ std::optional<Options> Parse(int argc, char** argv) {
         "ini",        "host",       "port",           "room",       "account",
         "password",   "auth-host",  "auth-port",      "proxy",      "proxy-host",
         "proxy-port", "proxy-user", "proxy-password", "keyword",    "catalogue",
-        "size",       "report",     "module",         "quit-after", "games"};
+        "size",       "report",     "module",         "quit-after", "games",
+        "friends"};
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -306,6 +312,8 @@ struct Viewer {
     platform::WindowHandle frame = nullptr;
     const Reporter* report = nullptr;
     bool closed = false;
+    lobby::LocalFriends* friends = nullptr; // with --friends
+    std::string friendsPath;
 };
 
 void SaveScreen(const std::string& path) {
@@ -325,6 +333,13 @@ void CloseRoom(Viewer& viewer) {
     viewer.closed = true;
     if (viewer.room) {
         viewer.room->DestroyPanelWindow();
+    }
+    if (viewer.friends) {
+        if (viewer.friends->Save(viewer.friendsPath)) {
+            (*viewer.report)("friends saved " + std::to_string(viewer.friends->friends().size()));
+        } else {
+            std::cerr << "room-viewer: " << viewer.friendsPath << " could not be saved\n";
+        }
     }
     (*viewer.report)("closed");
     platform::PostQuitMessage(0);
@@ -589,6 +604,15 @@ int Run(const Options& options) {
         }
         Viewer viewer;
         viewer.report = &report;
+        lobby::LocalFriends friends;
+        if (options.Has("friends")) {
+            viewer.friendsPath = options.Get("friends");
+            if (friends.Load(viewer.friendsPath) == lobby::LocalFriends::LoadResult::Damaged) {
+                std::cerr << "room-viewer: " << viewer.friendsPath
+                          << " is damaged; it is kept aside when the store is saved\n";
+            }
+            viewer.friends = &friends;
+        }
         result = [&]() -> int {
             if (!init()) {
                 std::cerr << "room-viewer: the room module did not start\n";
@@ -622,6 +646,9 @@ int Run(const Options& options) {
             viewer.room->Move(0, 0, width, height);
             viewer.room->Show(1);
             viewer.room->SetRoomInfo(&entry);
+            if (viewer.friends) {
+                viewer.room->SetFriendStore(viewer.friends);
+            }
             WatchCommands(viewer);
             if (const auto quitAfter = Number(options.Get("quit-after"));
                 quitAfter && *quitAfter > 0) {

@@ -147,6 +147,9 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
+constexpr Rgb kFreeSeat{0xDC, 0xE3, 0xEC};
+const Rgb kAvatars[] = {{0x2F, 0x6F, 0xD6}, {0xD6, 0x33, 0x6C}, {0x9A, 0xA6, 0xB4}};
+
 class RoomViewerEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -296,6 +299,48 @@ class RoomViewerEndToEnd : public ::testing::Test {
         return seats;
     }
 
+    // Sits the own player, waits for company and opens the card of a player who holds a
+    // seat.
+    void OpenTheCardOfASeatedPlayer() {
+        ASSERT_TRUE(WaitForRoom()) << Output() << ReadFile(scratch_ / "viewer.out.err");
+        ASSERT_TRUE(WaitFor(
+            [&] { return Output().find("event kind=5 first=401") != std::string::npos; }, 20s));
+        std::this_thread::sleep_for(1500ms);
+        // Simulated players fill the own player's table first: sit, then wait for company.
+        auto before = Shot("before.png");
+        ASSERT_TRUE(before);
+        std::optional<platform::Point> own;
+        for (platform::Point seat : SeatCentres()) {
+            if (PixelAt(*before, seat) == kFreeSeat) {
+                own = seat;
+                break;
+            }
+        }
+        ASSERT_TRUE(own) << "no free seat in view";
+        ASSERT_TRUE(platform::test::ClickAt(*own));
+        ASSERT_TRUE(WaitFor(
+            [&] { return RoomLog().find("SEAT-ANSWER: result=0") != std::string::npos; }, 10s));
+        // A right click on a seat someone else holds opens that player's card.
+        std::size_t cards = 0;
+        for (int attempt = 0; attempt < 20 && cards == 0; ++attempt) {
+            std::this_thread::sleep_for(500ms);
+            auto shot = Shot("seats" + std::to_string(attempt) + ".png");
+            ASSERT_TRUE(shot);
+            for (platform::Point seat : SeatCentres()) {
+                const Rgb shown = PixelAt(*shot, seat);
+                if (seat == *own || std::find(std::begin(kAvatars), std::end(kAvatars), shown) ==
+                                        std::end(kAvatars)) {
+                    continue;
+                }
+                ASSERT_TRUE(platform::test::ClickAt(seat, 3));
+                WaitFor([&] { return RoomLog().find("CARD-MENU: ") != std::string::npos; }, 2s);
+                break;
+            }
+            cards = RoomLog().find("CARD-MENU: ") != std::string::npos ? 1 : 0;
+        }
+        ASSERT_EQ(cards, 1u) << "no seated player's card opened";
+    }
+
     fs::path scratch_;
     std::string room_;
     std::string roomPort_;
@@ -306,9 +351,6 @@ class RoomViewerEndToEnd : public ::testing::Test {
     std::unique_ptr<Child> platform_;
     std::unique_ptr<Child> viewer_;
 };
-
-constexpr Rgb kFreeSeat{0xDC, 0xE3, 0xEC};
-const Rgb kAvatars[] = {{0x2F, 0x6F, 0xD6}, {0xD6, 0x33, 0x6C}, {0x9A, 0xA6, 0xB4}};
 
 TEST_F(RoomViewerEndToEnd, SitSortChatAndCloseThroughRealInput) {
     StartViewer();
@@ -577,6 +619,14 @@ platform::Point PointIn(const std::string& log, const std::string& head, const s
     return {origin.x + x, origin.y + y};
 }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
 // The bank's lines of the room log, for failure messages.
 std::string BankLines(const std::string& log) {
     std::istringstream lines(log);
@@ -697,49 +747,119 @@ TEST_F(RoomViewerEndToEnd, DepositAndWithdrawWithTheVirtualKeyboard) {
 
 TEST_F(RoomViewerEndToEnd, ARoseFromThePlayerCardOfASeatedPlayer) {
     StartViewer();
-    ASSERT_TRUE(WaitForRoom()) << Output() << ReadFile(scratch_ / "viewer.out.err");
-    ASSERT_TRUE(
-        WaitFor([&] { return Output().find("event kind=5 first=401") != std::string::npos; }, 20s));
-    std::this_thread::sleep_for(1500ms);
-    // Simulated players fill the own player's table first: sit, then wait for company.
-    auto before = Shot("before.png");
-    ASSERT_TRUE(before);
-    std::optional<platform::Point> own;
-    for (platform::Point seat : SeatCentres()) {
-        if (PixelAt(*before, seat) == kFreeSeat) {
-            own = seat;
-            break;
-        }
+    OpenTheCardOfASeatedPlayer();
+    if (HasFatalFailure()) {
+        return;
     }
-    ASSERT_TRUE(own) << "no free seat in view";
-    ASSERT_TRUE(platform::test::ClickAt(*own));
-    ASSERT_TRUE(
-        WaitFor([&] { return RoomLog().find("SEAT-ANSWER: result=0") != std::string::npos; }, 10s));
-    // A right click on a seat someone else holds opens that player's card.
-    std::size_t cards = 0;
-    for (int attempt = 0; attempt < 20 && cards == 0; ++attempt) {
-        std::this_thread::sleep_for(500ms);
-        auto shot = Shot("seats" + std::to_string(attempt) + ".png");
-        ASSERT_TRUE(shot);
-        for (platform::Point seat : SeatCentres()) {
-            const Rgb shown = PixelAt(*shot, seat);
-            if (seat == *own ||
-                std::find(std::begin(kAvatars), std::end(kAvatars), shown) == std::end(kAvatars)) {
-                continue;
-            }
-            ASSERT_TRUE(platform::test::ClickAt(seat, 3));
-            WaitFor([&] { return RoomLog().find("CARD-MENU: ") != std::string::npos; }, 2s);
-            break;
-        }
-        cards = RoomLog().find("CARD-MENU: ") != std::string::npos ? 1 : 0;
-    }
-    ASSERT_EQ(cards, 1u) << "no seated player's card opened";
     ASSERT_TRUE(platform::test::ClickAt(PointIn(RoomLog(), "CARD-MENU: ", "item14", *origin_)));
     EXPECT_TRUE(
         WaitFor([&] { return RoomLog().find("成功使用道具:玫瑰") != std::string::npos; }, 10s))
         << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
     // The room (and so the receiver) is told of the gift.
     EXPECT_TRUE(WaitFor([&] { return RoomLog().find("玫瑰1朵!") != std::string::npos; }, 10s));
+}
+
+TEST_F(RoomViewerEndToEnd, SitAndGetReadyFromAClick) {
+    StartViewer();
+    ASSERT_TRUE(WaitForRoom()) << Output() << ReadFile(scratch_ / "viewer.out.err");
+    ASSERT_TRUE(
+        WaitFor([&] { return Output().find("event kind=5 first=401") != std::string::npos; }, 20s));
+    std::this_thread::sleep_for(1500ms);
+    auto before = Shot("before.png");
+    ASSERT_TRUE(before);
+    std::optional<platform::Point> free;
+    for (platform::Point seat : SeatCentres()) {
+        if (PixelAt(*before, seat) == kFreeSeat) {
+            free = seat;
+            break;
+        }
+    }
+    ASSERT_TRUE(free) << "no free seat in view";
+    // Standing, the player has no start button.
+    EXPECT_EQ(RoomLog().find("START-BUTTON: at="), std::string::npos);
+    ASSERT_TRUE(platform::test::ClickAt(*free));
+    // Seated, the button appears on the own table.
+    ASSERT_TRUE(
+        WaitFor([&] { return RoomLog().find("START-BUTTON: at=") != std::string::npos; }, 10s))
+        << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+    ASSERT_NE(RoomLog().find("OWN-STATE: state=1 "), std::string::npos);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(platform::test::ClickAt(PointIn(RoomLog(), "START-BUTTON: ", "at", *origin_)));
+    ASSERT_TRUE(WaitFor([&] { return RoomLog().find("START: sent") != std::string::npos; }, 10s))
+        << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+    // The server takes the command: the player is ready (or already playing, when the
+    // simulated players at the table were ready first) and the button stays hidden.
+    const auto readyAfterStart = [&] {
+        const std::string log = RoomLog();
+        const std::size_t sent = log.find("START: sent");
+        return log.find("SEAT-ANSWER: result=0", sent) != std::string::npos &&
+               (log.find("OWN-STATE: state=2 ", sent) != std::string::npos ||
+                log.find("OWN-STATE: state=4 ", sent) != std::string::npos);
+    };
+    EXPECT_TRUE(WaitFor(readyAfterStart, 10s))
+        << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+    const std::string log = RoomLog();
+    EXPECT_EQ(log.find("START-BUTTON: at=", log.find("START: sent")), std::string::npos);
+}
+
+TEST_F(RoomViewerEndToEnd, ARoseFromTheItemBarToThePlayerChosenInTheList) {
+    StartViewer();
+    ASSERT_TRUE(WaitForRoom()) << Output() << ReadFile(scratch_ / "viewer.out.err");
+    ASSERT_TRUE(
+        WaitFor([&] { return Output().find("event kind=5 first=401") != std::string::npos; }, 20s));
+    // The demo account's props reach the bar: five roses among them.
+    ASSERT_TRUE(WaitFor(
+        [&] { return RoomLog().find("ITEM-BAR: gold=500 charm=0") != std::string::npos; }, 10s))
+        << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+    ASSERT_NE(RoomLog().find(" count50=5"), std::string::npos);
+    std::this_thread::sleep_for(1000ms);
+    const platform::Point header = LayoutPoint("headers");
+    bool used = false;
+    // The own player may hold a row of the list too: a rose for oneself is refused with a
+    // notice, and the next row is chosen.
+    for (int row = 0; row < 4 && !used; ++row) {
+        const std::size_t selections = Count(RoomLog(), "SELECT: player=");
+        ASSERT_TRUE(platform::test::ClickAt({header.x, header.y + 18 * (row + 1)}));
+        ASSERT_TRUE(WaitFor([&] { return Count(RoomLog(), "SELECT: player=") > selections; }, 5s));
+        ASSERT_TRUE(platform::test::ClickAt(PointIn(RoomLog(), "ITEM-BAR: ", "prop50", *origin_)));
+        used =
+            WaitFor([&] { return RoomLog().find("成功使用道具:玫瑰") != std::string::npos; }, 3s);
+    }
+    ASSERT_TRUE(used) << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+    // The bar follows the new count, and the room is told of the gift.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::string log = RoomLog();
+            return log.find(" count50=4", log.find("成功使用道具:玫瑰")) != std::string::npos;
+        },
+        10s))
+        << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+    EXPECT_TRUE(WaitFor([&] { return RoomLog().find("玫瑰1朵!") != std::string::npos; }, 10s));
+}
+
+TEST_F(RoomViewerEndToEnd, AFriendFromThePlayerCardIsMarkedInTheListAndKeptInLocalFriends) {
+    const fs::path store = scratch_ / "LocalFriends.xml";
+    StartViewer("401", {"--friends", store.string()});
+    OpenTheCardOfASeatedPlayer();
+    if (HasFatalFailure()) {
+        return;
+    }
+    const std::string card = RoomLog().substr(RoomLog().rfind("CARD-MENU: "));
+    ASSERT_NE(card.find(" item16="), std::string::npos) << card;
+    ASSERT_TRUE(platform::test::ClickAt(PointIn(RoomLog(), "CARD-MENU: ", "item16", *origin_)));
+    // The list draws the friend's mark, and the store has the friend.
+    ASSERT_TRUE(WaitFor([&] { return RoomLog().find(" mark=1\n") != std::string::npos; }, 10s))
+        << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+    const std::string log = RoomLog();
+    const std::size_t markLine = log.rfind("PLAYER-MARK: ", log.find(" mark=1\n"));
+    const std::size_t keyAt = log.find(" key=", markLine) + 5;
+    const std::string key = log.substr(keyAt, log.find(' ', keyAt) - keyAt);
+    ASSERT_FALSE(key.empty());
+    viewer_->Say("quit");
+    ASSERT_TRUE(WaitFor([&] { return Output().find("closed\n") != std::string::npos; }, 10s));
+    EXPECT_NE(Output().find("friends saved 1\n"), std::string::npos) << Output();
+    const std::string saved = ReadFile(store);
+    EXPECT_NE(saved.find("\"" + key + "\""), std::string::npos) << saved;
 }
 
 } // namespace
