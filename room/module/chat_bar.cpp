@@ -109,6 +109,14 @@ engine::ElementPoint ChatBar::EditCentre() const {
     return {edit_->AbsoluteX() + edit_->Width() / 2, edit_->AbsoluteY() + edit_->Height() / 2};
 }
 
+engine::ElementPoint ChatBar::SpeakerCentre() const {
+    if (!speaker_) {
+        return {};
+    }
+    return {speaker_->AbsoluteX() + speaker_->Width() / 2,
+            speaker_->AbsoluteY() + speaker_->Height() / 2};
+}
+
 engine::ElementPoint ChatBar::SendCentre() const {
     if (!send_) {
         return {};

@@ -32,6 +32,7 @@ class ChatBar : public engine::SlicedPanel {
     bool ShiftDown() const { return shiftDown_; }
     engine::ElementPoint EditCentre() const;
     engine::ElementPoint SendCentre() const;
+    engine::ElementPoint SpeakerCentre() const;
 
     bool OnCreate(int width, int height, const engine::CreationRecord& record) override;
     void OnSize(int width, int height) override;

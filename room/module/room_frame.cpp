@@ -214,7 +214,8 @@ void RoomFrame::LogLayout() {
                        " exit=" + at(toolBar_->ButtonCentre(kToolExit)) +
                        " help=" + at(toolBar_->ButtonCentre(kToolHelp)) +
                        " chat-edit=" + at(column_->Bar()->EditCentre()) +
-                       " chat-send=" + at(column_->Bar()->SendCentre()) + " headers=";
+                       " chat-send=" + at(column_->Bar()->SendCentre()) +
+                       " speaker=" + at(column_->Bar()->SpeakerCentre()) + " headers=";
     const int count = static_cast<int>(column_->List()->Columns().columns.size());
     for (int i = 0; i < count; ++i) {
         const auto centre = column_->List()->HeaderCentre(i);
@@ -1221,8 +1222,19 @@ void FrameActionsPort::FindUserTip(std::string_view utf8) {
 }
 
 void FrameActionsPort::ShowSpeakerPanel(std::string_view utf8) {
-    if (frame_.speaker_) {
-        frame_.speaker_->ShowText(platform::Utf8ToGbk(utf8), frame_.tableArea_);
+    dialogs::SpeakerPanel* panel = frame_.speaker_;
+    if (!panel) {
+        return;
+    }
+    panel->ShowText(platform::Utf8ToGbk(utf8), frame_.tableArea_);
+    if (frame_.log_ && frame_.log_->Enabled() && panel->IsVisible()) {
+        // What the panel says and where its targets are (window coordinates), for tools.
+        auto at = [](const engine::Element* e) {
+            return std::to_string(e->AbsoluteX() + e->Width() / 2) + "," +
+                   std::to_string(e->AbsoluteY() + e->Height() / 2);
+        };
+        frame_.log_->Line("SPEAKER-PANEL: box=" + at(panel->Box()) +
+                          " send=" + at(panel->SendButton()) + " text=" + std::string(utf8));
     }
 }
 

@@ -57,6 +57,8 @@ void ItemBarElement::Build() {
     info->Create("道具信息", 120, 26, this);
     info->SetAutoSize(false);
     info->SetSize(120, 26);
+    // Dark on the bar's light background; the bar gives the line no colour of its own.
+    info->SetTextColor(0xFF1F2328);
     info->SetTakesInput(false);
     info_ = AddChild(std::move(info), 8, 55);
     Refresh(nullptr);

@@ -619,6 +619,12 @@ platform::Point PointIn(const std::string& log, const std::string& head, const s
     return {origin.x + x, origin.y + y};
 }
 
+// A line of the log that starts with `head` and was written to its end.
+bool HasWholeLine(const std::string& log, const std::string& head) {
+    const std::size_t at = log.find(head);
+    return at != std::string::npos && log.find('\n', at) != std::string::npos;
+}
+
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
@@ -779,8 +785,7 @@ TEST_F(RoomViewerEndToEnd, SitAndGetReadyFromAClick) {
     EXPECT_EQ(RoomLog().find("START-BUTTON: at="), std::string::npos);
     ASSERT_TRUE(platform::test::ClickAt(*free));
     // Seated, the button appears on the own table.
-    ASSERT_TRUE(
-        WaitFor([&] { return RoomLog().find("START-BUTTON: at=") != std::string::npos; }, 10s))
+    ASSERT_TRUE(WaitFor([&] { return HasWholeLine(RoomLog(), "START-BUTTON: at="); }, 10s))
         << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
     ASSERT_NE(RoomLog().find("OWN-STATE: state=1 "), std::string::npos);
     std::this_thread::sleep_for(300ms);
@@ -809,9 +814,13 @@ TEST_F(RoomViewerEndToEnd, ARoseFromTheItemBarToThePlayerChosenInTheList) {
         WaitFor([&] { return Output().find("event kind=5 first=401") != std::string::npos; }, 20s));
     // The demo account's props reach the bar: five roses among them.
     ASSERT_TRUE(WaitFor(
-        [&] { return RoomLog().find("ITEM-BAR: gold=500 charm=0") != std::string::npos; }, 10s))
+        [&] {
+            const std::string log = RoomLog();
+            const std::size_t bar = log.find("ITEM-BAR: gold=500 charm=0");
+            return bar != std::string::npos && log.find(" count50=5", bar) != std::string::npos;
+        },
+        10s))
         << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
-    ASSERT_NE(RoomLog().find(" count50=5"), std::string::npos);
     std::this_thread::sleep_for(1000ms);
     const platform::Point header = LayoutPoint("headers");
     bool used = false;
@@ -860,6 +869,31 @@ TEST_F(RoomViewerEndToEnd, AFriendFromThePlayerCardIsMarkedInTheListAndKeptInLoc
     EXPECT_NE(Output().find("friends saved 1\n"), std::string::npos) << Output();
     const std::string saved = ReadFile(store);
     EXPECT_NE(saved.find("\"" + key + "\""), std::string::npos) << saved;
+}
+
+TEST_F(RoomViewerEndToEnd, ASpeakerMessageFromTheChatBar) {
+    StartViewer();
+    ASSERT_TRUE(WaitForRoom()) << Output() << ReadFile(scratch_ / "viewer.out.err");
+    ASSERT_TRUE(WaitFor([&] { return RoomLog().find(" count301=3") != std::string::npos; }, 20s))
+        << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+    ASSERT_TRUE(platform::test::ClickAt(LayoutPoint("speaker")));
+    ASSERT_TRUE(WaitFor([&] { return HasWholeLine(RoomLog(), "SPEAKER-PANEL: "); }, 10s))
+        << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+    EXPECT_NE(RoomLog().find("text=你目前还剩下3个小喇叭。"), std::string::npos);
+    ASSERT_TRUE(platform::test::ClickAt(PointIn(RoomLog(), "SPEAKER-PANEL: ", "box", *origin_)));
+    ASSERT_TRUE(platform::test::Xdotool({"type", "--delay", "30", "hello room"}));
+    ASSERT_TRUE(platform::test::ClickAt(PointIn(RoomLog(), "SPEAKER-PANEL: ", "send", *origin_)));
+    // The prop is used, the bar counts one less and the room hears the message.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::string log = RoomLog();
+            const std::size_t used = log.find("成功使用道具:");
+            return used != std::string::npos && log.find(" count301=2", used) != std::string::npos;
+        },
+        10s))
+        << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+    EXPECT_TRUE(WaitFor([&] { return RoomLog().find(": hello room") != std::string::npos; }, 10s))
+        << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
 }
 
 } // namespace
