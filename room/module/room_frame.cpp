@@ -13,6 +13,7 @@
 #include "platform/window/dialogs.h"
 #include "room/bank/bank_window.h"
 #include "room/bank/link_bank_sender.h"
+#include "room/dialogs/find_seat_panel.h"
 #include "room/dialogs/find_user_panel.h"
 #include "room/dialogs/room_menus.h"
 #include "room/dialogs/speaker_panel.h"
@@ -213,6 +214,7 @@ void RoomFrame::LogLayout() {
                        " tables=" + at({tableView_->AbsoluteX(), tableView_->AbsoluteY()}) +
                        " exit=" + at(toolBar_->ButtonCentre(kToolExit)) +
                        " help=" + at(toolBar_->ButtonCentre(kToolHelp)) +
+                       " join=" + at(toolBar_->ButtonCentre(kToolJoin)) +
                        " chat-edit=" + at(column_->Bar()->EditCentre()) +
                        " chat-send=" + at(column_->Bar()->SendCentre()) +
                        " speaker=" + at(column_->Bar()->SpeakerCentre()) + " headers=";
@@ -578,6 +580,12 @@ std::intptr_t RoomFrame::OnNotify(engine::Element* sender, int code, std::uintpt
             actions_->SpeakerSend(speaker_->SentText());
         }
         return 0;
+    case dialogs::kNotifyFindNext:
+    case dialogs::kNotifyFindSit:
+        if (sender == findSeat_ && findSeat_) {
+            FindSeat(code == dialogs::kNotifyFindSit, static_cast<int>(wparam));
+        }
+        return 0;
     case dialogs::kNotifyFindUser:
         if (actions_ && findUser_ && sender == findUser_) {
             actions_->FindUser(findUser_->FoundText());
@@ -599,7 +607,7 @@ void RoomFrame::OnToolCommand(int command) {
         }
         break;
     case kToolJoin:
-        JoinFreeSeat();
+        OpenFindSeat();
         break;
     case kToolOwnTable:
         if (actions_) {
@@ -682,21 +690,52 @@ void RoomFrame::FollowOwnState() {
     }
 }
 
-void RoomFrame::JoinFreeSeat() {
+void RoomFrame::OpenFindSeat() {
+    if (!findSeat_) {
+        return;
+    }
+    foundTable_ = 0;
+    findSeat_->MoveTo(100, 100);
+    findSeat_->Show(true);
+    findSeat_->BringToFront();
+    if (log_ && log_->Enabled()) {
+        // Where the panel's buttons are (window coordinates), for support and tools.
+        auto at = [](const engine::Element* e) {
+            return std::to_string(e->AbsoluteX() + e->Width() / 2) + "," +
+                   std::to_string(e->AbsoluteY() + e->Height() / 2);
+        };
+        log_->Line("FIND-SEAT-PANEL: find=" + at(findSeat_->FindButton()) + " join=" +
+                   at(findSeat_->JoinButton()) + " any-table=" + at(findSeat_->Option(3)));
+    }
+}
+
+void RoomFrame::FindSeat(bool sit, int wanted) {
     if (!link_) {
         return;
     }
-    const window::SeatPick pick = link_->WithModel([](const RoomModel& model) {
-        const PlayerEntry* own = model.Own();
-        const std::uint16_t from = own && own->record.table != kNoTable ? own->record.table + 1 : 1;
-        return window::FindFreeSeat(model, from, 0);
-    });
+    // The search goes on after the last result; 0 and kNoTable both start at table 1.
+    const std::uint16_t start = foundTable_ == kNoTable || foundTable_ == 0
+                                    ? 1
+                                    : static_cast<std::uint16_t>(foundTable_ + 1);
+    const window::SeatPick pick = link_->WithModel(
+        [&](const RoomModel& model) { return window::FindFreeSeat(model, start, wanted); });
+    if (log_ && log_->Enabled()) {
+        log_->Line("FIND-SEAT: wanted=" + std::to_string(wanted) +
+                   (pick.found() ? " table=" + std::to_string(pick.table) +
+                                       " seat=" + std::to_string(pick.seat)
+                                 : std::string(" none")));
+    }
     if (!pick.found()) {
-        Tip("没有找到合适的位置！");
+        if (findSeat_) {
+            findSeat_->ShowTip(Gbk("未找到符合条件的位置。"));
+        }
         return;
     }
+    foundTable_ = pick.table;
     Locate(pick.table, pick.seat);
-    link_->SeatAction(pick.table, pick.seat);
+    if (sit && actions_) {
+        actions_->PickSeat(pick.table, pick.seat);
+    }
 }
 
 void RoomFrame::OnChatText(const std::string& gbk) {
@@ -978,6 +1017,12 @@ void RoomFrame::BuildBank() {
     if (speaker->CreateFromAnimation("SpeakPanel", "Common.Peltic", 0, 9, 400, 170, this)) {
         speaker_ = AddChild(std::move(speaker), 0, 0);
         speaker_->Build();
+    }
+    auto seats = std::make_unique<dialogs::FindSeatPanel>();
+    if (seats->CreateFromAnimation("uiFindSeat", "Common.Peltic", 0, 9, 260, 180, this)) {
+        findSeat_ = AddChild(std::move(seats), 100, 100);
+        findSeat_->Build();
+        findSeat_->Show(false); // until the join button opens it
     }
     auto find = std::make_unique<dialogs::FindUserPanel>();
     if (find->CreateFromAnimation("uiFindUser", "Common.Peltic", 0, 9, 260, 110, this)) {

@@ -40,6 +40,7 @@ namespace room::dialogs {
 class PopupMenu;
 class TablePasswordBox;
 class SpeakerPanel;
+class FindSeatPanel;
 class FindUserPanel;
 } // namespace room::dialogs
 
@@ -111,7 +112,8 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     // Friend and blocked marks of the players not looked up yet (all with `again`).
     void RefreshFriendMarks(bool again);
     void LocatePlayer(PlayerKey key);
-    void JoinFreeSeat();
+    void OpenFindSeat();
+    void FindSeat(bool sit, int wanted);
     void ShowRoomMenu();
     void RunConsoleCommand();
     void Progress(const ProgressEvent& progress);
@@ -172,6 +174,9 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     dialogs::PopupMenu* card_ = nullptr;
     dialogs::SpeakerPanel* speaker_ = nullptr;
     dialogs::FindUserPanel* findUser_ = nullptr;
+    dialogs::FindSeatPanel* findSeat_ = nullptr;
+    // The table of the last find-seat result (kNoTable: none yet).
+    std::uint16_t foundTable_ = kNoTable;
     PlayerKey cardPlayer_ = 0;
     // The own player's state as last shown, and whether a start command awaits its answer.
     std::int16_t ownState_ = -1;

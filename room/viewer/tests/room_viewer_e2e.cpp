@@ -896,4 +896,37 @@ TEST_F(RoomViewerEndToEnd, ASpeakerMessageFromTheChatBar) {
         << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
 }
 
+TEST_F(RoomViewerEndToEnd, TheJoinPanelFindsASeatAndSitsThere) {
+    StartViewer();
+    ASSERT_TRUE(WaitForRoom()) << Output() << ReadFile(scratch_ / "viewer.out.err");
+    ASSERT_TRUE(
+        WaitFor([&] { return Output().find("event kind=5 first=401") != std::string::npos; }, 20s));
+    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(platform::test::ClickAt(LayoutPoint("join")));
+    ASSERT_TRUE(WaitFor([&] { return HasWholeLine(RoomLog(), "FIND-SEAT-PANEL: "); }, 10s))
+        << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+    // The fourth choice takes an empty table, or else any table with a free seat: the demo
+    // room always has one. The player sits on the seat found.
+    ASSERT_TRUE(
+        platform::test::ClickAt(PointIn(RoomLog(), "FIND-SEAT-PANEL: ", "any-table", *origin_)));
+    ASSERT_TRUE(platform::test::ClickAt(PointIn(RoomLog(), "FIND-SEAT-PANEL: ", "join", *origin_)));
+    ASSERT_TRUE(WaitFor([&] { return HasWholeLine(RoomLog(), "FIND-SEAT: wanted=0 "); }, 10s))
+        << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+    const std::string log = RoomLog();
+    const std::size_t found = log.find("FIND-SEAT: wanted=0 ");
+    int wanted = -1, table = 0, seat = -1;
+    ASSERT_EQ(std::sscanf(log.c_str() + found, "FIND-SEAT: wanted=%d table=%d seat=%d", &wanted,
+                          &table, &seat),
+              3)
+        << log.substr(found, 200);
+    ASSERT_GT(table, 0);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return RoomLog().find("OWN-STATE: state=1 table=" + std::to_string(table) + "\n") !=
+                   std::string::npos;
+        },
+        10s))
+        << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+}
+
 } // namespace
