@@ -254,10 +254,16 @@ class ActionsOnThePlatform : public ::testing::Test {
                 } else if (auto* counts = std::get_if<PlayerPropCountsEvent>(&e)) {
                     props_.ApplyPlayerPropCounts(counts->counts);
                 } else if (auto* answer = std::get_if<BankAnswerEvent>(&e)) {
-                    bankInfo_ = bankInfo_ || answer->messageId == kBankInfoAnswer;
-                    bankViews_.push_back(bank_->OnAnswer(answer->messageId, answer->result,
-                                                         answer->wallet, answer->bank,
-                                                         answer->noPassword));
+                    const bool info = answer->messageId == kBankInfoAnswer;
+                    bankInfo_ = bankInfo_ || info;
+                    bank::BankView view =
+                        bank_->OnAnswer(answer->messageId, answer->result, answer->wallet,
+                                        answer->bank, answer->noPassword);
+                    // The room may ask for the bank's state more than once while it opens;
+                    // the tests read the answers to their own requests.
+                    if (!info) {
+                        bankViews_.push_back(std::move(view));
+                    }
                 } else if (auto* line = std::get_if<LineEvent>(&e)) {
                     lines_.push_back(line->line.text);
                 } else if (auto* box = std::get_if<NoticeBoxEvent>(&e)) {
@@ -272,6 +278,15 @@ class ActionsOnThePlatform : public ::testing::Test {
         return link_->WithModel([](const RoomModel& m) {
             return m.Own() ? std::optional(m.Own()->record) : std::nullopt;
         });
+    }
+    // The message of the first bank answer since the views were last cleared that has one.
+    std::optional<std::string> SpokenBankAnswer() const {
+        for (const bank::BankView& view : bankViews_) {
+            if (view.message) {
+                return view.message;
+            }
+        }
+        return std::nullopt;
     }
     bool SawLine(const std::string& part) {
         for (const std::string& l : lines_) {
@@ -362,7 +377,8 @@ TEST_F(ActionsOnThePlatform, AnInvitedSimulatedPlayerJoinsTheTable) {
             return p && p->record.table == table;
         });
     }));
-    EXPECT_TRUE(SawLine("你邀请了"));
+    // The server's word on the invitation may come after the guest has sat down.
+    EXPECT_TRUE(Until(15, [&] { return SawLine("你邀请了"); }));
 }
 
 TEST_F(ActionsOnThePlatform, ARoseToASimulatedPlayerIsShownToTheRoom) {
@@ -395,15 +411,15 @@ TEST_F(ActionsOnThePlatform, DepositAndWithdrawThroughTheBank) {
     bank_->DismissMessage();
     bankViews_.clear();
     EXPECT_EQ(bank_->Deposit({"100"}), bank::BankView{});
-    ASSERT_TRUE(Until(15, [&] { return !bankViews_.empty(); }));
-    EXPECT_EQ(bankViews_.back().message, std::optional<std::string>("您已从钱包成功存入100两银子"));
+    ASSERT_TRUE(Until(15, [&] { return SpokenBankAnswer().has_value(); }));
+    EXPECT_EQ(SpokenBankAnswer(), std::optional<std::string>("您已从钱包成功存入100两银子"));
     EXPECT_EQ(bank_->balances().wallet, wallet - 100);
     EXPECT_EQ(bank_->balances().bank, inBank + 100);
     bank_->DismissMessage();
     bankViews_.clear();
     EXPECT_EQ(bank_->Fetch({"50", ""}), bank::BankView{});
-    ASSERT_TRUE(Until(15, [&] { return !bankViews_.empty(); }));
-    EXPECT_EQ(bankViews_.back().message, std::optional<std::string>("您已从银行成功取出50两银子"));
+    ASSERT_TRUE(Until(15, [&] { return SpokenBankAnswer().has_value(); }));
+    EXPECT_EQ(SpokenBankAnswer(), std::optional<std::string>("您已从银行成功取出50两银子"));
     EXPECT_EQ(bank_->balances().wallet, wallet - 50);
 }
 
