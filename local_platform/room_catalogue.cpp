@@ -51,9 +51,9 @@ void ApplySimulation(const DataFile& file, const std::string& section, RoomSimul
 
 } // namespace
 
-std::vector<RoomSpec> ParseCatalogueRooms(const std::string& xml) {
+std::vector<RoomPlan> ParseCatalogueRooms(const std::string& xml) {
     static const std::regex element("<(game|room)\\b([^>]*)>");
-    std::vector<RoomSpec> rooms;
+    std::vector<RoomPlan> rooms;
     std::map<std::string, std::string> game;
     for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element);
          it != std::sregex_iterator(); ++it) {
@@ -65,48 +65,48 @@ std::vector<RoomSpec> ParseCatalogueRooms(const std::string& xml) {
         const std::string module = game.count("comroom") ? game["comroom"] : "";
         if (module != "Zarnet" && module != "ZarnetOne")
             continue; // directly started games have no room server
-        RoomSpec spec;
-        spec.id = static_cast<int32_t>(Number(values, "id", 0));
-        spec.name = values["caption"];
-        spec.gameName = game["caption"];
-        spec.keyword = game["keyword"];
-        spec.port = static_cast<uint16_t>(Number(values, "port", 0));
-        spec.tables = static_cast<uint16_t>(Number(values, "tablecnt", 0));
-        spec.seats = static_cast<uint16_t>(Number(values, "tablechaircnt", 0));
-        spec.kind = static_cast<uint16_t>(Number(values, "type", 0));
-        if (spec.id != 0 && spec.port != 0)
-            rooms.push_back(spec);
+        RoomPlan plan;
+        plan.id = static_cast<int32_t>(Number(values, "id", 0));
+        plan.name = values["caption"];
+        plan.gameName = game["caption"];
+        plan.keyword = game["keyword"];
+        plan.port = static_cast<uint16_t>(Number(values, "port", 0));
+        plan.tables = static_cast<uint16_t>(Number(values, "tablecnt", 0));
+        plan.seats = static_cast<uint16_t>(Number(values, "tablechaircnt", 0));
+        plan.kind = static_cast<uint16_t>(Number(values, "type", 0));
+        if (plan.id != 0 && plan.port != 0)
+            rooms.push_back(plan);
     }
     return rooms;
 }
 
-std::vector<RoomSpec> LoadRoomSpecs(const std::string& dataFolder, std::string* error) {
+std::vector<RoomPlan> LoadRoomSpecs(const std::string& dataFolder, std::string* error) {
     auto xml = platform::ReadWholeFile(dataFolder + "/catalogue/vimbry.xml");
     if (!xml) {
         if (error)
             *error = "no catalogue/vimbry.xml in " + dataFolder;
         return {};
     }
-    std::vector<RoomSpec> rooms = ParseCatalogueRooms(*xml);
+    std::vector<RoomPlan> rooms = ParseCatalogueRooms(*xml);
     DataFile settings = DataFile::Load(dataFolder + "/rooms.ini").value_or(DataFile());
     RoomSimulation defaults;
     ApplySimulation(settings, "SIMULATION", defaults);
     for (const auto& section : settings.sections()) {
         if (section.name.rfind("EXTRA.", 0) != 0)
             continue;
-        RoomSpec spec;
-        spec.id = static_cast<int32_t>(ParseNumber(section.name.substr(6)).value_or(0));
-        spec.name = settings.Get(section.name, "NAME", "room");
-        spec.gameName = settings.Get(section.name, "GAME", "game");
-        spec.keyword = settings.Get(section.name, "KEYWORD", "game");
-        spec.port = static_cast<uint16_t>(settings.GetNumber(section.name, "PORT", 0));
-        spec.tables = static_cast<uint16_t>(settings.GetNumber(section.name, "TABLES", 10));
-        spec.seats = static_cast<uint16_t>(settings.GetNumber(section.name, "SEATS", 4));
-        spec.kind = static_cast<uint16_t>(settings.GetNumber(section.name, "TYPE", 0));
-        if (spec.id != 0 && spec.port != 0)
-            rooms.push_back(spec);
+        RoomPlan plan;
+        plan.id = static_cast<int32_t>(ParseNumber(section.name.substr(6)).value_or(0));
+        plan.name = settings.Get(section.name, "NAME", "room");
+        plan.gameName = settings.Get(section.name, "GAME", "game");
+        plan.keyword = settings.Get(section.name, "KEYWORD", "game");
+        plan.port = static_cast<uint16_t>(settings.GetNumber(section.name, "PORT", 0));
+        plan.tables = static_cast<uint16_t>(settings.GetNumber(section.name, "TABLES", 10));
+        plan.seats = static_cast<uint16_t>(settings.GetNumber(section.name, "SEATS", 4));
+        plan.kind = static_cast<uint16_t>(settings.GetNumber(section.name, "TYPE", 0));
+        if (plan.id != 0 && plan.port != 0)
+            rooms.push_back(plan);
     }
-    for (RoomSpec& room : rooms) {
+    for (RoomPlan& room : rooms) {
         room.simulation = defaults;
         ApplySimulation(settings, "ROOM." + std::to_string(room.id), room.simulation);
         ApplySimulation(settings, "EXTRA." + std::to_string(room.id), room.simulation);

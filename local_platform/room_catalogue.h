@@ -24,7 +24,7 @@ struct RoomSimulation {
 };
 
 // One room the room servers serve (texts UTF-8).
-struct RoomSpec {
+struct RoomPlan {
     int32_t id = 0;
     std::string name;
     std::string gameName;
@@ -39,9 +39,9 @@ struct RoomSpec {
 
 // The rooms of the catalogue (those of the room module games) plus the extra rooms of
 // "rooms.ini", each with its simulation settings.
-std::vector<RoomSpec> LoadRoomSpecs(const std::string& dataFolder, std::string* error);
+std::vector<RoomPlan> LoadRoomSpecs(const std::string& dataFolder, std::string* error);
 
 // Parses the catalogue's <game> and <room> elements (UTF-8 XML).
-std::vector<RoomSpec> ParseCatalogueRooms(const std::string& xml);
+std::vector<RoomPlan> ParseCatalogueRooms(const std::string& xml);
 
 } // namespace local_platform

@@ -253,13 +253,13 @@ bool RoomServers::Open(std::string* error) {
         }
         keys_ = *parsed;
     }
-    std::vector<RoomSpec> rooms = LoadRoomSpecs(data, error);
+    std::vector<RoomPlan> rooms = LoadRoomSpecs(data, error);
     if (rooms.empty())
         return false;
     loop_ = std::make_unique<Loop>(*this);
     std::map<int, Loop::Port*> byPort;
     std::set<int> unavailable;
-    for (RoomSpec& room : rooms) {
+    for (RoomPlan& room : rooms) {
         const int wanted = options_.port >= 0 ? options_.port : room.port;
         if (unavailable.count(wanted))
             continue;

@@ -160,20 +160,20 @@ void RoomSession::SendRoomList() {
     const auto count = static_cast<uint16_t>(context_.worlds->size());
     Send(kBatch, Batch(0, kRoomInfo, count));
     for (const auto& [id, world] : *context_.worlds) {
-        const RoomSpec& spec = world->spec();
+        const RoomPlan& plan = world->plan();
         PayloadWriter out;
         out.U8(0);
         out.U16(0);
         out.U16(0);
         out.U16(0);
-        out.I32(spec.id);
-        out.Text(Gbk(spec.name));
-        out.U16(spec.kind);
+        out.I32(plan.id);
+        out.Text(Gbk(plan.name));
+        out.U16(plan.kind);
         out.U8(0);
-        out.U8(spec.bankFlag);
+        out.U8(plan.bankFlag);
         out.U8(0);
-        out.U16(spec.tables);
-        out.U16(spec.seats);
+        out.U16(plan.tables);
+        out.U16(plan.seats);
         out.U16(0);
         out.U16(0);
         for (int i = 0; i < 6; ++i)

@@ -34,16 +34,16 @@ const char* const kSimulatedLines[] = {
 
 } // namespace
 
-RoomWorld::RoomWorld(RoomSpec spec, int32_t area, std::map<int32_t, Purse>& purses, Log log)
-    : spec_(std::move(spec)), area_(area), purses_(purses), log_(std::move(log)),
-      random_(spec_.simulation.seed + static_cast<uint32_t>(spec_.id)) {
-    tables_.resize(spec_.tables);
+RoomWorld::RoomWorld(RoomPlan plan, int32_t area, std::map<int32_t, Purse>& purses, Log log)
+    : plan_(std::move(plan)), area_(area), purses_(purses), log_(std::move(log)),
+      random_(plan_.simulation.seed + static_cast<uint32_t>(plan_.id)) {
+    tables_.resize(plan_.tables);
     for (Table& table : tables_)
-        table.seats.assign(spec_.seats, 0);
-    for (int i = 0; i < spec_.simulation.population; ++i)
+        table.seats.assign(plan_.seats, 0);
+    for (int i = 0; i < plan_.simulation.population; ++i)
         AddSimulated();
     // The room starts with some of its tables already in use.
-    SimulateSits(spec_.simulation.population / 2);
+    SimulateSits(plan_.simulation.population / 2);
 }
 
 uint64_t RoomWorld::Key(int32_t area, int32_t id) {
@@ -128,7 +128,7 @@ void RoomWorld::Join(RoomPeer& peer, const PlayerFields& fields) {
     for (uint64_t each : order_)
         peer.Send(kPlayerInfo, PlayerInfo(players_.at(each).fields));
     peer.Send(kBatch, Batch(1, kPlayerInfo, count));
-    log_("room " + std::to_string(spec_.id) + ": player " + std::to_string(fields.id) +
+    log_("room " + std::to_string(plan_.id) + ": player " + std::to_string(fields.id) +
          " entered, " + std::to_string(players_.size()) + " present");
 }
 
@@ -137,7 +137,7 @@ void RoomWorld::RemovePlayer(uint64_t key) {
     if (!player)
         return;
     PlayerFields& f = player->fields;
-    if (f.table != kNoTable && f.table <= tables_.size() && f.seat < spec_.seats) {
+    if (f.table != kNoTable && f.table <= tables_.size() && f.seat < plan_.seats) {
         Table& table = tables_[f.table - 1];
         if (table.seats[f.seat] == key)
             table.seats[f.seat] = 0;
@@ -155,7 +155,7 @@ void RoomWorld::Leave(RoomPeer& peer) {
     if (Player* player = FindPeer(peer)) {
         const int32_t id = player->fields.id;
         RemovePlayer(Key(player->fields.area, id));
-        log_("room " + std::to_string(spec_.id) + ": player " + std::to_string(id) + " left");
+        log_("room " + std::to_string(plan_.id) + ": player " + std::to_string(id) + " left");
     }
     if (table && table->gomoku) {
         // Leaving the room in the middle of a game gives it up; the one who left is no
@@ -169,13 +169,13 @@ void RoomWorld::SetState(Player& player, int16_t state, uint16_t table, uint8_t 
     PlayerFields& f = player.fields;
     const uint64_t key = Key(f.area, f.id);
     const uint16_t oldTable = f.table;
-    if (f.table != kNoTable && f.table <= tables_.size() && f.seat < spec_.seats &&
+    if (f.table != kNoTable && f.table <= tables_.size() && f.seat < plan_.seats &&
         tables_[f.table - 1].seats[f.seat] == key)
         tables_[f.table - 1].seats[f.seat] = 0;
     f.state = state;
     f.table = table;
     f.seat = seat;
-    if (table != kNoTable && table <= tables_.size() && seat < spec_.seats)
+    if (table != kNoTable && table <= tables_.size() && seat < plan_.seats)
         tables_[table - 1].seats[seat] = key;
     Broadcast(kPlayerState, PlayerState(f));
     if (oldTable != kNoTable && oldTable != table)
@@ -209,7 +209,7 @@ void RoomWorld::MaybeStartGame(uint16_t number) {
             return;
     }
     table.state = kPlaying;
-    table.gameEnds = lastTick_ + static_cast<uint64_t>(spec_.simulation.gameSeconds) * 1000;
+    table.gameEnds = lastTick_ + static_cast<uint64_t>(plan_.simulation.gameSeconds) * 1000;
     for (uint64_t key : table.seats) {
         Player& player = *Find(key);
         SetState(player, kGaming, player.fields.table, player.fields.seat);
@@ -223,7 +223,7 @@ void RoomWorld::MaybeStartGame(uint16_t number) {
 }
 
 bool RoomWorld::IsGomoku() const {
-    return spec_.keyword == "wuziqi" && spec_.seats == 2;
+    return plan_.keyword == "wuziqi" && plan_.seats == 2;
 }
 
 // A real player got ready at a Gomoku table: a simulated player takes the other seat, if
@@ -272,14 +272,14 @@ void RoomWorld::StartGomoku(uint16_t number) {
                 player->peer->Send(id, payload);
         },
         static_cast<uint32_t>(random_()));
-    log_("room " + std::to_string(spec_.id) + ": Gomoku at table " + std::to_string(number) +
+    log_("room " + std::to_string(plan_.id) + ": Gomoku at table " + std::to_string(number) +
          " waits for its game clients");
 }
 
 RoomWorld::Table* RoomWorld::TableOf(RoomPeer& peer, int* seat) {
     Player* player = FindPeer(peer);
     if (!player || player->fields.table == kNoTable || player->fields.table > tables_.size() ||
-        player->fields.seat >= spec_.seats) {
+        player->fields.seat >= plan_.seats) {
         return nullptr;
     }
     *seat = player->fields.seat;
@@ -299,7 +299,7 @@ bool RoomWorld::GameMessage(RoomPeer& peer, uint16_t id, const std::string& payl
         table->clientReady[seat] = true;
         if (std::all_of(table->clientReady.begin(), table->clientReady.end(),
                         [](bool ready) { return ready; })) {
-            log_("room " + std::to_string(spec_.id) + ": Gomoku at table " +
+            log_("room " + std::to_string(plan_.id) + ": Gomoku at table " +
                  std::to_string(number) + " begins");
             table->gomoku->Start(lastTick_);
         }
@@ -350,7 +350,7 @@ void RoomWorld::EndGomoku(uint16_t number) {
             player->peer->Send(kGameEnd, Notice(Gbk("系统提示"), text, 5, 0, 2));
     }
     Broadcast(kTableState, room_wire::TableState(number, kWaiting));
-    log_("room " + std::to_string(spec_.id) + ": Gomoku at table " + std::to_string(number) +
+    log_("room " + std::to_string(plan_.id) + ": Gomoku at table " + std::to_string(number) +
          " ended");
 }
 
@@ -392,7 +392,7 @@ void RoomWorld::SeatAction(RoomPeer& peer, uint8_t action, uint16_t tableNumber,
     if (!player)
         return;
     PlayerFields& f = player->fields;
-    const bool validSeat = tableNumber >= 1 && tableNumber <= tables_.size() && seat < spec_.seats;
+    const bool validSeat = tableNumber >= 1 && tableNumber <= tables_.size() && seat < plan_.seats;
     if (f.state == kGaming) {
         peer.Send(kSeatAnswer, SeatAnswer(1, "游戏中不能更换座位！"));
         return;
@@ -633,12 +633,12 @@ void RoomWorld::SimulateReady() {
 void RoomWorld::Tick(uint64_t nowMs) {
     if (lastTick_ == 0) {
         lastTick_ = nowMs;
-        nextNotice_ = nowMs + static_cast<uint64_t>(spec_.simulation.noticeSeconds) * 1000;
+        nextNotice_ = nowMs + static_cast<uint64_t>(plan_.simulation.noticeSeconds) * 1000;
         return;
     }
     const double seconds = static_cast<double>(nowMs - lastTick_) / 1000.0;
     lastTick_ = nowMs;
-    const RoomSimulation& sim = spec_.simulation;
+    const RoomSimulation& sim = plan_.simulation;
     for (size_t i = 0; i < tables_.size(); ++i) {
         Table& table = tables_[i];
         if (table.state == kPlaying && table.gameEnds != 0 && nowMs >= table.gameEnds)
@@ -665,7 +665,7 @@ void RoomWorld::Tick(uint64_t nowMs) {
     if (sim.noticeSeconds > 0 && nowMs >= nextNotice_) {
         nextNotice_ = nowMs + static_cast<uint64_t>(sim.noticeSeconds) * 1000;
         Broadcast(kNotice,
-                  Notice(Gbk("系统公告"), Gbk("欢迎来到" + spec_.name + "，祝您游戏愉快！"), 10,
+                  Notice(Gbk("系统公告"), Gbk("欢迎来到" + plan_.name + "，祝您游戏愉快！"), 10,
                          0x0000FF, 3));
     }
 }

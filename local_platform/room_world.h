@@ -38,9 +38,9 @@ struct Purse {
 class RoomWorld {
   public:
     using Log = std::function<void(const std::string&)>;
-    RoomWorld(RoomSpec spec, int32_t area, std::map<int32_t, Purse>& purses, Log log);
+    RoomWorld(RoomPlan plan, int32_t area, std::map<int32_t, Purse>& purses, Log log);
 
-    const RoomSpec& spec() const { return spec_; }
+    const RoomPlan& plan() const { return plan_; }
     size_t playerCount() const { return players_.size(); }
 
     // A real player enters: it gets the tables and players, the others get it.
@@ -105,7 +105,7 @@ class RoomWorld {
     void SimulateReady();
     int Events(double perSecond, double seconds);
 
-    RoomSpec spec_;
+    RoomPlan plan_;
     int32_t area_;
     std::map<int32_t, Purse>& purses_;
     Log log_;

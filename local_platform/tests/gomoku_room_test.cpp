@@ -29,18 +29,18 @@ class RecordingPeer : public local_platform::RoomPeer {
 class GomokuRoomTest : public ::testing::Test {
   protected:
     GomokuRoomTest() {
-        local_platform::RoomSpec spec;
-        spec.id = 201;
-        spec.keyword = "wuziqi";
-        spec.tables = 4;
-        spec.seats = 2;
-        spec.simulation.population = 0;
-        spec.simulation.most = 0;
-        spec.simulation.sits = 0;
-        spec.simulation.stands = 0;
-        spec.simulation.chats = 0;
-        spec.simulation.noticeSeconds = 0;
-        world_ = std::make_unique<RoomWorld>(spec, 1, purses_, [](const std::string&) {});
+        local_platform::RoomPlan plan;
+        plan.id = 201;
+        plan.keyword = "wuziqi";
+        plan.tables = 4;
+        plan.seats = 2;
+        plan.simulation.population = 0;
+        plan.simulation.most = 0;
+        plan.simulation.sits = 0;
+        plan.simulation.stands = 0;
+        plan.simulation.chats = 0;
+        plan.simulation.noticeSeconds = 0;
+        world_ = std::make_unique<RoomWorld>(plan, 1, purses_, [](const std::string&) {});
         local_platform::room_wire::PlayerFields me;
         me.area = 1;
         me.id = 100001;
@@ -110,12 +110,12 @@ TEST_F(GomokuRoomTest, AClientGoneMidGameLosesIt) {
 }
 
 TEST_F(GomokuRoomTest, RoomsOfOtherGamesHaveNoGameForTheClient) {
-    local_platform::RoomSpec spec;
-    spec.keyword = "xiangqi";
-    spec.tables = 1;
-    spec.seats = 2;
-    spec.simulation.population = 0;
-    RoomWorld other(spec, 1, purses_, [](const std::string&) {});
+    local_platform::RoomPlan plan;
+    plan.keyword = "xiangqi";
+    plan.tables = 1;
+    plan.seats = 2;
+    plan.simulation.population = 0;
+    RoomWorld other(plan, 1, purses_, [](const std::string&) {});
     RecordingPeer peer;
     local_platform::room_wire::PlayerFields fields;
     fields.area = 1;
