@@ -803,8 +803,13 @@ TEST_F(RoomViewerEndToEnd, SitAndGetReadyFromAClick) {
     };
     EXPECT_TRUE(WaitFor(readyAfterStart, 10s))
         << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+    // Hidden while ready or playing; a short game may already be over, and a seated player
+    // after the game gets the button back, so only the stretch before that counts.
     const std::string log = RoomLog();
-    EXPECT_EQ(log.find("START-BUTTON: at=", log.find("START: sent")), std::string::npos);
+    const std::size_t sent = log.find("START: sent");
+    const std::size_t seatedAgain = log.find("OWN-STATE: state=1 ", sent);
+    const std::size_t button = log.find("START-BUTTON: at=", sent);
+    EXPECT_TRUE(button == std::string::npos || button > seatedAgain) << log.substr(sent);
 }
 
 TEST_F(RoomViewerEndToEnd, ARoseFromTheItemBarToThePlayerChosenInTheList) {
