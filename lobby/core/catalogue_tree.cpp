@@ -4,6 +4,7 @@
 #include "platform/code_page.h"
 
 #include <array>
+#include <strings.h>
 
 namespace lobby {
 
@@ -98,6 +99,24 @@ void CatalogueTree::InsertGame(std::size_t a, std::size_t g, std::uint32_t paren
         room.item = tree_.InsertItem(room.caption.c_str(), game.item, kImageRoom, kImageRoom);
         items_[room.item] = {CatalogueNode::Room, a, g, r};
     }
+}
+
+std::size_t CatalogueTree::RefreshGameIcons(
+    const std::string& keyword,
+    const std::function<std::int32_t(const CatalogueGame&)>& game_image) {
+    std::size_t refreshed = 0;
+    for (auto& area : catalogue_.areas()) {
+        for (auto& game : area.games) {
+            if (game.item == 0 ||
+                (!keyword.empty() && ::strcasecmp(game.keyword.c_str(), keyword.c_str()) != 0)) {
+                continue;
+            }
+            const std::int32_t image = game_image(game);
+            tree_.SetItemImages(game.item, image, image);
+            ++refreshed;
+        }
+    }
+    return refreshed;
 }
 
 void CatalogueTree::RefreshCaptions(const TreeOptions& options, const std::string* status) {

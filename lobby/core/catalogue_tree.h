@@ -47,6 +47,11 @@ class CatalogueTree {
     // Rewrites every item's text: with a status text the areas show it and games and rooms
     // their plain captions; without one, the counts.
     void RefreshCaptions(const TreeOptions& options, const std::string* status);
+    // Reads the icons of the games with `keyword` again (every game for an empty one, the
+    // keyword compared without case) and sets them on their items; the number of games.
+    std::size_t
+    RefreshGameIcons(const std::string& keyword,
+                     const std::function<std::int32_t(const CatalogueGame&)>& game_image);
     std::optional<CatalogueNode> NodeOf(std::uint32_t item) const;
     void Clear() { items_.clear(); }
     std::size_t item_count() const { return items_.size(); }

@@ -114,7 +114,9 @@ bool GameRooms::Enter(const panel::RoomEntryRecord& entry) {
 }
 
 void GameRooms::AddTask(update::DownloadRequest request) {
-    std::string caption = request.caption;
+    const std::string keyword = request.keyword;
+    const std::string caption = request.caption;
+    const std::uint64_t total = request.total;
     auto added = manager_.tasks().Add(
         std::move(request), {}, [this](const std::string& keyword, update::TaskOutcome outcome) {
             services_.post([this, keyword, outcome] {
@@ -122,16 +124,24 @@ void GameRooms::AddTask(update::DownloadRequest request) {
                 std::printf("lobby: download of %s %s\n", keyword.c_str(),
                             outcome == update::TaskOutcome::kDone ? "done" : "stopped");
                 std::fflush(stdout);
+                if (services_.task_ended) {
+                    services_.task_ended(keyword, outcome);
+                }
                 if (outcome == update::TaskOutcome::kDone) {
-                    services_.lobby_command(10, 0, keyword);
+                    services_.lobby_command(10, 1, keyword);
                 } else {
                     manager_.ForgetCheck(keyword);
-                    services_.lobby_command(11, 0, keyword);
+                    services_.lobby_command(11, 1, keyword);
                 }
             });
         });
+    // A refusal goes to the message panel; an added task shows itself in the container.
     std::string refusal = update::texts::AddRefusal(added);
-    services_.show_message(refusal.empty() ? update::texts::Downloading(caption) : refusal);
+    if (!refusal.empty()) {
+        services_.show_message(refusal);
+    } else if (services_.task_started) {
+        services_.task_started(keyword, caption, total);
+    }
 }
 
 // ------------------------------------------------------------------ web commands

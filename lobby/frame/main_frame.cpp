@@ -210,6 +210,9 @@ bool MainFrame::BuildPanelBar() {
         return false;
     }
     tree_area_ = Made(*panel_bar_, std::move(area), 5, 5 + kUserBarHeight + 5);
+    if (!task_area_.Build(*panel_bar_, kPanelBarWidth - 10, this)) {
+        return false;
+    }
 
     auto split = std::make_unique<engine::SlicedPanel>();
     if (!split->CreateFromAnimation("uiSplitBar", "Default.SplitBtnBack", 0, 9, kSplitWidth, 100,
@@ -241,20 +244,15 @@ bool MainFrame::BuildMainView() {
         return false;
     }
     label_bar_ = Made(*main_view_, std::move(labels), 8, 0);
-    auto tab = std::make_unique<engine::Button>();
+    auto tab = std::make_unique<RoomTabButton>();
     if (!tab->CreateSkinned(Gbk("游戏大厅"), "Default.LabelBtnTemplet", this)) {
         return false;
     }
     lobby_tab_ = Made(*label_bar_, std::move(tab), 17, 3);
-    auto caption = std::make_unique<OutlinedText>();
-    caption->Create(Gbk("游戏大厅"), lobby_tab_->Width(), lobby_tab_->Height(), this);
-    if (OutlinedText* added = Made(*lobby_tab_, std::move(caption), 0, 0)) {
-        added->SetCentred(true);
-        added->SetTakesInput(false);
-        added->SetColours(kWhite, 0xFF1F4E9E);
-        added->SetText(Gbk("游戏大厅"));
+    if (lobby_tab_ == nullptr || !lobby_tab_->Build(Gbk("游戏大厅"), false, this)) {
+        return false;
     }
-    lobby_tab_->SetState(engine::kButtonPressed, true); // the selected tab
+    lobby_tab_->SetSelected(true);
 
     auto page = std::make_unique<engine::SlicedPanel>();
     if (!page->CreateFromAnimation("uiMainView", "Default.HtmlViewBack", 0, 9, 100, 100, this)) {
@@ -482,7 +480,14 @@ void MainFrame::LayOutTitleBar(int width) {
 
 void MainFrame::LayOutPanelBar(int height) {
     constexpr int kTreeTop = 5 + kUserBarHeight + 5;
-    tree_area_->SetSize(kPanelBarWidth - 10, std::max(40, height - kTreeTop - 5));
+    // The task area sits 5 pixels above the bottom while it shows; the tree takes the rest.
+    int tree_bottom = height - 5;
+    if (task_area_.shown()) {
+        const int area_y = height - 5 - DownloadTaskArea::kHeight;
+        task_area_.area()->MoveTo(5, area_y);
+        tree_bottom = area_y - 5;
+    }
+    tree_area_->SetSize(kPanelBarWidth - 10, std::max(40, tree_bottom - kTreeTop));
     if (panels_ && panels_->game_list()) {
         panel::GameListPanelObject* tree = panels_->game_list();
         tree->Move(tree_area_->AbsoluteX() + 10, tree_area_->AbsoluteY() + 10,
@@ -519,6 +524,12 @@ std::intptr_t MainFrame::OnNotify(engine::Element* sender, int code, std::uintpt
             OnPageButton(sender);
         } else if (sender == lobby_tab_) {
             LobbyCommand(1, 0, {});
+        } else if (std::string task = task_area_.KeywordOfClose(sender); !task.empty()) {
+            OnTaskClose(task);
+        } else if (sender->GetParent() != nullptr &&
+                   std::find(room_tab_buttons_.begin(), room_tab_buttons_.end(),
+                             sender->GetParent()) != room_tab_buttons_.end()) {
+            OnRoomTabClose(sender);
         } else if (auto tab = std::find(room_tab_buttons_.begin(), room_tab_buttons_.end(), sender);
                    tab != room_tab_buttons_.end() && games_) {
             const auto& tabs = games_->launcher().tabs();
@@ -629,7 +640,7 @@ void MainFrame::OpenBanner(const std::string& address) {
 void MainFrame::LobbyCommand(int command, int value, const std::string& text) {
     switch (command) {
     case 1:
-        lobby_tab_->SetState(engine::kButtonPressed, true);
+        lobby_tab_->SetSelected(true);
         if (games_) {
             games_->launcher().SelectTab(0);
         }
@@ -658,14 +669,20 @@ void MainFrame::LobbyCommand(int command, int value, const std::string& text) {
         }
         AfterLogin();
         break;
+    case 9:
     case 10:
-        // A game's files are new: its pictures in the tree are read again.
-        if (tree_) {
+        // A game's files are new: its icon in the tree is read again.
+        if (value != 0 && tree_) {
+            const std::size_t games = tree_->RefreshGameIcons(
+                text, [this](const CatalogueGame& game) { return GameImage(game); });
+            // Operators and tests follow the tree on the program's output.
+            std::printf("lobby: icons of %s read again (%zu games)\n", text.c_str(), games);
+            std::fflush(stdout);
             tree_->RefreshCaptions(context_.tree_options, nullptr);
         }
         break;
     case 11:
-        if (games_) {
+        if (value != 0 && games_) {
             games_->ForgetCheck(text);
         }
         break;
@@ -808,6 +825,7 @@ bool MainFrame::OnTick(float seconds) {
         (platform::TickCountMs() / 1000 - last_refresh_seconds_) / 60 >= kRefreshSeconds / 60) {
         FetchCounts(0);
     }
+    ShowTasks();
     return engine::Element::OnTick(seconds);
 }
 
@@ -983,6 +1001,11 @@ FrameServices MainFrame::Services() {
         LobbyCommand(command, value, text);
     };
     services.post = [this](std::function<void()> task) { Defer(std::move(task)); };
+    services.task_started = [this](const std::string& keyword, const std::string& caption,
+                                   std::uint64_t total) { OnTaskStarted(keyword, caption, total); };
+    services.task_ended = [this](const std::string& keyword, update::TaskOutcome outcome) {
+        OnTaskEnded(keyword, outcome);
+    };
     services.home_page = [this] { return std::string(FieldText(settings_.home_page)); };
     services.download_page = [this] { return std::string(FieldText(settings_.download_page)); };
     const std::string folder = context_.program_folder;
@@ -1044,27 +1067,93 @@ void MainFrame::TabsChanged() {
     room_tab_buttons_.clear();
     const auto& tabs = games_->launcher().tabs();
     int x = 17 + lobby_tab_->Width();
-    lobby_tab_->SetState(engine::kButtonPressed, !tabs.empty() && tabs.front().selected);
+    lobby_tab_->SetSelected(!tabs.empty() && tabs.front().selected);
     for (std::size_t i = 1; i < tabs.size(); ++i) {
-        auto tab = std::make_unique<engine::Button>();
+        auto tab = std::make_unique<RoomTabButton>();
         if (!tab->CreateSkinned(tabs[i].caption, "Default.LabelBtnTemplet", this)) {
             continue;
         }
-        engine::Button* added = Made(*label_bar_, std::move(tab), x, 3);
-        if (!added) {
+        RoomTabButton* added = Made(*label_bar_, std::move(tab), x, 3);
+        if (added == nullptr) {
             continue;
         }
-        auto caption = std::make_unique<OutlinedText>();
-        caption->Create(tabs[i].caption, added->Width(), added->Height(), this);
-        if (OutlinedText* text = Made(*added, std::move(caption), 0, 0)) {
-            text->SetCentred(true);
-            text->SetTakesInput(false);
-            text->SetColours(kWhite, 0xFF1F4E9E);
-            text->SetText(tabs[i].caption);
+        if (!added->Build(tabs[i].caption, true, this)) {
+            (void)label_bar_->RemoveChild(added, true);
+            continue;
         }
-        added->SetState(engine::kButtonPressed, tabs[i].selected);
+        added->SetSelected(tabs[i].selected);
         room_tab_buttons_.push_back(added);
         x += added->Width();
+    }
+}
+
+void MainFrame::OnRoomTabClose(engine::Element* sender) {
+    const auto tab =
+        std::find(room_tab_buttons_.begin(), room_tab_buttons_.end(), sender->GetParent());
+    const auto& tabs = games_->launcher().tabs();
+    const std::size_t index = static_cast<std::size_t>(tab - room_tab_buttons_.begin()) + 1;
+    if (tab == room_tab_buttons_.end() || index >= tabs.size() ||
+        sender != (*tab)->close_button()) {
+        return;
+    }
+    // Closing rebuilds the tab bar, this button included, and asks the room first: both
+    // wait until the click has been handled.
+    Defer([this, window = tabs[index].window] {
+        if (games_ && games_->launcher().CloseRoom(window) != 0) {
+            std::printf("lobby: room tab closed\n");
+            std::fflush(stdout);
+        }
+    });
+}
+
+// ------------------------------------------------------------------ download tasks
+
+void MainFrame::OnTaskStarted(const std::string& keyword, const std::string& caption,
+                              std::uint64_t total) {
+    task_board_.Start(keyword, caption, total);
+    ShowTasks();
+}
+
+void MainFrame::OnTaskEnded(const std::string& keyword, update::TaskOutcome outcome) {
+    task_board_.End(keyword, outcome, static_cast<std::uint32_t>(platform::TickCountMs()));
+    ShowTasks();
+}
+
+void MainFrame::OnTaskClose(const std::string& keyword) {
+    if (task_board_.Running(keyword)) {
+        // The worker stops between two pieces; its report takes the task away.
+        if (games_) {
+            games_->manager().tasks().Stop(keyword);
+        }
+        return;
+    }
+    task_board_.Dismiss(keyword);
+    ShowTasks();
+}
+
+void MainFrame::ShowTasks() {
+    if (task_board_.empty() && !task_area_.shown()) {
+        return;
+    }
+    const auto now = static_cast<std::uint32_t>(platform::TickCountMs());
+    if (games_) {
+        for (const auto& entry : task_board_.entries()) {
+            std::uint64_t fetched = 0;
+            std::uint64_t total = 0;
+            if (!entry.ended && games_->manager().tasks().Progress(entry.keyword, fetched, total)) {
+                task_board_.Update(entry.keyword, fetched, total);
+            }
+        }
+    }
+    task_board_.Expire(now);
+    const std::size_t before = task_area_.tasks().size();
+    const bool area_changed = task_area_.Sync(task_board_, now);
+    if (area_changed || before != task_area_.tasks().size()) {
+        std::printf("lobby: download tasks shown: %zu\n", task_area_.tasks().size());
+        std::fflush(stdout);
+    }
+    if (area_changed) {
+        LayOutPanelBar(Height() - kTitleHeight);
     }
 }
 

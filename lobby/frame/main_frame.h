@@ -13,9 +13,12 @@
 #include "lobby/core/local_friends.h"
 #include "lobby/core/online_count_fetcher.h"
 #include "lobby/core/panel_host.h"
+#include "lobby/frame/download_task_area.h"
 #include "lobby/frame/lobby_parts.h"
 #include "lobby/frame/outlined_text.h"
+#include "lobby/frame/room_tab_button.h"
 #include "lobby/rooms/room_launcher.h"
+#include "lobby/update/task_board.h"
 #include "lobby/window_hiding/engine_window_toggle.h"
 #include "network_link/link_library.h"
 #include "platform/module.h"
@@ -139,6 +142,12 @@ class MainFrame final : public engine::Element, public LobbyActions, public room
     void FetchCounts(std::int32_t game_id);
     void TakeCounts();
     std::int32_t GameImage(const CatalogueGame& game);
+    void OnTaskStarted(const std::string& keyword, const std::string& caption, std::uint64_t total);
+    void OnTaskEnded(const std::string& keyword, update::TaskOutcome outcome);
+    void OnTaskClose(const std::string& keyword);
+    // Feeds the board from the tasks' counters and lets the container follow it.
+    void ShowTasks();
+    void OnRoomTabClose(engine::Element* sender);
     void ShowTreeMenu(std::uint32_t item, const CatalogueNode& node);
     void EnterRoomOf(std::uint32_t item);
     std::string Gbk(const char* utf8) const;
@@ -152,7 +161,9 @@ class MainFrame final : public engine::Element, public LobbyActions, public room
     window_hiding::EngineWindowToggle window_toggle_;
     std::mutex tasks_mutex_;
     std::deque<std::function<void()>> tasks_;
-    std::vector<engine::Button*> room_tab_buttons_;
+    std::vector<RoomTabButton*> room_tab_buttons_;
+    update::TaskBoard task_board_;
+    DownloadTaskArea task_area_;
     FrameServices Services();
     void RunTasks();
     NoRoomLauncher no_rooms_;
@@ -193,7 +204,7 @@ class MainFrame final : public engine::Element, public LobbyActions, public room
     engine::Button* split_right_ = nullptr;
     engine::SlicedPanel* main_view_ = nullptr;
     engine::SlicedPanel* label_bar_ = nullptr;
-    engine::Button* lobby_tab_ = nullptr;
+    RoomTabButton* lobby_tab_ = nullptr;
     engine::SlicedPanel* page_frame_ = nullptr;
     engine::Button* page_back_ = nullptr;
     engine::Button* page_forward_ = nullptr;

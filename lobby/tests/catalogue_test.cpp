@@ -49,7 +49,10 @@ class FakeTree final : public panel::GameListPanelObject {
         return 1;
     }
     const char* ItemText(panel::TreeItem item) override { return items.at(item).text.c_str(); }
-    std::int32_t SetItemImages(panel::TreeItem, std::int32_t, std::int32_t) override { return 1; }
+    std::int32_t SetItemImages(panel::TreeItem item, std::int32_t image, std::int32_t) override {
+        items.at(item).image = image;
+        return 1;
+    }
     std::int32_t ItemImages(panel::TreeItem, std::int32_t*, std::int32_t*) override { return 0; }
     std::int32_t DeleteItem(panel::TreeItem item) override { return items.erase(item) ? 1 : 0; }
     std::int32_t DeleteAllItems() override {
@@ -221,6 +224,26 @@ TEST_F(CatalogueTreeTest, CaptionsShowTheStatusThenTheCounts) {
     keys.show_game_key = true;
     shown_.RefreshCaptions(keys, nullptr);
     EXPECT_EQ(Text(Game(0).item), Gbk("象棋 [xiangqi]"));
+}
+
+// A game that finished downloading shows its new icon; the other games keep theirs.
+TEST_F(CatalogueTreeTest, GameIconsAreReadAgainForOneKeyword) {
+    std::map<std::string, std::int32_t> icons;
+    auto image = [&](const lobby::CatalogueGame& g) {
+        auto it = icons.find(g.keyword);
+        return it == icons.end() ? lobby::kImageGame : it->second;
+    };
+    shown_.Build({}, "", image);
+    EXPECT_EQ(tree_.items.at(Game(2).item).image, lobby::kImageGame);
+    icons["wuziqi"] = 13;
+    icons["xiangqi"] = 14;
+    EXPECT_EQ(shown_.RefreshGameIcons("WuZiQi", image), 1u);
+    EXPECT_EQ(tree_.items.at(Game(2).item).image, 13);
+    EXPECT_EQ(tree_.items.at(Game(0).item).image, lobby::kImageGame);
+    EXPECT_EQ(tree_.items.at(Game(2).rooms[0].item).image, lobby::kImageRoom);
+    EXPECT_EQ(shown_.RefreshGameIcons("unknown", image), 0u);
+    EXPECT_EQ(shown_.RefreshGameIcons("", image), 3u);
+    EXPECT_EQ(tree_.items.at(Game(0).item).image, 14);
 }
 
 TEST_F(CatalogueTreeTest, SortNodeGroupsGamesByRoomModule) {

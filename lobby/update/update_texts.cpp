@@ -28,6 +28,10 @@ std::string Downloading(const std::string& caption) {
     return Gbk("正在下载 ") + caption;
 }
 
+std::string DownloadStopped(const std::string& caption) {
+    return Gbk("下载未完成 ") + caption;
+}
+
 std::string AddRefusal(DownloadTasks::AddResult result) {
     switch (result) {
     case DownloadTasks::AddResult::kAlreadyQueued:

@@ -11,6 +11,8 @@ std::string AlreadyQueued();                           // 游戏已经存在于�
 std::string TooManyTasks();                            // 超出游戏下载最大任务数...
 std::string AlreadyNewest(const std::string& keyword); // 无需下载,%s已经是最新版本!
 std::string Downloading(const std::string& caption);   // 正在下载 %s
+// A task that ended without every file fetched and checked: 下载未完成 %s
+std::string DownloadStopped(const std::string& caption);
 // The refusal text of a task that could not be added; empty for kAdded.
 std::string AddRefusal(DownloadTasks::AddResult result);
 

@@ -27,7 +27,7 @@ foreach(button TitleBtnMinimize:title_btn_minimize:28:22 TitleBtnMaximize:title_
                HtmlViewBtnStop:html_view_btn_stop:24:22 HtmlViewBtnHome:html_view_btn_home:24:22
                SplitBtnHorzL:split_btn_horz_l:13:40 SplitBtnHorzR:split_btn_horz_r:13:40
                InforBtnBank:infor_btn_bank:24:22 InforBtnMore:infor_btn_more:24:22
-               BtnEditCtrl:btn_edit_ctrl:24:22)
+               BtnEditCtrl:btn_edit_ctrl:24:22 LabelBtnClose:label_btn_close:14:14)
     string(REPLACE ":" ";" parts ${button})
     list(GET parts 0 name)
     list(GET parts 1 file)
