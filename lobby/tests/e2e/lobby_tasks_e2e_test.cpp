@@ -137,8 +137,9 @@ class TasksE2e : public ::testing::Test {
                  "--repeat", std::to_string(times), "--delay", "80", "1"});
     }
     struct Counts {
-        int bar_green = -1;  // the progress bar's green in the task area
-        int icon_board = -1; // the board colour of the Gomoku icon beside 五子棋 in the tree
+        int bar_green = -1;   // the progress bar's green in the task area
+        int icon_board = -1;  // the board colour of the Gomoku icon beside 五子棋 in the tree
+        int stopped_red = -1; // the red of a stopped task's text in the task area
     };
     // A screenshot of the lobby's window, counted: the task area lies at the foot of the
     // left column (5 pixels in and above the bottom, 230 by 100); the icon of the second
@@ -174,10 +175,77 @@ class TasksE2e : public ::testing::Test {
         };
         counts.bar_green = count(5, g.height - 105, 235, g.height - 5, 0x2DA44E, 0);
         counts.icon_board = count(48, 192, 74, 214, 0xE3B96B, 12);
+        counts.stopped_red = count(5, g.height - 105, 235, g.height - 5, 0xCF222E, 12);
         return counts;
     }
 
+    // The lobby logged in, the local platform behind it and the update server of the test
+    // in front of it; a double click on the first room of 五子棋 starts the game's download,
+    // which the server holds after half of the game's file.
+    void StartHeldDownload() {
+        // The update server of the test: the game with its icon and a file big enough that
+        // half of it makes a bar, from the staged games.
+        const std::string update = root_.File("update/");
+        const std::string games = update + "VudeVori/Games/";
+        fs::create_directories(games + "wuziqi");
+        fs::copy_file(std::string(LOBBY_STAGE_DIR) +
+                          "/demo_data/update/VudeVori/Games/wuziqi/wuziqi.png",
+                      games + "wuziqi/wuziqi.png");
+        root_.Write("update/VudeVori/Games/wuziqi/data.bin", std::string(1 << 20, 'g'));
+        fs::copy_file(std::string(LOBBY_SOURCE_DIR) +
+                          "/local_platform/demo_data/update/VudeVori/Lobby.key",
+                      update + "VudeVori/Lobby.key");
+        ASSERT_TRUE(test_support::RunLogged({std::string(LOBBY_STAGE_DIR) + "/tools/local-platform",
+                                             "build-key", "--games", games, "--keyword", "wuziqi",
+                                             "--out", games + "wuziqi.key"},
+                                            root_.File("key.log")))
+            << ReadFile(root_.File("key.log"));
+        server_ = std::make_unique<lobby_test::HeldUpdateServer>(
+            update.substr(0, update.size() - 1), "/VudeVori/Games/wuziqi/data.bin");
+
+        const std::string folder = root_.File("Lobby/");
+        platform_ = test_support::SpawnLogged(
+            {std::string(LOBBY_STAGE_DIR) + "/tools/local-platform", "--data",
+             std::string(LOBBY_SOURCE_DIR) + "/local_platform/demo_data", "--client-files", folder,
+             "--auth-port", "0", "--http-port", "0"},
+            root_.File("platform.log"));
+        for (int i = 0;
+             i < 100 && ReadFile(root_.File("platform.log")).find("web=") == std::string::npos;
+             ++i) {
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_NE(ReadFile(root_.File("platform.log")).find("web="), std::string::npos);
+        root_.Write("Lobby/AutoServer.ini", platform::Utf8ToGbk("[SERVERROOT]\nTITLE=测试\nSITE=" +
+                                                                server_->site() + "\n"));
+
+        lobby_ = test_support::SpawnLogged({root_.File("Lobby/Lobby")}, root_.File("lobby.log"));
+        ASSERT_GT(lobby_, 0);
+        ASSERT_TRUE(WaitFor("lobby: online counts of game 2:"))
+            << ReadFile(root_.File("lobby.log"));
+        const std::string window = WaitForWindow("游戏大厅");
+        ASSERT_FALSE(window.empty());
+        ASSERT_TRUE(Activate(window));
+        g_ = WindowGeometry(window);
+        window_ = window;
+        const Counts before = Shot(g_);
+        EXPECT_EQ(before.bar_green, 0);
+        EXPECT_EQ(before.icon_board, 0) << "the game is not installed yet";
+
+        // The expander of the second game (五子棋), then a double click on its first room.
+        Click(g_, 42, 202, 1);
+        std::this_thread::sleep_for(500ms);
+        Click(g_, 112, 222, 2);
+        ASSERT_TRUE(WaitFor("lobby: download tasks shown: 1")) << ReadFile(root_.File("lobby.log"));
+        for (int i = 0; i < 100 && !server_->HalfSent(); ++i) {
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_TRUE(server_->HalfSent());
+    }
+
     lobby_test::ScratchFolder root_;
+    std::unique_ptr<lobby_test::HeldUpdateServer> server_;
+    std::string window_;
+    Geometry g_;
     pid_t lobby_ = -1;
     pid_t platform_ = -1;
     pid_t window_manager_ = -1;
@@ -187,60 +255,13 @@ class TasksE2e : public ::testing::Test {
 // the game is installed; the room then opens in a tab whose close button (a real click)
 // closes it.
 TEST_F(TasksE2e, ADownloadShowsItsProgressBarAndTheTabCloseButtonClosesTheRoom) {
-    // The update server of the test: the game with its icon and a file big enough that
-    // half of it makes a bar, from the staged games.
-    const std::string update = root_.File("update/");
-    const std::string games = update + "VudeVori/Games/";
-    fs::create_directories(games + "wuziqi");
-    fs::copy_file(std::string(LOBBY_STAGE_DIR) +
-                      "/demo_data/update/VudeVori/Games/wuziqi/wuziqi.png",
-                  games + "wuziqi/wuziqi.png");
-    root_.Write("update/VudeVori/Games/wuziqi/data.bin", std::string(1 << 20, 'g'));
-    fs::copy_file(std::string(LOBBY_SOURCE_DIR) +
-                      "/local_platform/demo_data/update/VudeVori/Lobby.key",
-                  update + "VudeVori/Lobby.key");
-    ASSERT_TRUE(test_support::RunLogged({std::string(LOBBY_STAGE_DIR) + "/tools/local-platform",
-                                         "build-key", "--games", games, "--keyword", "wuziqi",
-                                         "--out", games + "wuziqi.key"},
-                                        root_.File("key.log")))
-        << ReadFile(root_.File("key.log"));
-    lobby_test::HeldUpdateServer server(update.substr(0, update.size() - 1),
-                                        "/VudeVori/Games/wuziqi/data.bin");
-
+    StartHeldDownload();
+    if (HasFatalFailure()) {
+        return;
+    }
+    const Geometry g = g_;
+    const std::string window = window_;
     const std::string folder = root_.File("Lobby/");
-    platform_ = test_support::SpawnLogged(
-        {std::string(LOBBY_STAGE_DIR) + "/tools/local-platform", "--data",
-         std::string(LOBBY_SOURCE_DIR) + "/local_platform/demo_data", "--client-files", folder,
-         "--auth-port", "0", "--http-port", "0"},
-        root_.File("platform.log"));
-    for (int i = 0;
-         i < 100 && ReadFile(root_.File("platform.log")).find("web=") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_NE(ReadFile(root_.File("platform.log")).find("web="), std::string::npos);
-    root_.Write("Lobby/AutoServer.ini",
-                platform::Utf8ToGbk("[SERVERROOT]\nTITLE=测试\nSITE=" + server.site() + "\n"));
-
-    lobby_ = test_support::SpawnLogged({root_.File("Lobby/Lobby")}, root_.File("lobby.log"));
-    ASSERT_GT(lobby_, 0);
-    ASSERT_TRUE(WaitFor("lobby: online counts of game 2:")) << ReadFile(root_.File("lobby.log"));
-    const std::string window = WaitForWindow("游戏大厅");
-    ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(Activate(window));
-    const Geometry g = WindowGeometry(window);
-    const Counts before = Shot(g);
-    EXPECT_EQ(before.bar_green, 0);
-    EXPECT_EQ(before.icon_board, 0) << "the game is not installed yet";
-
-    // The expander of the second game (五子棋), then a double click on its first room.
-    Click(g, 42, 202, 1);
-    std::this_thread::sleep_for(500ms);
-    Click(g, 112, 222, 2);
-    ASSERT_TRUE(WaitFor("lobby: download tasks shown: 1")) << ReadFile(root_.File("lobby.log"));
-    for (int i = 0; i < 100 && !server.HalfSent(); ++i) {
-        std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_TRUE(server.HalfSent());
     // Half of the game's bytes: a bar of about half of its 140 pixels, 8 high.
     int green = 0;
     for (int i = 0; i < 30 && green < 200; ++i) {
@@ -248,6 +269,7 @@ TEST_F(TasksE2e, ADownloadShowsItsProgressBarAndTheTabCloseButtonClosesTheRoom) 
         green = Shot(g).bar_green;
     }
     EXPECT_GT(green, 200) << "no progress bar in the task area";
+    EXPECT_EQ(Shot(g).stopped_red, 0);
     EXPECT_LT(green, 140 * 8);
     // LOBBY_E2E_TASKS_SCREENSHOT=<name> keeps the lobby with its download as <name>.png,
     // with the game installed as <name>-done.png and with the room's tab as
@@ -258,7 +280,7 @@ TEST_F(TasksE2e, ADownloadShowsItsProgressBarAndTheTabCloseButtonClosesTheRoom) 
     }
     EXPECT_FALSE(Logged("lobby: entered room"));
 
-    server.Release();
+    server_->Release();
     ASSERT_TRUE(WaitFor("lobby: download of wuziqi done")) << ReadFile(root_.File("lobby.log"));
     ASSERT_TRUE(WaitFor("lobby: download tasks shown: 0"));
     EXPECT_TRUE(Logged("lobby: icons of wuziqi read again (1 games)"));
@@ -300,6 +322,35 @@ TEST_F(TasksE2e, ADownloadShowsItsProgressBarAndTheTabCloseButtonClosesTheRoom) 
     }
     ASSERT_TRUE(status) << "the lobby did not close";
     EXPECT_EQ(*status, 0);
+}
+
+// The task's close button stops a download: the task then shows as stopped, with no bar,
+// the game is not installed, and a second click takes the task away.
+TEST_F(TasksE2e, TheTaskCloseButtonStopsTheDownloadWhichShowsAsStopped) {
+    StartHeldDownload();
+    if (HasFatalFailure()) {
+        return;
+    }
+    // The task's 14-pixel close button: the task area is 5 pixels in and above the bottom,
+    // its container 5 pixels in and 16 down, the task 5 pixels into the container, and the
+    // button 6 pixels in from the task's right end (220 wide), 3 down.
+    const int close_x = 5 + 5 + 220 - 6 - 7;
+    const int close_y = g_.height - 5 - 100 + 16 + 5 + 3 + 7;
+    Click(g_, close_x, close_y, 1);
+    // The worker notices the stop between two pieces, once the server sends again.
+    std::this_thread::sleep_for(300ms);
+    server_->Release();
+    ASSERT_TRUE(WaitFor("lobby: download of wuziqi stopped")) << ReadFile(root_.File("lobby.log"));
+    EXPECT_FALSE(Logged("lobby: download of wuziqi done"));
+    EXPECT_FALSE(fs::exists(root_.File("Lobby/Games/wuziqi/data.bin")));
+    std::this_thread::sleep_for(300ms);
+    const Counts stopped = Shot(g_);
+    EXPECT_EQ(stopped.bar_green, 0) << "a stopped task shows no bar";
+    EXPECT_GT(stopped.stopped_red, 10) << "the task's text does not say it stopped";
+    EXPECT_EQ(stopped.icon_board, 0);
+    EXPECT_FALSE(Logged("lobby: download tasks shown: 0")) << "the stopped task stays shown";
+    Click(g_, close_x, close_y, 1);
+    ASSERT_TRUE(WaitFor("lobby: download tasks shown: 0", 5s)) << ReadFile(root_.File("lobby.log"));
 }
 
 } // namespace
