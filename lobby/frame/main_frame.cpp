@@ -532,11 +532,7 @@ std::intptr_t MainFrame::OnNotify(engine::Element* sender, int code, std::uintpt
             OnRoomTabClose(sender);
         } else if (auto tab = std::find(room_tab_buttons_.begin(), room_tab_buttons_.end(), sender);
                    tab != room_tab_buttons_.end() && games_) {
-            const auto& tabs = games_->launcher().tabs();
-            std::size_t index = static_cast<std::size_t>(tab - room_tab_buttons_.begin()) + 1;
-            if (index < tabs.size()) {
-                games_->launcher().SelectTab(tabs[index].key);
-            }
+            games_->launcher().SelectTab((*tab)->key());
         } else {
             OnToolButton(sender);
         }
@@ -1081,6 +1077,7 @@ void MainFrame::TabsChanged() {
             (void)label_bar_->RemoveChild(added, true);
             continue;
         }
+        added->set_key(tabs[i].key);
         added->SetSelected(tabs[i].selected);
         room_tab_buttons_.push_back(added);
         x += added->Width();
@@ -1090,16 +1087,19 @@ void MainFrame::TabsChanged() {
 void MainFrame::OnRoomTabClose(engine::Element* sender) {
     const auto tab =
         std::find(room_tab_buttons_.begin(), room_tab_buttons_.end(), sender->GetParent());
-    const auto& tabs = games_->launcher().tabs();
-    const std::size_t index = static_cast<std::size_t>(tab - room_tab_buttons_.begin()) + 1;
-    if (tab == room_tab_buttons_.end() || index >= tabs.size() ||
-        sender != (*tab)->close_button()) {
+    if (!games_ || tab == room_tab_buttons_.end() || sender != (*tab)->close_button()) {
         return;
+    }
+    platform::WindowHandle window = nullptr;
+    for (const rooms::RoomTab& room : games_->launcher().tabs()) {
+        if (room.room != nullptr && room.key == (*tab)->key()) {
+            window = room.window;
+        }
     }
     // Closing rebuilds the tab bar, this button included, and asks the room first: both
     // wait until the click has been handled.
-    Defer([this, window = tabs[index].window] {
-        if (games_ && games_->launcher().CloseRoom(window) != 0) {
+    Defer([this, window] {
+        if (window != nullptr && games_ && games_->launcher().CloseRoom(window) != 0) {
             std::printf("lobby: room tab closed\n");
             std::fflush(stdout);
         }

@@ -3,6 +3,7 @@
 #include "engine/ui/ui_button.h"
 #include "lobby/frame/outlined_text.h"
 
+#include <cstdint>
 #include <string>
 
 namespace lobby {
@@ -21,12 +22,16 @@ class RoomTabButton : public engine::Button {
     bool selected() const { return selected_; }
     void SetState(int state, bool suppress_sound) override;
     engine::Button* close_button() const { return close_; }
+    // The game id of the tab's room (0 for the lobby's tab).
+    void set_key(std::int32_t key) { key_ = key; }
+    std::int32_t key() const { return key_; }
     OutlinedText* caption() const { return caption_; }
 
   private:
     engine::Button* close_ = nullptr;
     OutlinedText* caption_ = nullptr;
     bool selected_ = false;
+    std::int32_t key_ = 0;
 };
 
 } // namespace lobby
