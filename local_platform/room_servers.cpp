@@ -253,6 +253,7 @@ bool RoomServers::Open(std::string* error) {
         }
         keys_ = *parsed;
     }
+    prices_ = PropPrices::FromFile(DataFile::Load(data + "/props.ini").value_or(DataFile()));
     std::vector<RoomPlan> rooms = LoadRoomSpecs(data, error);
     if (rooms.empty())
         return false;
@@ -281,6 +282,7 @@ bool RoomServers::Open(std::string* error) {
             made.listener.Reset(fd);
             made.context.accounts = &accounts_;
             made.context.purses = &purses_;
+            made.context.prices = &prices_;
             made.context.worlds = &made.worlds;
             made.context.area = area_;
             made.context.log = options_.log;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "local_platform/accounts.h"
+#include "local_platform/prop_shop.h"
 #include "local_platform/room_catalogue.h"
 #include "local_platform/room_world.h"
 
@@ -45,6 +46,7 @@ class RoomServers {
     channel::ChannelKeys keys_;
     int32_t area_ = 1;
     std::map<int32_t, Purse> purses_;
+    PropPrices prices_;
     std::unique_ptr<Loop> loop_;
 };
 

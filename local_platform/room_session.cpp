@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -344,31 +345,30 @@ bool RoomSession::OnUseProp(const std::string& payload) {
     if (!prop || !count || !target || !value)
         return false;
     Purse& p = purse();
-    int32_t& owned = p.props[*prop];
-    uint8_t result = 0;
-    if (*count < 1 || owned < *count)
-        result = 3;
-    else if (*prop == 5 && world_->Score(*this) >= 0)
-        result = 30;
+    PropUseCharge charge;
+    if (*prop == 5 && *count >= 1 && world_->Score(*this) >= 0)
+        charge.result = 30;
+    else
+        charge = UseFromPurse(p, context_.prices ? *context_.prices : PropPrices(), *prop, *count);
     PayloadWriter out;
-    out.U8(result);
+    out.U8(charge.result);
     out.I32(*prop);
     out.I32(*count);
     // The charm the use costs (the client lowers the user's charm by it): none of the demo
     // props costs any.
     out.I32(0);
     out.Text("");
-    if (result == 0) {
-        owned -= *count;
+    if (charge.result == kPropUsed) {
         if (*prop == 301)
             world_->Speaker(*this, *target);
         int area = 0, id = 0;
         if ((*prop == 50 || *prop == 51) &&
             std::sscanf(target->c_str(), "areaid=%d;numid=%d;", &area, &id) == 2)
             world_->Gift(*this, *prop, *count, area, id);
+        if (charge.gold > 0)
+            context_.log("room: " + account_->name + " paid " + std::to_string(charge.gold) +
+                         " gold for prop " + std::to_string(*prop));
     }
-    if (owned == 0)
-        p.props.erase(*prop);
     Send(kPropAnswer, out.bytes());
     PayloadWriter counts;
     counts.I32(context_.area);
@@ -382,6 +382,9 @@ bool RoomSession::OnUseProp(const std::string& payload) {
         counts.I32(n);
     }
     Send(kPropCounts, counts.bytes());
+    // Gold spent: the wealth record tells the player (and its game client) the new amount.
+    if (charge.gold > 0)
+        SendWealth();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "local_platform/accounts.h"
+#include "local_platform/prop_shop.h"
 #include "local_platform/room_world.h"
 
 #include <cstdint>
@@ -26,6 +27,7 @@ class RoomOutbox {
 struct RoomServerContext {
     const Accounts* accounts = nullptr;
     std::map<int32_t, Purse>* purses = nullptr;
+    const PropPrices* prices = nullptr;                              // what props sell for at use
     std::map<int32_t, std::unique_ptr<RoomWorld>>* worlds = nullptr; // rooms on this port
     int32_t area = 1;
     std::function<void(const std::string&)> log;

@@ -31,7 +31,9 @@ struct Purse {
     std::string password; // the bank password (GBK); empty: none set
     int32_t gold = 500;
     int32_t charm = 0;
-    std::map<int32_t, int32_t> props = {{5, 1}, {50, 5}, {51, 2}, {301, 3}};
+    // Prop number -> count. A prop used up stays listed with 0 (the lucky star, 304, is
+    // one), so its next use buys it.
+    std::map<int32_t, int32_t> props = {{5, 1}, {50, 5}, {51, 2}, {301, 3}, {304, 0}};
 };
 
 // One room: its tables, its players (real clients and simulated ones) and its games.
