@@ -46,6 +46,7 @@ void ApplySimulation(const DataFile& file, const std::string& section, RoomSimul
     sim.chats = number("CHATS", sim.chats);
     sim.gameSeconds = static_cast<int>(number("GAME_SECONDS", sim.gameSeconds));
     sim.noticeSeconds = static_cast<int>(number("NOTICE_SECONDS", sim.noticeSeconds));
+    sim.inviteSeconds = static_cast<int>(number("INVITE_SECONDS", sim.inviteSeconds));
     sim.seed = static_cast<uint32_t>(number("SEED", sim.seed));
 }
 

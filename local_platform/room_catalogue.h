@@ -20,6 +20,9 @@ struct RoomSimulation {
     double chats = 0.2;      // a simulated player says something
     int gameSeconds = 6;     // how long a game lasts
     int noticeSeconds = 45;  // a server notice every so often (0: none)
+    // A simulated player at a table with a free seat invites each standing real player to
+    // it every so often (0: never).
+    int inviteSeconds = 0;
     uint32_t seed = 1;
 };
 

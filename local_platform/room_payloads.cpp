@@ -18,6 +18,41 @@ std::string Notice(const std::string& titleGbk, const std::string& textGbk, int3
     return w.bytes();
 }
 
+std::string TeamHint(HintStep step, const std::string& firstGbk, uint32_t firstColour,
+                     const std::string& secondGbk, uint32_t secondColour) {
+    PayloadWriter data;
+    data.U16(static_cast<uint16_t>(step));
+    if (step != HintStep::kHide) {
+        auto field = [&](const std::string& text, size_t room) {
+            std::string bytes = text.substr(0, room - 1);
+            bytes.resize(room, '\0');
+            data.Bytes(bytes);
+        };
+        data.I32(1);
+        data.U32(firstColour);
+        field(firstGbk, 128);
+        data.U32(secondColour);
+        field(secondGbk, 256);
+    }
+    PayloadWriter w;
+    w.U16(1);
+    w.U16(static_cast<uint16_t>(data.bytes().size()));
+    w.Bytes(data.bytes());
+    return w.bytes();
+}
+
+std::string Invitation(int32_t fromArea, int32_t fromId, int32_t toArea, int32_t toId,
+                       int32_t kind) {
+    PayloadWriter w;
+    w.I32(fromArea);
+    w.I32(fromId);
+    w.I32(toArea);
+    w.I32(toId);
+    w.I32(kind);
+    w.U16(0);
+    return w.bytes();
+}
+
 std::string PlayerInfo(const PlayerFields& p) {
     PayloadWriter w;
     w.I32(p.area);

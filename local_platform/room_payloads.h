@@ -56,7 +56,19 @@ enum Id : uint16_t {
     kGameClientClosed = 11105,
     kAutoQueue = 11351,
     kAutoQueueAnswer = 11352,
+    kTeamHint = 11354,
 };
+
+// The queue hint (11354 of kind 1): the data opens with a u16 sub-kind, 0 hide, 1 show the
+// record that follows, 2 keep it and show it; the record is 396 bytes: i32 show flag, u32
+// colour, 128-byte text, u32 colour, 256-byte text (texts GBK, cut to end inside their
+// fields).
+enum class HintStep : uint16_t { kHide = 0, kShow = 1, kKeepAndShow = 2 };
+std::string TeamHint(HintStep step, const std::string& firstGbk = {}, uint32_t firstColour = 0,
+                     const std::string& secondGbk = {}, uint32_t secondColour = 0);
+// An invitation (11042) from one player to another, without a text.
+std::string Invitation(int32_t fromArea, int32_t fromId, int32_t toArea, int32_t toId,
+                       int32_t kind);
 
 // The notice record: kind, title, text, A, seconds, colour, address, action.
 std::string Notice(const std::string& titleGbk, const std::string& textGbk, int32_t seconds,

@@ -308,14 +308,11 @@ bool RoomSession::OnJoined(uint16_t id, const std::string& payload) {
         world_->Invite(*this, payload, *area, *target);
         return true;
     }
-    case kAutoQueue: {
-        PayloadWriter out;
-        out.U8(2);
-        out.I32(0);
-        out.I32(0);
-        Send(kAutoQueueAnswer, out.bytes());
+    case kAutoQueue:
+        if (!in.I32())
+            return false;
+        world_->AutoQueue(*this);
         return true;
-    }
     case kClientVersion: {
         // A game client's own version check, forwarded by the room's relay: the answer's
         // version has the leading part 1, which is what makes the room pass it on.

@@ -14,6 +14,7 @@ using namespace room_wire;
 constexpr int16_t kStand = 0, kSitDown = 1, kReady = 2, kGaming = 4, kSeeing = 5;
 constexpr uint8_t kIdle = 0, kWaiting = 1, kPlaying = 2;
 constexpr uint16_t kNoTable = 0xFFFF;
+constexpr uint64_t kQueueMs = 2000;
 constexpr uint8_t kNoSeat = 255;
 
 std::string Gbk(const std::string& utf8) {
@@ -26,6 +27,20 @@ std::string SeatAnswer(uint8_t result, const std::string& textUtf8) {
     if (result == 1)
         return w.bytes() + Notice(Gbk("系统提示"), Gbk(textUtf8), 5, 0, 2);
     return w.bytes();
+}
+
+// What an auto-seat room's queue hint says while the player stands, and while it waits.
+constexpr uint32_t kHintTitleColour = 0xFF0000C0;
+constexpr uint32_t kHintTextColour = 0xFF000000;
+
+std::string StandingHint() {
+    return TeamHint(HintStep::kKeepAndShow, Gbk("本房间为自动排座房间"), kHintTitleColour,
+                    Gbk("点击确定按钮开始排队，系统将为您安排座位。"), kHintTextColour);
+}
+
+std::string WaitingHint() {
+    return TeamHint(HintStep::kShow, Gbk("正在为您安排座位"), kHintTitleColour,
+                    Gbk("请稍候，有空位时系统会让您自动入座。"), kHintTextColour);
 }
 
 const char* const kSimulatedLines[] = {
@@ -128,6 +143,8 @@ void RoomWorld::Join(RoomPeer& peer, const PlayerFields& fields) {
     for (uint64_t each : order_)
         peer.Send(kPlayerInfo, PlayerInfo(players_.at(each).fields));
     peer.Send(kBatch, Batch(1, kPlayerInfo, count));
+    if (IsAutoSeat())
+        peer.Send(kTeamHint, StandingHint());
     log_("room " + std::to_string(plan_.id) + ": player " + std::to_string(fields.id) +
          " entered, " + std::to_string(players_.size()) + " present");
 }
@@ -144,6 +161,7 @@ void RoomWorld::RemovePlayer(uint64_t key) {
         TableStateChanged(f.table);
     }
     const PlayerFields left = f;
+    std::erase_if(queue_, [key](const auto& queued) { return queued.first == key; });
     players_.erase(key);
     order_.erase(std::remove(order_.begin(), order_.end(), key), order_.end());
     Broadcast(kPlayerLeft, PlayerLeft(left));
@@ -376,7 +394,11 @@ void RoomWorld::EndGame(uint16_t number) {
             f.wealth = purse.wallet;
         }
         Broadcast(kPlayerNumbers, PlayerNumbers(f));
-        SetState(*player, kSitDown, f.table, f.seat);
+        // An auto-seat room seats its players for one game: they queue again after it.
+        if (IsAutoSeat() && player->peer)
+            SetState(*player, kStand, kNoTable, kNoSeat);
+        else
+            SetState(*player, kSitDown, f.table, f.seat);
         if (player->peer) {
             player->peer->Send(
                 kGameEnd,
@@ -485,6 +507,94 @@ void RoomWorld::Invite(RoomPeer& peer, const std::string& payload, int32_t area,
             SetState(*target, kSitDown, number, static_cast<uint8_t>(s));
             return;
         }
+    }
+}
+
+void RoomWorld::AutoQueue(RoomPeer& peer) {
+    Player* player = FindPeer(peer);
+    if (!player)
+        return;
+    const uint64_t key = Key(player->fields.area, player->fields.id);
+    const bool queued = std::any_of(queue_.begin(), queue_.end(),
+                                    [key](const auto& waiting) { return waiting.first == key; });
+    PayloadWriter w;
+    w.U8(IsAutoSeat() && player->fields.state == kStand ? 0 : 2);
+    w.I32(0);
+    w.I32(0);
+    peer.Send(kAutoQueueAnswer, w.bytes());
+    if (!IsAutoSeat() || player->fields.state != kStand)
+        return;
+    if (!queued)
+        queue_.emplace_back(key, lastTick_ + kQueueMs);
+    peer.Send(kTeamHint, WaitingHint());
+    log_("room " + std::to_string(plan_.id) + ": player " + std::to_string(player->fields.id) +
+         " queues for a seat");
+}
+
+// Queued players take the free seat of the fullest table that is not playing, and are
+// ready at once: the room's table view takes no clicks.
+void RoomWorld::SeatQueued() {
+    for (auto it = queue_.begin(); it != queue_.end();) {
+        if (it->second > lastTick_) {
+            ++it;
+            continue;
+        }
+        Player* player = Find(it->first);
+        if (!player || player->fields.state != kStand) {
+            it = queue_.erase(it);
+            continue;
+        }
+        int best = -1;
+        size_t bestTaken = 0;
+        for (size_t t = 0; t < tables_.size(); ++t) {
+            const Table& table = tables_[t];
+            const size_t taken = static_cast<size_t>(std::count_if(
+                table.seats.begin(), table.seats.end(), [](uint64_t k) { return k; }));
+            if (table.state != kPlaying && taken < table.seats.size() &&
+                (best < 0 || taken > bestTaken)) {
+                best = static_cast<int>(t);
+                bestTaken = taken;
+            }
+        }
+        if (best < 0)
+            return;
+        const Table& table = tables_[static_cast<size_t>(best)];
+        const auto seat = static_cast<uint8_t>(
+            std::find(table.seats.begin(), table.seats.end(), uint64_t{0}) - table.seats.begin());
+        const auto number = static_cast<uint16_t>(best + 1);
+        it = queue_.erase(it);
+        if (player->peer)
+            player->peer->Send(kTeamHint, TeamHint(HintStep::kHide));
+        SetState(*player, kSitDown, number, seat);
+        SetState(*player, kReady, number, seat);
+        MaybeStartGame(number);
+    }
+}
+
+// Each standing real player is invited by a simulated player who sits at a table that is
+// not playing and has a free seat.
+void RoomWorld::SimulateInvitations() {
+    for (auto& [key, real] : players_) {
+        if (!real.peer || real.fields.state != kStand)
+            continue;
+        std::vector<const Player*> hosts;
+        for (const auto& [otherKey, other] : players_) {
+            const uint16_t t = other.fields.table;
+            if (other.peer || t == kNoTable || t > tables_.size() || other.fields.state == kGaming)
+                continue;
+            const Table& table = tables_[t - 1];
+            if (table.state != kPlaying &&
+                std::count(table.seats.begin(), table.seats.end(), uint64_t{0}) > 0)
+                hosts.push_back(&other);
+        }
+        if (hosts.empty())
+            return;
+        const Player& host = *hosts[random_() % hosts.size()];
+        real.peer->Send(kInvite, Invitation(host.fields.area, host.fields.id, real.fields.area,
+                                            real.fields.id, 1));
+        log_("room " + std::to_string(plan_.id) + ": player " + std::to_string(host.fields.id) +
+             " invites " + std::to_string(real.fields.id) + " to table " +
+             std::to_string(host.fields.table));
     }
 }
 
@@ -634,6 +744,7 @@ void RoomWorld::Tick(uint64_t nowMs) {
     if (lastTick_ == 0) {
         lastTick_ = nowMs;
         nextNotice_ = nowMs + static_cast<uint64_t>(plan_.simulation.noticeSeconds) * 1000;
+        nextInvitation_ = nowMs + static_cast<uint64_t>(plan_.simulation.inviteSeconds) * 1000;
         return;
     }
     const double seconds = static_cast<double>(nowMs - lastTick_) / 1000.0;
@@ -661,7 +772,12 @@ void RoomWorld::Tick(uint64_t nowMs) {
     SimulateSits(Events(sim.sits, seconds));
     SimulateStands(Events(sim.stands, seconds));
     SimulateReady();
+    SeatQueued();
     SimulateChats(Events(sim.chats, seconds));
+    if (sim.inviteSeconds > 0 && nowMs >= nextInvitation_) {
+        nextInvitation_ = nowMs + static_cast<uint64_t>(sim.inviteSeconds) * 1000;
+        SimulateInvitations();
+    }
     if (sim.noticeSeconds > 0 && nowMs >= nextNotice_) {
         nextNotice_ = nowMs + static_cast<uint64_t>(sim.noticeSeconds) * 1000;
         Broadcast(kNotice,

@@ -53,6 +53,10 @@ class RoomWorld {
     void SeatAction(RoomPeer& peer, uint8_t action, uint16_t table, uint8_t seat);
     void Kick(RoomPeer& peer, int32_t area, int32_t id);
     void Invite(RoomPeer& peer, const std::string& payload, int32_t area, int32_t id);
+    // A queue request (11351). Only auto-seat rooms queue: a standing player is told it is
+    // queued and, two seconds on, takes the next free seat, ready at once.
+    void AutoQueue(RoomPeer& peer);
+    bool IsAutoSeat() const { return plan_.kind == 3; }
     void Speaker(RoomPeer& peer, const std::string& textGbk);
     // A chat line of a real player, passed to the room under the player's own identity.
     void ChatFrom(RoomPeer& peer, uint8_t channel, const std::string& textGbk);
@@ -105,6 +109,8 @@ class RoomWorld {
     void SimulateDepartures(int count);
     void SimulateChats(int count);
     void SimulateReady();
+    void SeatQueued();
+    void SimulateInvitations();
     int Events(double perSecond, double seconds);
 
     RoomPlan plan_;
@@ -118,6 +124,10 @@ class RoomWorld {
     int32_t nextSimulatedId_ = 900000;
     uint64_t lastTick_ = 0;
     uint64_t nextNotice_ = 0;
+    uint64_t nextInvitation_ = 0;
+    // Real players waiting for a seat in an auto-seat room, with the time from which
+    // they may be seated (a moment later, as a real queue takes).
+    std::vector<std::pair<uint64_t, uint64_t>> queue_;
 };
 
 } // namespace local_platform

@@ -126,6 +126,7 @@ class RoomModel {
     std::uint8_t ownPositionSeat() const { return ownPositionSeat_; }
     // The current room's kind (0-2 tables, 3 auto-seat); sets the own-table rule.
     void SetRoomKind(std::uint16_t kind) { roomKind_ = kind; }
+    std::uint16_t roomKind() const { return roomKind_; }
 
     // Debug dumps and the console's view of the data.
     void ForEachPlayer(const std::function<void(const PlayerEntry&)>& visit) const;

@@ -107,6 +107,12 @@ void NoticeBox::ShowMessage(std::string_view gbk, std::int32_t value, const engi
     Show(true);
 }
 
+void NoticeBox::Dismiss() {
+    countdown_.Stop();
+    countdownText_->Show(false);
+    Show(false);
+}
+
 void NoticeBox::Close(std::int32_t value) {
     countdown_.Stop();
     countdownText_->Show(false);

@@ -25,6 +25,8 @@ class NoticeBox : public engine::Element {
     // An empty text hides the box and raises nothing. `values` are kept for the room.
     void ShowMessage(std::string_view gbk, std::int32_t value, const engine::Element* anchor,
                      std::array<std::int32_t, 6> values = {});
+    // Hidden by the room (a new room, another pop-up's join): no event, no countdown left.
+    void Dismiss();
     std::int32_t value() const { return value_; }
     const std::array<std::int32_t, 6>& values() const { return values_; }
     engine::Label* Text() const { return text_; }

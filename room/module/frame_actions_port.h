@@ -25,9 +25,9 @@ class FrameActionsPort : public actions::LinkActionsPort {
     void OpenFindUserPanel() override;
     void FindUserTip(std::string_view utf8) override;
     void ShowSpeakerPanel(std::string_view utf8) override;
-    bool InvitationOpenFrom(PlayerKey) override { return false; }
-    void ShowInvitation(PlayerKey, std::uint16_t, std::string_view utf8) override;
-    void CloseInvitations() override {}
+    bool InvitationOpenFrom(PlayerKey sender) override;
+    void ShowInvitation(PlayerKey sender, std::uint16_t table, std::string_view utf8) override;
+    void CloseInvitations() override;
     void PlaySound(const char*) override {}
 
   protected:

@@ -15,6 +15,7 @@
 #include "room/bank/link_bank_sender.h"
 #include "room/dialogs/find_seat_panel.h"
 #include "room/dialogs/find_user_panel.h"
+#include "room/dialogs/notice_box.h"
 #include "room/dialogs/room_menus.h"
 #include "room/dialogs/speaker_panel.h"
 #include "room/dialogs/table_password_box.h"
@@ -22,9 +23,11 @@
 #include "room/module/chat_history.h"
 #include "room/module/frame_actions_port.h"
 #include "room/module/game_session.h"
+#include "room/module/invitation_popups.h"
 #include "room/module/notice_box.h"
 #include "room/module/player_list.h"
 #include "room/module/progress_panel.h"
+#include "room/module/queue_hint.h"
 #include "room/module/right_column.h"
 #include "room/module/room_texts.h"
 #include "room/module/room_tool_bar.h"
@@ -40,6 +43,7 @@
 #include <ctime>
 #include <iostream>
 #include <strings.h>
+#include <tuple>
 
 namespace room::module {
 
@@ -564,6 +568,11 @@ std::intptr_t RoomFrame::OnNotify(engine::Element* sender, int code, std::uintpt
     case kNotifyNoticeClose:
         RequestClose();
         return 0;
+    case dialogs::kNotifyPanel:
+        if (OnPanelButton(sender, wparam)) {
+            return 1;
+        }
+        return Element::OnNotify(sender, code, wparam, lparam);
     case dialogs::kNotifyTablePassword:
         if (actions_ && passwordBox_) {
             actions_->EnterTablePassword(passwordBox_->table(), passwordBox_->seat(),
@@ -662,12 +671,16 @@ void RoomFrame::FollowOwnState() {
     if (!link_ || !tableView_) {
         return;
     }
-    const auto [state, table] = link_->WithModel([](const RoomModel& model) {
+    const auto [state, table, kind] = link_->WithModel([](const RoomModel& model) {
         const PlayerEntry* own = model.Own();
-        return own ? std::make_pair(own->record.state, own->record.table)
-                   : std::make_pair(std::int16_t{-1}, kNoTable);
+        return std::make_tuple(own ? own->record.state : std::int16_t{-1},
+                               own ? own->record.table : kNoTable, model.roomKind());
     });
     if (state != ownState_ || table != ownTable_) {
+        if (state == US_STAND && ownState_ != US_STAND && kind == actions::kAutoSeatRoomKind &&
+            queueHint_) {
+            queueHint_->OnOwnStanding();
+        }
         startPending_ = false;
         ownState_ = state;
         ownTable_ = table;
@@ -1029,6 +1042,11 @@ void RoomFrame::BuildBank() {
         findUser_ = AddChild(std::move(find), 0, 0);
         findUser_->Build();
     }
+    invitations_ = std::make_unique<InvitationPopups>(*this, this);
+    queueHint_ = std::make_unique<QueueHint>();
+    if (!queueHint_->Build(*this, this, tableArea_, log_.get())) {
+        queueHint_.reset();
+    }
     // The keyboard's picture is the module's own; without it there is no bank window.
     if (!engine::HasResource(engine::ResourceKind::Texture, "VirtualKeyboard") &&
         !engine::AddModuleResource(engine::ResourceKind::Texture, "VirtualKeyboard", "PNG", 126)) {
@@ -1122,6 +1140,22 @@ bool RoomFrame::ApplyActionEvent(const RoomEvent& event) {
             log_->Line("Can't init item library!");
         }
         bankSession_->LoadLimits(propsFile);
+        // A new room: nothing of the last one's invitations and queue hint is left.
+        if (invitations_) {
+            invitations_->CloseAll();
+        }
+        if (queueHint_) {
+            queueHint_->Forget();
+        }
+    } else if (const auto* hint = std::get_if<TeamHintEvent>(&event)) {
+        if (queueHint_) {
+            const bool mayQueue = link_->WithModel([](const RoomModel& model) {
+                const PlayerEntry* own = model.Own();
+                return own && own->record.state == US_STAND &&
+                       model.roomKind() == actions::kAutoSeatRoomKind;
+            });
+            queueHint_->OnMessage(hint->hint, mayQueue);
+        }
     } else if (const auto* seat = std::get_if<SeatAnswerEvent>(&event)) {
         actions_->OnSeatAnswer(seat->result);
     } else if (std::holds_alternative<GameStartEvent>(event)) {
@@ -1157,6 +1191,34 @@ bool RoomFrame::ApplyActionEvent(const RoomEvent& event) {
         std::holds_alternative<PlayerPropCountsEvent>(event) ||
         std::holds_alternative<PropUseEvent>(event)) {
         RefreshItemBar();
+    }
+    return true;
+}
+
+bool RoomFrame::OnPanelButton(engine::Element* sender, std::uintptr_t value) {
+    if (!actions_) {
+        return false;
+    }
+    if (queueHint_ && queueHint_->Raised(sender)) {
+        if (value == 1) {
+            actions_->AutoQueue();
+        }
+        return true;
+    }
+    const std::optional<std::uint16_t> table =
+        invitations_ ? invitations_->TableOf(sender) : std::nullopt;
+    if (!table) {
+        return false;
+    }
+    // 1 and 4 (close, decline) only close the pop-up, which it has done itself.
+    if (value == static_cast<std::uintptr_t>(dialogs::InvitationButton::kLocate)) {
+        actions_->InvitationLocate(*table);
+    } else if (value == static_cast<std::uintptr_t>(dialogs::InvitationButton::kSitDown)) {
+        actions_->InvitationJoin(*table);
+    }
+    if (log_ && log_->Enabled()) {
+        log_->Line("INVITATION-BUTTON: table=" + std::to_string(*table) +
+                   " value=" + std::to_string(value));
     }
     return true;
 }
@@ -1283,8 +1345,35 @@ void FrameActionsPort::ShowSpeakerPanel(std::string_view utf8) {
     }
 }
 
-void FrameActionsPort::ShowInvitation(PlayerKey, std::uint16_t, std::string_view utf8) {
-    NoticeBox(utf8);
+bool FrameActionsPort::InvitationOpenFrom(PlayerKey sender) {
+    return frame_.invitations_ && frame_.invitations_->OpenFrom(sender);
+}
+
+void FrameActionsPort::ShowInvitation(PlayerKey sender, std::uint16_t table,
+                                      std::string_view utf8) {
+    dialogs::NoticeBox* popup =
+        frame_.invitations_
+            ? frame_.invitations_->Show(sender, table, platform::Utf8ToGbk(utf8), frame_.tableArea_)
+            : nullptr;
+    if (!popup || !frame_.log_ || !frame_.log_->Enabled()) {
+        return;
+    }
+    // Who invites and where the pop-up's buttons are (window coordinates), for tools.
+    auto at = [popup](dialogs::InvitationButton which) {
+        const engine::Element* e = popup->Button(which);
+        return std::to_string(e->AbsoluteX() + e->Width() / 2) + "," +
+               std::to_string(e->AbsoluteY() + e->Height() / 2);
+    };
+    frame_.log_->Line("INVITATION: from=" + std::to_string(KeyId(sender)) + " table=" +
+                      std::to_string(table) + " locate=" + at(dialogs::InvitationButton::kLocate) +
+                      " sit=" + at(dialogs::InvitationButton::kSitDown) + " decline=" +
+                      at(dialogs::InvitationButton::kDecline) + " text=" + std::string(utf8));
+}
+
+void FrameActionsPort::CloseInvitations() {
+    if (frame_.invitations_) {
+        frame_.invitations_->CloseAll();
+    }
 }
 
 void FrameActionsPort::RedrawPlayer(PlayerKey player) {

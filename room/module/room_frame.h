@@ -48,6 +48,8 @@ namespace room::module {
 
 class GameSession;
 class FrameActionsPort;
+class InvitationPopups;
+class QueueHint;
 class NoticeBox;
 class ProgressPanel;
 class RightColumn;
@@ -133,6 +135,8 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     void ShowBank();
     void ShowCard(PlayerKey player);
     bool ApplyActionEvent(const RoomEvent& event);
+    // Buttons of the invitation pop-ups and the queue hint (kNotifyPanel).
+    bool OnPanelButton(engine::Element* sender, std::uintptr_t value);
     void FollowOwnState();
     void RefreshItemBar();
     void UseFromItemBar(std::int32_t prop);
@@ -175,6 +179,8 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     dialogs::SpeakerPanel* speaker_ = nullptr;
     dialogs::FindUserPanel* findUser_ = nullptr;
     dialogs::FindSeatPanel* findSeat_ = nullptr;
+    std::unique_ptr<InvitationPopups> invitations_;
+    std::unique_ptr<QueueHint> queueHint_;
     // The table of the last find-seat result (kNoTable: none yet).
     std::uint16_t foundTable_ = kNoTable;
     PlayerKey cardPlayer_ = 0;
