@@ -677,16 +677,16 @@ void RoomFrame::FollowOwnState() {
                                own ? own->record.table : kNoTable, model.roomKind());
     });
     if (state != ownState_ || table != ownTable_) {
-        if (state == US_STAND && ownState_ != US_STAND && kind == actions::kAutoSeatRoomKind &&
-            queueHint_) {
-            queueHint_->OnOwnStanding();
-        }
+        const bool stoodUp = state == US_STAND && ownState_ != US_STAND;
         startPending_ = false;
         ownState_ = state;
         ownTable_ = table;
         if (log_ && log_->Enabled()) {
             log_->Line("OWN-STATE: state=" + std::to_string(state) +
                        " table=" + std::to_string(table));
+        }
+        if (stoodUp && kind == actions::kAutoSeatRoomKind && queueHint_) {
+            queueHint_->OnOwnStanding();
         }
     }
     // The start button sits on the own table while the player is seated and not yet ready.

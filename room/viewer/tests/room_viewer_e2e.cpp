@@ -299,6 +299,26 @@ class RoomViewerEndToEnd : public ::testing::Test {
         return seats;
     }
 
+    // The first seat in view that a screenshot taken now shows free.
+    std::optional<platform::Point> FreeSeatInView(int seatsPerTable = 4, int tableCount = 50) {
+        auto shot = Shot("free-seats.png");
+        if (!shot) {
+            return std::nullopt;
+        }
+        for (platform::Point seat : SeatCentres(seatsPerTable, tableCount)) {
+            if (PixelAt(*shot, seat) == kFreeSeat) {
+                return seat;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The last lines of the room log, for failure messages.
+    std::string LogTail() const {
+        const std::string log = RoomLog();
+        return log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    }
+
     // Sits the own player, waits for company and opens the card of a player who holds a
     // seat.
     void OpenTheCardOfASeatedPlayer() {
@@ -307,15 +327,7 @@ class RoomViewerEndToEnd : public ::testing::Test {
             [&] { return Output().find("event kind=5 first=401") != std::string::npos; }, 20s));
         std::this_thread::sleep_for(1500ms);
         // Simulated players fill the own player's table first: sit, then wait for company.
-        auto before = Shot("before.png");
-        ASSERT_TRUE(before);
-        std::optional<platform::Point> own;
-        for (platform::Point seat : SeatCentres()) {
-            if (PixelAt(*before, seat) == kFreeSeat) {
-                own = seat;
-                break;
-            }
-        }
+        const std::optional<platform::Point> own = FreeSeatInView();
         ASSERT_TRUE(own) << "no free seat in view";
         ASSERT_TRUE(platform::test::ClickAt(*own));
         ASSERT_TRUE(WaitFor(
@@ -362,15 +374,7 @@ TEST_F(RoomViewerEndToEnd, SitSortChatAndCloseThroughRealInput) {
 
     {
         SCOPED_TRACE("a click on a free seat sits the own player there");
-        auto before = Shot("before.png");
-        ASSERT_TRUE(before);
-        std::optional<platform::Point> free;
-        for (platform::Point seat : SeatCentres()) {
-            if (PixelAt(*before, seat) == kFreeSeat) {
-                free = seat;
-                break;
-            }
-        }
+        const std::optional<platform::Point> free = FreeSeatInView();
         ASSERT_TRUE(free) << "no free seat in view";
         ASSERT_TRUE(platform::test::ClickAt(*free));
         ASSERT_TRUE(WaitFor(
@@ -771,15 +775,7 @@ TEST_F(RoomViewerEndToEnd, SitAndGetReadyFromAClick) {
     ASSERT_TRUE(
         WaitFor([&] { return Output().find("event kind=5 first=401") != std::string::npos; }, 20s));
     std::this_thread::sleep_for(1500ms);
-    auto before = Shot("before.png");
-    ASSERT_TRUE(before);
-    std::optional<platform::Point> free;
-    for (platform::Point seat : SeatCentres()) {
-        if (PixelAt(*before, seat) == kFreeSeat) {
-            free = seat;
-            break;
-        }
-    }
+    const std::optional<platform::Point> free = FreeSeatInView();
     ASSERT_TRUE(free) << "no free seat in view";
     // Standing, the player has no start button.
     EXPECT_EQ(RoomLog().find("START-BUTTON: at="), std::string::npos);
@@ -932,6 +928,124 @@ TEST_F(RoomViewerEndToEnd, TheJoinPanelFindsASeatAndSitsThere) {
         },
         10s))
         << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+}
+
+TEST_F(RoomViewerEndToEnd, APropHeldAtNoneIsBoughtWithGoldAtItsUse) {
+    StartViewer();
+    ASSERT_TRUE(WaitForRoom()) << Output() << ReadFile(scratch_ / "viewer.out.err");
+    // The demo account's lucky star (304) is used up: the bar shows it with 0.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::string log = RoomLog();
+            const std::size_t bar = log.find("ITEM-BAR: gold=500 ");
+            return bar != std::string::npos && log.find(" count304=0", bar) != std::string::npos;
+        },
+        20s))
+        << LogTail();
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(platform::test::ClickAt(PointIn(RoomLog(), "ITEM-BAR: ", "prop304", *origin_)));
+    // The server charges the catalogue's price, 15 gold, and the use is seen.
+    ASSERT_TRUE(
+        WaitFor([&] { return RoomLog().find("成功使用道具:幸运星") != std::string::npos; }, 10s))
+        << LogTail();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::string log = RoomLog();
+            return log.find("ITEM-BAR: gold=485 ", log.find("成功使用道具:幸运星")) !=
+                   std::string::npos;
+        },
+        10s))
+        << LogTail();
+    EXPECT_EQ(RoomLog().find("您已经用光了你所有的元宝了！"), std::string::npos);
+}
+
+TEST_F(RoomViewerEndToEnd, AnInvitationPopsUpAndItsSitButtonJoinsTheInvitersTable) {
+    // In the scoring room simulated players invite a standing player every 8 seconds.
+    StartViewer("302");
+    ASSERT_TRUE(WaitForRoom()) << Output() << ReadFile(scratch_ / "viewer.out.err");
+    ASSERT_TRUE(WaitFor([&] { return HasWholeLine(RoomLog(), "INVITATION: from="); }, 30s))
+        << LogTail();
+    EXPECT_NE(RoomLog().find("邀请你加入"), std::string::npos);
+    std::this_thread::sleep_for(300ms);
+    // The newest pop-up is on top: its sit button is where the last line says.
+    ASSERT_TRUE(platform::test::ClickAt(PointIn(RoomLog(), "INVITATION: ", "sit", *origin_)));
+    ASSERT_TRUE(WaitFor([&] { return HasWholeLine(RoomLog(), "INVITATION-BUTTON: table="); }, 10s))
+        << LogTail();
+    const std::string log = RoomLog();
+    int table = 0, value = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + log.find("INVITATION-BUTTON: "),
+                          "INVITATION-BUTTON: table=%d value=%d", &table, &value),
+              2);
+    EXPECT_EQ(value, 3);
+    ASSERT_GT(table, 0);
+    // The player takes the first free seat of the inviter's table.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return RoomLog().find("OWN-STATE: state=1 table=" + std::to_string(table) + "\n") !=
+                   std::string::npos;
+        },
+        10s))
+        << LogTail();
+}
+
+// The lines of the log that hold one of `parts`, for failure messages.
+std::string LinesWith(const std::string& log, std::initializer_list<const char*> parts) {
+    std::istringstream lines(log);
+    std::string line, kept;
+    while (std::getline(lines, line)) {
+        for (const char* part : parts) {
+            if (line.find(part) != std::string::npos) {
+                kept += line + "\n";
+                break;
+            }
+        }
+    }
+    return kept;
+}
+
+TEST_F(RoomViewerEndToEnd, TheQueueHintQueuesInAnAutoSeatRoomAndComesBackAfterTheGame) {
+    const auto queueLines = [&] {
+        return LinesWith(RoomLog(), {"OWN-STATE", "QUEUE-HINT", "TIP", "LAUNCH", "SEAT"});
+    };
+    StartViewer("303");
+    ASSERT_TRUE(WaitForRoom()) << Output() << ReadFile(scratch_ / "viewer.out.err");
+    // The room keeps a hint for players who stand; its button asks to be queued.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return HasWholeLine(RoomLog(), "QUEUE-HINT: shown text=本房间为自动排座房间 button=");
+        },
+        20s))
+        << queueLines();
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(platform::test::ClickAt(PointIn(RoomLog(), "QUEUE-HINT: ", "button", *origin_)));
+    ASSERT_TRUE(WaitFor(
+        [&] { return RoomLog().find("你已经成功进入排队状态！") != std::string::npos; }, 10s))
+        << queueLines();
+    EXPECT_TRUE(LogShows("QUEUE-HINT: shown text=正在为您安排座位 no-button"));
+    // Two seconds on the room seats the player, ready, and hides the hint.
+    ASSERT_TRUE(
+        WaitFor([&] { return RoomLog().find("QUEUE-HINT: hidden") != std::string::npos; }, 10s))
+        << queueLines();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::string log = RoomLog();
+            return log.find("OWN-STATE: state=2 ") != std::string::npos ||
+                   log.find("OWN-STATE: state=4 ") != std::string::npos;
+        },
+        10s))
+        << queueLines();
+    // After the game the player stands again, and the kept hint with its button is back.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::string log = RoomLog();
+            const std::size_t stood =
+                log.find("OWN-STATE: state=0 ", log.find("QUEUE-HINT: hidden"));
+            return stood != std::string::npos &&
+                   log.find("QUEUE-HINT: shown text=本房间为自动排座房间 button=", stood) !=
+                       std::string::npos;
+        },
+        60s))
+        << queueLines();
 }
 
 } // namespace
