@@ -40,7 +40,9 @@ bool NoticeBox::Build(int kind) {
         return false;
     }
     kind_ = kind;
-    SetAnimation(kind < 0 ? "Common.Peltic" : "Common.QueryPanel", 0, 1, false);
+    // The skin set's panels are cut in nine pieces; without the pop-up's own item the
+    // picture it was made with stays.
+    SetAnimation(kind < 0 ? "Common.Peltic" : "Common.QueryPanel", 0, 9, false);
     SetDraggable(kind < 0);
     SetTicked(true);
     if (kind < 0) {
@@ -131,13 +133,13 @@ bool NoticeBox::OnTick(float seconds) {
                                    Height() - countdownText_->Height() - 40);
         }
     }
-    return Element::OnTick(seconds);
+    return SlicedPanel::OnTick(seconds);
 }
 
 std::intptr_t NoticeBox::OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
                                   std::intptr_t lparam) {
     if (code != engine::kNotifyButtonClicked) {
-        return Element::OnNotify(sender, code, wparam, lparam);
+        return SlicedPanel::OnNotify(sender, code, wparam, lparam);
     }
     if (kind_ < 0) {
         if (sender == close_ || sender == ok_) {

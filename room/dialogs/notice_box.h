@@ -7,6 +7,7 @@
 #include "room/dialogs/panel_logic.h"
 
 #include "engine/ui/ui_label.h"
+#include "engine/ui/ui_sliced_panel.h"
 
 #include <array>
 
@@ -14,7 +15,7 @@ namespace room::dialogs {
 
 inline constexpr int kNotifyPanel = 16;
 
-class NoticeBox : public engine::Element {
+class NoticeBox : public engine::SlicedPanel {
   public:
     static constexpr int kWidth = 396;
     static constexpr int kHeight = 170;

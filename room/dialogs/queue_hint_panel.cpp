@@ -22,7 +22,7 @@ engine::Label* Line(engine::Element& panel, const char* name, int y) {
 } // namespace
 
 void QueueHintPanel::Build() {
-    SetAnimation("Common.Peltic", 0, 1, false);
+    SetAnimation("Common.Peltic", 0, 9, false); // the skin set's panels are cut in nine
     hint_ = Line(*this, "提示", 45);
     message_ = Line(*this, "消息", 80);
     auto ok = std::make_unique<engine::Button>();
@@ -57,7 +57,7 @@ std::intptr_t QueueHintPanel::OnNotify(engine::Element* sender, int code, std::u
         Notify(kNotifyPanel, 1, 0);
         return 1;
     }
-    return Element::OnNotify(sender, code, wparam, lparam);
+    return SlicedPanel::OnNotify(sender, code, wparam, lparam);
 }
 
 } // namespace room::dialogs

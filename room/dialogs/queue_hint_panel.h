@@ -6,10 +6,11 @@
 #include "room/actions/queue_hint_record.h"
 
 #include "engine/ui/ui_label.h"
+#include "engine/ui/ui_sliced_panel.h"
 
 namespace room::dialogs {
 
-class QueueHintPanel : public engine::Element {
+class QueueHintPanel : public engine::SlicedPanel {
   public:
     void Build();
     void ShowRecord(const actions::QueueHintRecord& record, bool button);

@@ -12,3 +12,7 @@ lobby_skin_animation(Common HScrollBar SVG ${dir}/hscroll.svg
     COLUMNS 16 16 16 16 16 16 16 16 16 16 16 16 16 ROWS 16)
 lobby_skin_animation(Common ButtonOK SVG ${dir}/button_ok.svg COLUMNS 72 72 72 72 ROWS 24)
 lobby_skin_animation(Common ButtonClose SVG ${dir}/button_close.svg COLUMNS 24 24 24 24 ROWS 24)
+# The invitation pop-up's buttons.
+lobby_skin_animation(Common ButtonLocate SVG ${dir}/button_locate.svg COLUMNS 72 72 72 72 ROWS 24)
+lobby_skin_animation(Common ButtonSitdown SVG ${dir}/button_sitdown.svg COLUMNS 72 72 72 72 ROWS 24)
+lobby_skin_animation(Common ButtonDecline SVG ${dir}/button_decline.svg COLUMNS 72 72 72 72 ROWS 24)

@@ -142,6 +142,21 @@ std::optional<std::string> XdotoolOutput(const fs::path& scratch, std::vector<st
     return ReadFile(out);
 }
 
+// The lines of the log that hold one of `parts`, for failure messages.
+std::string LinesWith(const std::string& log, std::initializer_list<const char*> parts) {
+    std::istringstream lines(log);
+    std::string line, kept;
+    while (std::getline(lines, line)) {
+        for (const char* part : parts) {
+            if (line.find(part) != std::string::npos) {
+                kept += line + "\n";
+                break;
+            }
+        }
+    }
+    return kept;
+}
+
 struct Rgb {
     int r = 0, g = 0, b = 0;
     bool operator==(const Rgb&) const = default;
@@ -498,7 +513,7 @@ TEST_F(RoomViewerEndToEnd, AGomokuGameStartsTheRealClientAndIsPlayedToItsEnd) {
         ASSERT_TRUE(platform::test::Xdotool({"key", "Return"}));
         ASSERT_TRUE(
             WaitFor([&] { return RoomLog().find("LAUNCH: started") != std::string::npos; }, 20s))
-            << RoomLog().substr(RoomLog().size() > 3000 ? RoomLog().size() - 3000 : 0);
+            << LinesWith(RoomLog(), {"SEAT", "START", "OWN-STATE", "LAUNCH", "TIP", "RELAY"});
         ASSERT_TRUE(
             WaitFor([&] { return Output().find("wuziqi: start seat=") != std::string::npos; }, 20s))
             << Output() << RoomLog();
@@ -986,21 +1001,6 @@ TEST_F(RoomViewerEndToEnd, AnInvitationPopsUpAndItsSitButtonJoinsTheInvitersTabl
         },
         10s))
         << LogTail();
-}
-
-// The lines of the log that hold one of `parts`, for failure messages.
-std::string LinesWith(const std::string& log, std::initializer_list<const char*> parts) {
-    std::istringstream lines(log);
-    std::string line, kept;
-    while (std::getline(lines, line)) {
-        for (const char* part : parts) {
-            if (line.find(part) != std::string::npos) {
-                kept += line + "\n";
-                break;
-            }
-        }
-    }
-    return kept;
 }
 
 TEST_F(RoomViewerEndToEnd, TheQueueHintQueuesInAnAutoSeatRoomAndComesBackAfterTheGame) {
