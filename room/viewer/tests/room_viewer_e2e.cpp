@@ -957,7 +957,10 @@ TEST_F(RoomViewerEndToEnd, APropHeldAtNoneIsBoughtWithGoldAtItsUse) {
         },
         20s))
         << LogTail();
-    std::this_thread::sleep_for(500ms);
+    // The bar's places are final once the entry batches are in and the list was drawn.
+    ASSERT_TRUE(
+        WaitFor([&] { return Output().find("event kind=5 first=401") != std::string::npos; }, 20s));
+    std::this_thread::sleep_for(1000ms);
     ASSERT_TRUE(platform::test::ClickAt(PointIn(RoomLog(), "ITEM-BAR: ", "prop304", *origin_)));
     // The server charges the catalogue's price, 15 gold, and the use is seen.
     ASSERT_TRUE(
