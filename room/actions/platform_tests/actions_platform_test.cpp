@@ -403,6 +403,24 @@ TEST_F(ActionsOnThePlatform, ARoseToASimulatedPlayerIsShownToTheRoom) {
     EXPECT_EQ(props_.Charm(MakePlayerKey(link_->ownArea(), link_->ownId())), charm);
 }
 
+TEST_F(ActionsOnThePlatform, APropHeldAtNoneIsBoughtAtItsUseAndGoldShortIsRefused) {
+    const PlayerKey own = MakePlayerKey(link_->ownArea(), link_->ownId());
+    // The demo purse lists the lucky star (304) used up; the catalogue sells it for 15.
+    ASSERT_EQ(props_.Count(own, 304), 0);
+    const std::int32_t gold = props_.Own()->gold;
+    ASSERT_GE(gold, 15);
+    ASSERT_TRUE(actions_->UseProp(304, 1, ""));
+    ASSERT_TRUE(Until(15, [&] { return SawLine("成功使用道具:幸运星"); }));
+    ASSERT_TRUE(Until(15, [&] { return props_.Own()->gold == gold - 15; })) << props_.Own()->gold;
+    EXPECT_EQ(props_.Count(own, 304), 0);
+    // Asked past what the gold pays for (the room itself would have cut the count), the
+    // server refuses and takes nothing.
+    ASSERT_TRUE(link_->UseProp(303, 1000, "", 6));
+    ASSERT_TRUE(Until(15, [&] { return SawLine("没有足够的元宝可供支付!"); }));
+    actions_->RefreshProps();
+    EXPECT_TRUE(Until(5, [&] { return props_.Own()->gold == gold - 15; }));
+}
+
 TEST_F(ActionsOnThePlatform, DepositAndWithdrawThroughTheBank) {
     const std::int64_t wallet = bank_->balances().wallet;
     const std::int64_t inBank = bank_->balances().bank;
