@@ -21,12 +21,12 @@ dialogs::NoticeBox* InvitationPopups::Free() {
         }
     }
     auto made = std::make_unique<dialogs::NoticeBox>();
-    // The pop-up's own skin item when there is one, the notice box's otherwise.
-    if (!made->CreateFromAnimation("QueryPanel", "Common.QueryPanel", 0, 9,
-                                   dialogs::NoticeBox::kWidth, dialogs::NoticeBox::kHeight,
-                                   listener_) &&
-        !made->CreateFromAnimation("QueryPanel", "Common.Peltic", 0, 9, dialogs::NoticeBox::kWidth,
-                                   dialogs::NoticeBox::kHeight, listener_)) {
+    // The pop-up's own skin item when there is one, the notice box's otherwise; without
+    // either it still works, unskinned.
+    const int w = dialogs::NoticeBox::kWidth, h = dialogs::NoticeBox::kHeight;
+    if (!made->CreateFromAnimation("QueryPanel", "Common.QueryPanel", 0, 9, w, h, listener_) &&
+        !made->CreateFromAnimation("QueryPanel", "Common.Peltic", 0, 9, w, h, listener_) &&
+        !made->Create("QueryPanel", w, h, listener_)) {
         return nullptr;
     }
     dialogs::NoticeBox* popup = parent_.AddChild(std::move(made), 0, 0);
