@@ -5,6 +5,10 @@
 //                  [--client-files FOLDER]
 //   local-platform build-key --games FOLDER --keyword KEYWORD --out FILE
 //   local-platform hash-password        (reads one password line from standard input)
+//
+// Serving, it prints "auth-port=", "http-port=", "online=", one "room=<id>:<port>" line per
+// room served, one "unserved=<id>:<port>" line per room whose port another program holds,
+// and "web=" last.
 
 #include "local_platform/client_files.h"
 #include "local_platform/key_file.h"
@@ -65,14 +69,25 @@ int HashPassword() {
 int Serve(const std::map<std::string, std::string>& options) {
     if (!options.count("data"))
         return Usage();
+    std::string error;
+    // The room servers listen first: the catalogue pushed at login names their live ports.
+    local_platform::RoomServerOptions roomOptions;
+    roomOptions.dataFolder = options.at("data");
+    if (options.count("room-port"))
+        roomOptions.port = std::stoi(options.at("room-port"));
+    local_platform::RoomServers rooms(roomOptions);
+    if (!rooms.Open(&error)) {
+        std::cerr << "local-platform: " << error << "\n";
+        return 1;
+    }
     local_platform::ServerOptions serverOptions;
     serverOptions.dataFolder = options.at("data");
     if (options.count("auth-port"))
         serverOptions.authPort = std::stoi(options.at("auth-port"));
     if (options.count("http-port"))
         serverOptions.httpPort = std::stoi(options.at("http-port"));
+    serverOptions.roomPorts = rooms.RoomPorts();
     local_platform::PlatformServer server(serverOptions);
-    std::string error;
     if (!server.Open(&error)) {
         std::cerr << "local-platform: " << error << "\n";
         return 1;
@@ -84,15 +99,6 @@ int Serve(const std::map<std::string, std::string>& options) {
         std::cerr << "local-platform: " << error << "\n";
         return 1;
     }
-    local_platform::RoomServerOptions roomOptions;
-    roomOptions.dataFolder = serverOptions.dataFolder;
-    if (options.count("room-port"))
-        roomOptions.port = std::stoi(options.at("room-port"));
-    local_platform::RoomServers rooms(roomOptions);
-    if (!rooms.Open(&error)) {
-        std::cerr << "local-platform: " << error << "\n";
-        return 1;
-    }
     local_platform::StopSignals stopSignals([&server, &rooms] {
         server.Stop();
         rooms.Stop();
@@ -101,12 +107,13 @@ int Serve(const std::map<std::string, std::string>& options) {
     std::string web = "http://127.0.0.1:" + std::to_string(server.httpPort());
     std::cout << "auth-port=" << server.authPort() << "\n"
               << "http-port=" << server.httpPort() << "\n"
-              << "online=" << web << "/online\n"
-              << "web=" << web << "/"
-              << "\n";
+              << "online=" << web << "/online\n";
     for (const auto& [room, port] : rooms.RoomPorts())
         std::cout << "room=" << room << ":" << port << "\n";
-    std::cout << std::flush;
+    for (const auto& [room, port] : rooms.UnservedRooms())
+        std::cout << "unserved=" << room << ":" << port << "\n";
+    // Last: whoever waits for this line has every line above.
+    std::cout << "web=" << web << "/\n" << std::flush;
     server.Run();
     rooms.Stop();
     roomThread.join();

@@ -293,7 +293,7 @@ bool PlatformServer::Open(std::string* error) {
     accounts_ = Accounts::FromFile(*accountsFile);
     std::string problems;
     pushed_ = PushedFiles::Load(data, DataFile::Load(data + "/pushed.ini").value_or(DataFile()),
-                                &problems);
+                                &problems, options_.roomPorts);
     if (!problems.empty())
         options_.log(problems);
     authSettings_.areaId = static_cast<int32_t>(settings.GetNumber("PLATFORM", "AREAID", 0));

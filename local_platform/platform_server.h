@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,9 @@ struct ServerOptions {
     std::string dataFolder;
     int authPort = -1; // -1: the data folder's setting; 0: any free port
     int httpPort = -1;
+    // Where the room servers listen, by room id: the catalogue pushed at login names these
+    // ports instead of its own.
+    std::map<int32_t, uint16_t> roomPorts;
     std::function<void(const std::string&)> log; // defaults to stderr
 };
 

@@ -1,5 +1,6 @@
 #include "local_platform/pushed_files.h"
 
+#include "local_platform/room_catalogue.h"
 #include "platform/code_page.h"
 
 #include <zlib.h>
@@ -54,7 +55,7 @@ std::set<std::string> AccountList(const std::string& text) {
 } // namespace
 
 PushedFiles PushedFiles::Load(const std::string& dataFolder, const DataFile& list,
-                              std::string* problems) {
+                              std::string* problems, const std::map<int32_t, uint16_t>& roomPorts) {
     PushedFiles files;
     for (const auto& section : list.sections()) {
         if (section.name != "file")
@@ -69,6 +70,8 @@ PushedFiles PushedFiles::Load(const std::string& dataFolder, const DataFile& lis
                 *problems += "pushed file source missing: " + value("source") + "\n";
             continue;
         }
+        if (value("source") == kCatalogueSource && !roomPorts.empty())
+            content = WithRoomPorts(content, roomPorts);
         if (value("convert") == "gbk")
             content = platform::Utf8ToGbk(content);
         PushedFile file;

@@ -3,6 +3,7 @@
 #include "local_platform/data_file.h"
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,11 +22,13 @@ struct PushedFile {
 
 // The files of "pushed.ini": one [file] section each with name, source (relative to the
 // data folder), optional tag, optional "accounts" (comma-separated) and optional
-// "convert = gbk" for UTF-8 text sources the client reads as GBK.
+// "convert = gbk" for UTF-8 text sources the client reads as GBK. The catalogue's rooms
+// are pushed with the ports in `roomPorts` (by room id) where the room servers listen.
 class PushedFiles {
   public:
     static PushedFiles Load(const std::string& dataFolder, const DataFile& list,
-                            std::string* problems);
+                            std::string* problems,
+                            const std::map<int32_t, uint16_t>& roomPorts = {});
 
     std::vector<const PushedFile*> For(const std::string& account) const;
     const PushedFile* ById(uint16_t id) const;

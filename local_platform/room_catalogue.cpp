@@ -81,11 +81,32 @@ std::vector<RoomPlan> ParseCatalogueRooms(const std::string& xml) {
     return rooms;
 }
 
+std::string WithRoomPorts(const std::string& xml, const std::map<int32_t, uint16_t>& ports) {
+    static const std::regex room("<room\\b[^>]*>");
+    static const std::regex port("(\\s)port=\"[^\"]*\"");
+    std::string out;
+    auto copied = xml.cbegin();
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), room); it != std::sregex_iterator();
+         ++it) {
+        const std::string element = it->str();
+        const auto live = ports.find(static_cast<int32_t>(Number(Attributes(element), "id", 0)));
+        out.append(copied, (*it)[0].first);
+        out += live == ports.end()
+                   ? element
+                   : std::regex_replace(element, port,
+                                        "$1port=\"" + std::to_string(live->second) + "\"",
+                                        std::regex_constants::format_first_only);
+        copied = (*it)[0].second;
+    }
+    out.append(copied, xml.cend());
+    return out;
+}
+
 std::vector<RoomPlan> LoadRoomSpecs(const std::string& dataFolder, std::string* error) {
-    auto xml = platform::ReadWholeFile(dataFolder + "/catalogue/vimbry.xml");
+    auto xml = platform::ReadWholeFile(dataFolder + "/" + kCatalogueSource);
     if (!xml) {
         if (error)
-            *error = "no catalogue/vimbry.xml in " + dataFolder;
+            *error = std::string("no ") + kCatalogueSource + " in " + dataFolder;
         return {};
     }
     std::vector<RoomPlan> rooms = ParseCatalogueRooms(*xml);

@@ -40,11 +40,19 @@ struct RoomPlan {
     RoomSimulation simulation;
 };
 
+// The catalogue in the data folder: read by the room servers, pushed to clients at login.
+inline constexpr const char* kCatalogueSource = "catalogue/vimbry.xml";
+
 // The rooms of the catalogue (those of the room module games) plus the extra rooms of
 // "rooms.ini", each with its simulation settings.
 std::vector<RoomPlan> LoadRoomSpecs(const std::string& dataFolder, std::string* error);
 
 // Parses the catalogue's <game> and <room> elements (UTF-8 XML).
 std::vector<RoomPlan> ParseCatalogueRooms(const std::string& xml);
+
+// The catalogue with the port of each <room> whose id is in `ports` replaced by the port
+// given there; other rooms and the rest of the text stay as they are. Room servers on free
+// ports are only reachable when the catalogue clients get names those ports.
+std::string WithRoomPorts(const std::string& xml, const std::map<int32_t, uint16_t>& ports);
 
 } // namespace local_platform

@@ -257,13 +257,16 @@ bool RoomServers::Open(std::string* error) {
     std::vector<RoomPlan> rooms = LoadRoomSpecs(data, error);
     if (rooms.empty())
         return false;
+    unserved_.clear();
     loop_ = std::make_unique<Loop>(*this);
     std::map<int, Loop::Port*> byPort;
     std::set<int> unavailable;
     for (RoomPlan& room : rooms) {
         const int wanted = options_.port >= 0 ? options_.port : room.port;
-        if (unavailable.count(wanted))
+        if (unavailable.count(wanted)) {
+            unserved_[room.id] = static_cast<uint16_t>(wanted);
             continue;
+        }
         Loop::Port*& port = byPort[wanted];
         if (!port) {
             std::string why;
@@ -274,6 +277,7 @@ bool RoomServers::Open(std::string* error) {
                 // the platform still serves, and the log says which rooms are missing.
                 options_.log("room servers: " + why + "; its rooms are not served");
                 unavailable.insert(wanted);
+                unserved_[room.id] = static_cast<uint16_t>(wanted);
                 byPort.erase(wanted);
                 continue;
             }

@@ -36,6 +36,8 @@ class RoomServers {
     bool Open(std::string* error);
     // Port of each room after Open (the catalogue's or the override).
     std::map<int32_t, uint16_t> RoomPorts() const;
+    // The rooms whose port another program holds, with that port: they are not served.
+    const std::map<int32_t, uint16_t>& UnservedRooms() const { return unserved_; }
     void Run();
     void Stop();
 
@@ -47,6 +49,7 @@ class RoomServers {
     int32_t area_ = 1;
     std::map<int32_t, Purse> purses_;
     PropPrices prices_;
+    std::map<int32_t, uint16_t> unserved_;
     std::unique_ptr<Loop> loop_;
 };
 

@@ -42,11 +42,17 @@ start_platform() {
 }
 
 # The demo data's fixed ports keep client files written earlier valid; when another
-# program holds them, free ports are taken instead.
+# program holds any of them, free ports are taken instead. The platform then writes its
+# ports into the client files and names its rooms' port in the catalogue it pushes.
 if ! start_platform; then
     grep -q 'cannot listen' "$scratch/errors" 2>/dev/null || exit 1
     echo "run.sh: the demo ports are taken; starting the local platform on free ports"
-    start_platform --auth-port 0 --http-port 0 || exit 1
+    start_platform --auth-port 0 --http-port 0 --room-port 0 || exit 1
+elif grep -q '^unserved=' "$scratch/ports"; then
+    echo "run.sh: the demo room ports are taken; starting the local platform on free ports"
+    kill -TERM "$platform" 2>/dev/null || true
+    wait "$platform" 2>/dev/null || true
+    start_platform --auth-port 0 --http-port 0 --room-port 0 || exit 1
 fi
 auth_port=$(sed -n 's/^auth-port=//p' "$scratch/ports")
 web=$(sed -n 's/^web=//p' "$scratch/ports")
@@ -56,6 +62,7 @@ echo "  authentication server  127.0.0.1:$auth_port"
 echo "  web pages              $web"
 echo "  online counts          ${web}online?roomid=101,102,"
 echo "  update files           ${web}VudeVori/Games/<keyword>.key"
+echo "  rooms                  $(sed -n 's/^room=//p' "$scratch/ports" | tr '\n' ' ')"
 echo "  client files written   $program/Lobby.ini, LineServer.Ini, AutoServer.ini"
 echo "Demo accounts (password demo123): huiyuan (member), putong (not a member), suoding (locked)."
 

@@ -1,8 +1,11 @@
 // The local-platform program as an operator runs it: it prints its ports, stops cleanly
 // on SIGINT and SIGTERM even with clients connected, refuses a bad command line or data
-// folder, and its build-key command writes a game's key file.
+// folder, pushes a catalogue that names the ports its rooms are really served on, and its
+// build-key command writes a game's key file.
 
 #include "local_platform/key_file.h"
+#include "local_platform/room_catalogue.h"
+#include "platform/code_page.h"
 #include "platform/file_io.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +21,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -106,6 +112,7 @@ class Program {
     }
 
     std::string errors() const { return Read(err_); }
+    std::string output() const { return Read(out_); }
 
   private:
     fs::path out_;
@@ -124,6 +131,38 @@ int ConnectLoopback(int port) {
         return -1;
     }
     return fd;
+}
+
+// The "<key>=<id>:<port>" lines the program printed, by room id.
+std::map<int32_t, int> PrintedRooms(const std::string& output, const std::string& key) {
+    std::map<int32_t, int> rooms;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        int room = 0, port = 0;
+        if (line.rfind(key + "=", 0) == 0 &&
+            std::sscanf(line.c_str() + key.size() + 1, "%d:%d", &room, &port) == 2)
+            rooms[room] = port;
+    }
+    return rooms;
+}
+
+// Runs a program to its end with its output in `out`; its exit status, or -1.
+int RunToEnd(std::vector<std::string> arguments, const fs::path& out) {
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    int status = 0;
+    const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!spawned || ::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace
@@ -206,5 +245,62 @@ TEST(LocalPlatformProgram, BuildKeyWritesTheKeyFileOfAGameFolder) {
     EXPECT_EQ(missing.WaitForExit(), 1);
     EXPECT_NE(missing.errors().find("no game folder"), std::string::npos);
     EXPECT_FALSE(fs::exists(scratch / "go.key"));
+    fs::remove_all(scratch);
+}
+
+// With --room-port 0 the rooms listen on a free port, and the catalogue a client gets at
+// login names that port: a room entered from it is reached.
+TEST(LocalPlatformProgram, TheCatalogueOfTheLoginNamesThePortItsRoomsListenOn) {
+    fs::path scratch = Scratch("room_ports");
+    fs::path client = scratch / "client";
+    Program program({"--data", kDemo, "--auth-port", "0", "--http-port", "0", "--room-port", "0",
+                     "--client-files", client.string()},
+                    scratch);
+    ASSERT_TRUE(program.started());
+    ASSERT_FALSE(program.PrintedValue("web").empty()) << program.errors();
+    const std::map<int32_t, int> served = PrintedRooms(program.output(), "room");
+    ASSERT_TRUE(served.count(201)) << program.output();
+    EXPECT_TRUE(PrintedRooms(program.output(), "unserved").empty()) << program.output();
+
+    const int probe =
+        RunToEnd({LOGIN_PROBE_PATH, "--ini", (client / "Lobby.ini").string(), "--host", "127.0.0.1",
+                  "--port", program.PrintedValue("auth-port"), "--account", "huiyuan", "--password",
+                  "demo123", "--dir", client.string()},
+                 scratch / "probe.txt");
+    ASSERT_EQ(probe, 0) << Read(scratch / "probe.txt");
+    const std::string catalogue = platform::GbkToUtf8(Read(client / "vimbry.zip"));
+    const std::vector<local_platform::RoomPlan> rooms =
+        local_platform::ParseCatalogueRooms(catalogue);
+    ASSERT_FALSE(rooms.empty()) << catalogue;
+    for (const local_platform::RoomPlan& room : rooms) {
+        ASSERT_TRUE(served.count(room.id)) << room.id;
+        EXPECT_EQ(room.port, served.at(room.id)) << room.id;
+    }
+    const int room = ConnectLoopback(served.at(201));
+    EXPECT_GE(room, 0);
+    ::close(room);
+    fs::remove_all(scratch);
+}
+
+// A room port another program holds is named on the output, so a script can take free ports
+// instead; the rest of the platform still serves.
+TEST(LocalPlatformProgram, RoomsWhosePortIsTakenArePrintedAsUnserved) {
+    fs::path scratch = Scratch("room_taken");
+    // The Gomoku rooms' fixed port, held here (or already by another program).
+    int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(17102);
+    (void)!::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    (void)!::listen(holder, 1);
+    Program program({"--data", kDemo, "--auth-port", "0", "--http-port", "0"}, scratch);
+    ASSERT_TRUE(program.started());
+    ASSERT_FALSE(program.PrintedValue("web").empty()) << program.errors();
+    const std::map<int32_t, int> unserved = PrintedRooms(program.output(), "unserved");
+    EXPECT_EQ(unserved.count(201) ? unserved.at(201) : 0, 17102) << program.output();
+    EXPECT_EQ(unserved.count(202) ? unserved.at(202) : 0, 17102) << program.output();
+    EXPECT_FALSE(PrintedRooms(program.output(), "room").count(201)) << program.output();
+    ::close(holder);
     fs::remove_all(scratch);
 }
