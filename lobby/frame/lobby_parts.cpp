@@ -107,8 +107,11 @@ void GameRooms::OnChecked(const update::CheckResult& result, bool manual,
 bool GameRooms::Enter(const panel::RoomEntryRecord& entry) {
     if (!launcher_.EnterRoom(entry))
         return false;
-    // Operators and tests follow room entries on the program's output.
-    std::printf("lobby: entered room %d of game %d\n", entry.room_id, entry.game_id);
+    // Operators and tests follow room entries on the program's output, with where the room
+    // lies in the main window: the room log names its targets in the room's own coordinates.
+    const platform::Rect& area = launcher_.RoomArea();
+    std::printf("lobby: entered room %d of game %d at %d,%d %dx%d\n", entry.room_id, entry.game_id,
+                area.left, area.top, area.Width(), area.Height());
     std::fflush(stdout);
     return true;
 }

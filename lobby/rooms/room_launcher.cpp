@@ -225,6 +225,7 @@ std::intptr_t RoomLauncher::OnRoomEvent(platform::WindowHandle window,
 }
 
 void RoomLauncher::PlaceRooms(const platform::Rect& rect) {
+    area_ = rect;
     for (RoomTab& tab : tabs_)
         if (tab.room)
             tab.room->Move(rect.left, rect.top, rect.Width(), rect.Height());

@@ -82,6 +82,8 @@ class RoomLauncher {
     std::intptr_t OnRoomEvent(platform::WindowHandle window, const panel::PanelEvent& event);
     // Every room window goes to the main view's rectangle.
     void PlaceRooms(const platform::Rect& rect);
+    // That rectangle, in the main window's client coordinates, as last placed.
+    const platform::Rect& RoomArea() const { return area_; }
     // The lobby's end: every room destroyed, every room module unloaded.
     void UnloadAll();
 
@@ -93,6 +95,7 @@ class RoomLauncher {
     RoomHost& host_;
     RoomModuleTable modules_;
     std::vector<RoomTab> tabs_;
+    platform::Rect area_;
 };
 
 } // namespace lobby::rooms

@@ -22,6 +22,7 @@ class FindSeatPanel : public engine::Element {
     void ShowTip(std::string_view gbk);
 
     PushButton* Option(int i) const { return options_[static_cast<std::size_t>(i)]; }
+    engine::Element* CloseButton() const { return close_; }
     engine::Element* FindButton() const { return find_; }
     engine::Element* JoinButton() const { return join_; }
     engine::Label* Tip() const { return tip_; }

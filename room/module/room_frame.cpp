@@ -718,7 +718,8 @@ void RoomFrame::OpenFindSeat() {
                    std::to_string(e->AbsoluteY() + e->Height() / 2);
         };
         log_->Line("FIND-SEAT-PANEL: find=" + at(findSeat_->FindButton()) + " join=" +
-                   at(findSeat_->JoinButton()) + " any-table=" + at(findSeat_->Option(3)));
+                   at(findSeat_->JoinButton()) + " any-table=" + at(findSeat_->Option(3)) +
+                   " close=" + at(findSeat_->CloseButton()));
     }
 }
 

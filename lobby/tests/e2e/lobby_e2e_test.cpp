@@ -1,5 +1,6 @@
 // The lobby as a user meets it, on a real X display with a window manager: started from a
 // copy of the staged program folder, driven with real input through xdotool.
+#include "games/wuziqi/client/gomoku_view.h"
 #include "lobby/tests/scratch_folder.h"
 #include "platform/code_page.h"
 #include "platform/process.h"
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -248,20 +251,27 @@ TEST_F(LobbyE2e, ASecondStartRaisesTheFirstAndExits) {
 
 namespace {
 
-// The local platform with the demo data on free ports, its client files written into the
-// program folder under test.
+// The local platform with the demo data as the build stages it (with the games in its update
+// folder) on free ports, its client files written into the program folder under test.
 class DemoPlatform {
   public:
     explicit DemoPlatform(const std::string& program_folder, const std::string& log) {
-        pid_ = test_support::SpawnLogged(
-            {std::string(LOBBY_STAGE_DIR) + "/tools/local-platform", "--data",
-             std::string(LOBBY_SOURCE_DIR) + "/local_platform/demo_data", "--client-files",
-             program_folder, "--auth-port", "0", "--http-port", "0"},
-            log);
-        for (int i = 0; i < 100 && ReadFile(log).find("web=") == std::string::npos; ++i) {
+        pid_ = test_support::SpawnLogged({std::string(LOBBY_STAGE_DIR) + "/tools/local-platform",
+                                          "--data", std::string(LOBBY_STAGE_DIR) + "/demo_data",
+                                          "--client-files", program_folder, "--auth-port", "0",
+                                          "--http-port", "0", "--room-port", "0"},
+                                         log);
+        for (int i = 0; i < 100 && web_.empty(); ++i) {
             std::this_thread::sleep_for(50ms);
+            const std::string text = ReadFile(log);
+            const std::size_t at = text.find("web=");
+            if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
+                web_ = text.substr(at + 4, text.find('\n', at) - at - 4);
+            }
         }
     }
+    // The web site's address, with a trailing '/'.
+    const std::string& web() const { return web_; }
     ~DemoPlatform() {
         if (pid_ > 0) {
             ::kill(-pid_, SIGTERM);
@@ -271,6 +281,7 @@ class DemoPlatform {
 
   private:
     pid_t pid_ = -1;
+    std::string web_;
 };
 
 TEST_F(LobbyE2e, AfterLoginTheTreeShowsTheCatalogueWithOnlineCounts) {
@@ -387,94 +398,292 @@ TEST_F(LobbyE2e, LogsInThroughTheLoginPanelAndShowsTheCatalogue) {
     EXPECT_EQ(*status, 0);
 }
 
-// The path of a player: log in, double-click a Gomoku room, the game is installed from the
-// platform's update folder, the next double click opens the room in a tab, Alt+L hides and
-// shows the lobby, and closing asks the room first.
-TEST_F(LobbyE2e, InstallsAGameOpensItsRoomAndHidesWithAltL) {
+// "name=X,Y" of the last line of `log` that starts with `head`, or nothing.
+std::optional<std::pair<int, int>> PointIn(const std::string& log, const std::string& head,
+                                           const std::string& name) {
+    const std::size_t line = log.rfind(head);
+    if (line == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::size_t end = log.find('\n', line);
+    const std::size_t at = log.find(" " + name + "=", line);
+    int x = 0, y = 0;
+    if (at == std::string::npos || at > end ||
+        std::sscanf(log.c_str() + at + name.size() + 2, "%d,%d", &x, &y) != 2) {
+        return std::nullopt;
+    }
+    return std::make_pair(x, y);
+}
+
+// A line that starts with `head` after `from` and was written to its end.
+bool HasWholeLine(const std::string& log, const std::string& head, std::size_t from = 0) {
+    const std::size_t at = log.find(head, from);
+    return at != std::string::npos && log.find('\n', at) != std::string::npos;
+}
+
+// The room log's own lines ("] NAME: ..."), without the chat and player traffic, for
+// failure messages.
+std::string Tail(const std::string& log) {
+    std::istringstream lines(log);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find("] ");
+        const std::size_t colon = line.find(": ", at);
+        if (at != std::string::npos && colon != std::string::npos && colon - at < 20 &&
+            line.find("CHATVIEW") == std::string::npos &&
+            line.find("PLAYER-") == std::string::npos) {
+            kept += line + "\n";
+        }
+    }
+    return kept.substr(kept.size() > 4000 ? kept.size() - 4000 : 0);
+}
+
+// The whole way of a player against the local platform, all with real input: log in through
+// the login panel, install 五子棋 with a first double click on its room, open the room in a
+// tab with the next, sit at a table from the room's find-seat panel, get ready with the start
+// button, play a move in the game client and see the bot answer, hide and show every window
+// with Alt+L, close the game, the room and the lobby, and see the close page. Targets in the
+// room come from the room log, placed by where the lobby says the room lies.
+TEST_F(LobbyE2e, PlaysGomokuWithTheBotFromTheLoginToTheClosePage) {
     const std::string folder = root_.File("Lobby/");
     const std::string login_panel = std::string(LOBBY_STAGE_DIR) + "/Lobby/Panels/Ostrel.so";
-    if (!fs::exists(login_panel) || !fs::exists(folder + "Panels/ZarnetOne.so")) {
-        GTEST_SKIP() << "no login panel or room module staged";
+    if (!fs::exists(login_panel) || !fs::exists(folder + "Panels/ZarnetOne.so") ||
+        !fs::exists(folder + "CloseWnd")) {
+        GTEST_SKIP() << "no login panel, room module or close page staged";
     }
     fs::copy_file(login_panel, folder + "Panels/Ostrel.so");
     DemoPlatform platform(folder, root_.File("platform.log"));
+    ASSERT_FALSE(platform.web().empty()) << ReadFile(root_.File("platform.log"));
+    // The demo platform pushes no lobby.zip: this one names a close page on its web site.
+    root_.Write("Lobby/lobby.zip", "<domain><closedlg size='480,360'><ad target='" +
+                                       platform.web() + "index.html'/></closedlg></domain>");
     pid_t lobby = StartLobby("lobby.log");
     ASSERT_GT(lobby, 0);
-    const std::string dialog = WaitForWindow("登录对话框");
-    ASSERT_FALSE(dialog.empty()) << ReadFile(root_.File("lobby.log"));
-    const Geometry d = WindowGeometry(dialog);
-    Xdotool({"mousemove", std::to_string(d.x + 209), std::to_string(d.y + 222), "click", "1"},
-            root_.path());
-    Xdotool({"type", "--delay", "30", "huiyuan"}, root_.path());
-    Xdotool({"mousemove", std::to_string(d.x + 221), std::to_string(d.y + 253), "click", "1"},
-            root_.path());
-    Xdotool({"type", "--delay", "30", "demo123"}, root_.path());
-    Xdotool({"key", "Return"}, root_.path());
-    auto logged = [&](const std::string& line) {
-        return ReadFile(root_.File("lobby.log")).find(line) != std::string::npos;
-    };
-    auto wait_for = [&](const std::string& line) {
-        for (int i = 0; i < 200 && !logged(line); ++i) {
-            std::this_thread::sleep_for(100ms);
+    auto lobby_log = [&] { return ReadFile(root_.File("lobby.log")); };
+    auto room_log = [&] { return ReadFile(folder + "zarnet.log"); };
+    auto wait_until = [](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            std::this_thread::sleep_for(50ms);
         }
-        return logged(line);
+        return true;
     };
-    ASSERT_TRUE(wait_for("lobby: online counts of game 2: 88,41,"))
-        << ReadFile(root_.File("lobby.log"));
+    auto lobby_says = [&](const std::string& line, std::chrono::milliseconds limit = 20s) {
+        return wait_until([&] { return lobby_log().find(line) != std::string::npos; }, limit);
+    };
+    auto click = [&](int x, int y, int times = 1) {
+        Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "--repeat",
+                 std::to_string(times), "--delay", "80", "1"},
+                root_.path());
+    };
+
+    {
+        SCOPED_TRACE("log in through the login panel");
+        const std::string dialog = WaitForWindow("登录对话框");
+        ASSERT_FALSE(dialog.empty()) << lobby_log();
+        const Geometry d = WindowGeometry(dialog);
+        click(d.x + 209, d.y + 222);
+        Xdotool({"type", "--delay", "30", "huiyuan"}, root_.path());
+        click(d.x + 221, d.y + 253);
+        Xdotool({"type", "--delay", "30", "demo123"}, root_.path());
+        Xdotool({"key", "Return"}, root_.path());
+        ASSERT_TRUE(lobby_says("lobby: online counts of game 2: 88,41,")) << lobby_log();
+    }
     const std::string window = WaitForWindow("游戏大厅");
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(Activate(window));
     const Geometry g = WindowGeometry(window);
-    // In the tree: the expander of the second game (五子棋), then its first room below it.
-    auto at = [&](int dx, int dy) {
-        return std::vector<std::string>{"mousemove", std::to_string(g.x + dx),
-                                        std::to_string(g.y + dy)};
+    int room_x = 0, room_y = 0, room_width = 0, room_height = 0;
+    {
+        SCOPED_TRACE("the first double click installs the game, the next opens its room");
+        // In the tree: the expander of the second game (五子棋), then its first room below it.
+        click(g.x + 42, g.y + 202);
+        std::this_thread::sleep_for(500ms);
+        click(g.x + 112, g.y + 222, 2);
+        ASSERT_TRUE(lobby_says("lobby: download of wuziqi done")) << lobby_log();
+        EXPECT_TRUE(fs::exists(folder + "Games/wuziqi/wuziqi"));
+        EXPECT_EQ(lobby_log().find("lobby: entered room"), std::string::npos);
+        click(g.x + 112, g.y + 222, 2);
+        ASSERT_TRUE(lobby_says("lobby: entered room 201 of game 2 at ")) << lobby_log();
+        const std::string log = lobby_log();
+        ASSERT_EQ(std::sscanf(log.c_str() + log.find("lobby: entered room 201 of game 2 at "),
+                              "lobby: entered room 201 of game 2 at %d,%d %dx%d", &room_x, &room_y,
+                              &room_width, &room_height),
+                  4)
+            << log;
+    }
+    // The room's targets are in its window's coordinates; it lies at (room_x, room_y) of the
+    // lobby's window.
+    const std::string layout =
+        "LAYOUT: size=" + std::to_string(room_width) + "x" + std::to_string(room_height) + " ";
+    auto room_point = [&](const std::string& head, const std::string& name) {
+        const auto at = PointIn(room_log(), head, name);
+        EXPECT_TRUE(at) << head << name << "\n" << Tail(room_log());
+        return std::make_pair(g.x + room_x + (at ? at->first : 0),
+                              g.y + room_y + (at ? at->second : 0));
     };
-    auto click = [&](int dx, int dy, int times) {
-        auto args = at(dx, dy);
-        args.insert(args.end(), {"click", "--repeat", std::to_string(times), "--delay", "80", "1"});
-        Xdotool(args, root_.path());
-    };
-    click(42, 202, 1);
-    std::this_thread::sleep_for(500ms);
-    click(112, 222, 2);
-    ASSERT_TRUE(wait_for("lobby: download of wuziqi done")) << ReadFile(root_.File("lobby.log"));
-    EXPECT_TRUE(fs::exists(folder + "Games/wuziqi/readme.txt"));
-    EXPECT_FALSE(logged("lobby: entered room"));
-    click(112, 222, 2);
-    ASSERT_TRUE(wait_for("lobby: entered room 201 of game 2")) << ReadFile(root_.File("lobby.log"));
-
-    // Alt+L hides the lobby, the next press shows it again.
-    auto visible = [&] {
-        std::istringstream ids(
-            Xdotool({"search", "--onlyvisible", "--name", "^游戏大厅$"}, root_.path()));
-        for (std::string id; ids >> id;) {
-            if (id == window) {
+    {
+        SCOPED_TRACE("the room is entered and laid out at the size of its tab");
+        ASSERT_TRUE(wait_until(
+            [&] {
+                const std::string log = room_log();
+                return HasWholeLine(log, layout) && HasWholeLine(log, "OWN-STATE: ");
+            },
+            20s))
+            << Tail(room_log());
+    }
+    int table = 0;
+    {
+        SCOPED_TRACE("sit at a table from the find-seat panel");
+        const auto join = room_point(layout, "join");
+        click(join.first, join.second);
+        ASSERT_TRUE(wait_until([&] { return HasWholeLine(room_log(), "FIND-SEAT-PANEL: "); }, 10s))
+            << Tail(room_log());
+        const auto any_table = room_point("FIND-SEAT-PANEL: ", "any-table");
+        click(any_table.first, any_table.second);
+        // A simulated player may take the seat found first: the next join takes the next one.
+        for (int attempt = 0; attempt < 3 && table == 0; ++attempt) {
+            const std::size_t from = room_log().size();
+            const auto sit = room_point("FIND-SEAT-PANEL: ", "join");
+            click(sit.first, sit.second);
+            auto refused = [&](const std::string& log) {
+                for (std::size_t at = log.find("SEAT-ANSWER: result=", from);
+                     at != std::string::npos; at = log.find("SEAT-ANSWER: result=", at + 1)) {
+                    if (log.compare(at, 21, "SEAT-ANSWER: result=0") != 0) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            wait_until(
+                [&] {
+                    const std::string log = room_log();
+                    return HasWholeLine(log, "OWN-STATE: state=1 ", from) || refused(log);
+                },
+                10s);
+            const std::string log = room_log();
+            const std::size_t seated = log.find("OWN-STATE: state=1 table=", from);
+            if (seated != std::string::npos) {
+                std::sscanf(log.c_str() + seated, "OWN-STATE: state=1 table=%d", &table);
+            }
+        }
+        ASSERT_GT(table, 0) << Tail(room_log());
+        // The panel stays open over the tables until its close button is pressed.
+        const auto close = room_point("FIND-SEAT-PANEL: ", "close");
+        click(close.first, close.second);
+    }
+    int own = -1, black = -1;
+    {
+        SCOPED_TRACE("the start button gets the player ready; the game client starts");
+        ASSERT_TRUE(wait_until([&] { return HasWholeLine(room_log(), "START-BUTTON: at="); }, 10s))
+            << Tail(room_log());
+        std::this_thread::sleep_for(300ms);
+        const auto start = room_point("START-BUTTON: ", "at");
+        click(start.first, start.second);
+        ASSERT_TRUE(wait_until([&] { return HasWholeLine(room_log(), "START: sent"); }, 10s))
+            << Tail(room_log());
+        ASSERT_TRUE(lobby_says("wuziqi: start seat=", 30s)) << Tail(room_log()) << "\n"
+                                                            << lobby_log();
+        EXPECT_TRUE(HasWholeLine(room_log(), "LAUNCH: started table=" + std::to_string(table)))
+            << Tail(room_log());
+        const std::string log = lobby_log();
+        std::sscanf(log.c_str() + log.find("wuziqi: start seat="), "wuziqi: start seat=%d black=%d",
+                    &own, &black);
+        ASSERT_TRUE((own == 0 || own == 1) && (black == 0 || black == 1)) << log;
+    }
+    const int other = 1 - own;
+    std::string game;
+    ASSERT_TRUE(
+        wait_until([&] { return !(game = WaitForWindow("五子棋 - 自由房", 1s)).empty(); }, 10s));
+    {
+        SCOPED_TRACE("a click on the board is the player's move, and the bot answers it");
+        int x = 7, y = 7;
+        if (own != black) {
+            // The bot opens; the player answers beside its stone.
+            const std::string opened = "wuziqi: move seat=" + std::to_string(other) + " ";
+            ASSERT_TRUE(lobby_says(opened, 15s)) << lobby_log();
+            const std::string log = lobby_log();
+            int bx = -1, by = -1;
+            std::sscanf(log.c_str() + log.find(opened) + opened.size(), "x=%d y=%d", &bx, &by);
+            x = bx == 7 && by == 7 ? 8 : 7;
+        }
+        ASSERT_TRUE(Activate(game));
+        // The pointer placed relative to the game's window: with a window manager's frame
+        // around it, its own origin is not the frame's.
+        const engine::Rect point = wuziqi::GomokuView::PointRect({x, y});
+        Xdotool({"mousemove", "--window", game, std::to_string(point.x + point.width / 2),
+                 std::to_string(point.y + point.height / 2), "click", "1"},
+                root_.path());
+        const std::string played = "wuziqi: move seat=" + std::to_string(own) +
+                                   " x=" + std::to_string(x) + " y=" + std::to_string(y) + "\n";
+        ASSERT_TRUE(lobby_says(played, 10s)) << lobby_log();
+        const std::string answer = "wuziqi: move seat=" + std::to_string(other) + " ";
+        ASSERT_TRUE(wait_until(
+            [&] {
+                const std::string log = lobby_log();
+                return log.find(answer, log.find(played)) != std::string::npos;
+            },
+            15s))
+            << lobby_log();
+    }
+    auto visible = [&](const std::string& id) {
+        std::istringstream ids(Xdotool({"search", "--onlyvisible", "--name", "."}, root_.path()));
+        for (std::string shown; ids >> shown;) {
+            if (shown == id) {
                 return true;
             }
         }
         return false;
     };
-    Xdotool({"key", "alt+l"}, root_.path());
-    for (int i = 0; i < 50 && visible(); ++i) {
-        std::this_thread::sleep_for(100ms);
+    {
+        SCOPED_TRACE("Alt+L hides the lobby and the game, the next press shows both again");
+        Xdotool({"key", "alt+l"}, root_.path());
+        EXPECT_TRUE(wait_until([&] { return !visible(window) && !visible(game); }, 5s));
+        Xdotool({"key", "alt+l"}, root_.path());
+        ASSERT_TRUE(wait_until([&] { return visible(window) && visible(game); }, 5s));
     }
-    EXPECT_FALSE(visible());
-    Xdotool({"key", "alt+l"}, root_.path());
-    for (int i = 0; i < 50 && !visible(); ++i) {
-        std::this_thread::sleep_for(100ms);
+    {
+        SCOPED_TRACE("closing the game, then the room, then the lobby");
+        ASSERT_TRUE(Activate(game));
+        Xdotool({"key", "alt+F4"}, root_.path());
+        ASSERT_TRUE(lobby_says("wuziqi: closed\n", 10s)) << lobby_log();
+        const std::size_t before_close = room_log().size();
+        ASSERT_TRUE(Activate(window));
+        Xdotool({"key", "alt+F4"}, root_.path());
+        EXPECT_TRUE(wait_until(
+            [&] { return HasWholeLine(room_log(), "LINKSTEP: 关闭!", before_close); }, 10s))
+            << "the first close is the room's\n"
+            << Tail(room_log());
+        EXPECT_FALSE(WaitForExit(lobby, 1s));
+        ASSERT_TRUE(Activate(window));
+        Xdotool({"key", "alt+F4"}, root_.path());
+        const auto status = WaitForExit(lobby);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, 0);
     }
-    ASSERT_TRUE(visible());
-
-    // With the room's tab selected, the first close closes the room, the second the lobby.
-    ASSERT_TRUE(Activate(window));
-    Xdotool({"key", "alt+F4"}, root_.path());
-    EXPECT_FALSE(WaitForExit(lobby, 2s));
-    ASSERT_TRUE(Activate(window));
-    Xdotool({"key", "alt+F4"}, root_.path());
-    const auto status = WaitForExit(lobby);
-    ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 0);
+    {
+        SCOPED_TRACE("the close page shows the page lobby.zip names, until it is closed");
+        const std::string log = lobby_log();
+        const std::size_t started = log.find("lobby: CLOSE: [1].");
+        ASSERT_NE(started, std::string::npos) << log;
+        const std::string line = log.substr(started, log.find('\n', started) - started);
+        EXPECT_NE(line.find("/CloseWnd 480 360 " + platform.web() + "index.html"),
+                  std::string::npos)
+            << line;
+        const std::string page = WaitForWindow("游戏大厅首页");
+        ASSERT_FALSE(page.empty()) << lobby_log();
+        const std::string pid = Xdotool({"getwindowpid", page}, root_.path());
+        ASSERT_TRUE(Activate(page));
+        Xdotool({"key", "alt+F4"}, root_.path());
+        const bool closed = wait_until([&] { return !visible(page); }, 10s);
+        if (!closed && std::atoi(pid.c_str()) > 0) {
+            ::kill(std::atoi(pid.c_str()), SIGKILL);
+        }
+        EXPECT_TRUE(closed);
+    }
 }
 
 } // namespace
