@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 namespace local_platform {
 namespace {
@@ -33,6 +34,16 @@ void PutI32(unsigned char* at, int32_t value) {
 }
 
 } // namespace
+
+std::string NewLaunchTicket(int32_t accountId) {
+    uint32_t random = 0;
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(&random), sizeof random) != 1)
+        random = std::random_device()();
+    char ticket[32] = {};
+    std::snprintf(ticket, sizeof ticket, "T%08X%08X", static_cast<unsigned>(accountId),
+                  static_cast<unsigned>(random));
+    return ticket;
+}
 
 RoomSession::RoomSession(RoomServerContext& context, RoomOutbox& outbox)
     : context_(context), outbox_(outbox) {}
@@ -145,9 +156,10 @@ bool RoomSession::OnLogin(const std::string& payload) {
     out.I32(context_.area);
     out.I32(account_ ? account_->id : 0);
     char ticket[32] = {};
-    if (account_)
-        std::snprintf(ticket, sizeof ticket, "T%08X%08X", static_cast<unsigned>(account_->id),
-                      static_cast<unsigned>(std::rand()));
+    if (account_) {
+        const std::string made = NewLaunchTicket(account_->id);
+        std::memcpy(ticket, made.data(), std::min(made.size(), sizeof ticket - 1));
+    }
     out.Bytes(std::string_view(ticket, sizeof ticket));
     Send(kLoginAnswer, out.bytes());
     if (!account_)

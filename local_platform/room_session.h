@@ -33,6 +33,10 @@ struct RoomServerContext {
     std::function<void(const std::string&)> log;
 };
 
+// The launch ticket of a room login: "T", the account id and 32 random bits, in hex. Game
+// clients find their launch block by it, so no two logins may share one.
+std::string NewLaunchTicket(int32_t accountId);
+
 // One client's conversation with a room server, independent of sockets and ciphers:
 // deciphered payloads in, messages out through the outbox. Texts on the wire are GBK.
 class RoomSession : public RoomPeer {
