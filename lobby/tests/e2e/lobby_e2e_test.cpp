@@ -98,6 +98,8 @@ class LobbyE2e : public ::testing::Test {
                                  "LocalFriends.xml", "Panels/Ostrel.so"}) {
             fs::remove(fs::path(root_.path()) / "Lobby" / name);
         }
+        // Games installed into the stage by scripts/run.sh: the tests start without any.
+        fs::remove_all(fs::path(root_.path()) / "Lobby" / "Games");
         title_ = "游戏大厅E2E" + std::to_string(::getpid());
         root_.Write("Lobby/Lobby.ini", platform::Utf8ToGbk("[CONFIG]\nTITLE=" + title_ + "\n"));
         root_.Write("run/.keep", "");
