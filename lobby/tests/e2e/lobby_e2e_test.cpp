@@ -98,8 +98,12 @@ class LobbyE2e : public ::testing::Test {
                                  "LocalFriends.xml", "Panels/Ostrel.so"}) {
             fs::remove(fs::path(root_.path()) / "Lobby" / name);
         }
-        // Games installed into the stage by scripts/run.sh: the tests start without any.
-        fs::remove_all(fs::path(root_.path()) / "Lobby" / "Games");
+        // What a run of the staged program (scripts/run.sh) leaves there: saved accounts
+        // (which would prefill the login), line settings, pushed notices, logs and games.
+        for (const char* name : {"Userinfo.dat", "LineServer.Cfg", "LineServer.Ini",
+                                 "AutoServer.ini", "Notice", "zarnet.log", "Error.Log", "Games"}) {
+            fs::remove_all(fs::path(root_.path()) / "Lobby" / name);
+        }
         title_ = "游戏大厅E2E" + std::to_string(::getpid());
         root_.Write("Lobby/Lobby.ini", platform::Utf8ToGbk("[CONFIG]\nTITLE=" + title_ + "\n"));
         root_.Write("run/.keep", "");
