@@ -1,6 +1,7 @@
 // The lobby as a user meets it, on a real X display with a window manager: started from a
 // copy of the staged program folder, driven with real input through xdotool.
 #include "games/wuziqi/client/gomoku_view.h"
+#include "lobby/tests/e2e/staged_program.h"
 #include "lobby/tests/scratch_folder.h"
 #include "platform/code_page.h"
 #include "platform/process.h"
@@ -86,24 +87,10 @@ class LobbyE2e : public ::testing::Test {
             GTEST_SKIP() << "needs an X display and xdotool (scripts/with-display.sh)";
         }
         // A copy of the staged program, with its own settings and its own lock folder,
-        // so nothing else on the machine counts as "the running lobby".
-        const fs::path stage = LOBBY_STAGE_DIR;
-        fs::copy(stage / "Lobby", fs::path(root_.path()) / "Lobby",
-                 fs::copy_options::recursive | fs::copy_options::skip_symlinks);
-        fs::copy(stage / "LobbyShell", fs::path(root_.path()) / "LobbyShell");
-        fs::copy(stage / "AutoUpdate", fs::path(root_.path()) / "AutoUpdate");
-        // Without a login panel: the lobby shows its frame at once and says what is missing
-        // (a test that logs in puts a login panel in place).
-        for (const char* name : {"Lobby.ini", "lobby.zip", "vimbry.zip", "inside.ini",
-                                 "LocalFriends.xml", "Panels/Ostrel.so"}) {
-            fs::remove(fs::path(root_.path()) / "Lobby" / name);
-        }
-        // What a run of the staged program (scripts/run.sh) leaves there: saved accounts
-        // (which would prefill the login), line settings, pushed notices, logs and games.
-        for (const char* name : {"Userinfo.dat", "LineServer.Cfg", "LineServer.Ini",
-                                 "AutoServer.ini", "Notice", "zarnet.log", "Error.Log", "Games"}) {
-            fs::remove_all(fs::path(root_.path()) / "Lobby" / name);
-        }
+        // so nothing else on the machine counts as "the running lobby". Without a login
+        // panel the lobby shows its frame at once and says what is missing (a test that logs
+        // in puts a login panel in place).
+        lobby_test::CopyStagedProgram(LOBBY_STAGE_DIR, root_.path());
         title_ = "游戏大厅E2E" + std::to_string(::getpid());
         root_.Write("Lobby/Lobby.ini", platform::Utf8ToGbk("[CONFIG]\nTITLE=" + title_ + "\n"));
         root_.Write("run/.keep", "");

@@ -5,6 +5,7 @@
 #include "engine/resources/texture.h"
 #include "engine/resources/texture_codecs.h"
 #include "lobby/tests/e2e/held_update_server.h"
+#include "lobby/tests/e2e/staged_program.h"
 #include "lobby/tests/scratch_folder.h"
 #include "platform/code_page.h"
 #include "test_support/spawn_logged.h"
@@ -47,14 +48,7 @@ class TasksE2e : public ::testing::Test {
             !fs::exists(stage / "demo_data/update/VudeVori/Games/wuziqi/wuziqi.png")) {
             GTEST_SKIP() << "no room module or staged games";
         }
-        fs::copy(stage / "Lobby", fs::path(root_.path()) / "Lobby",
-                 fs::copy_options::recursive | fs::copy_options::skip_symlinks);
-        fs::copy(stage / "LobbyShell", fs::path(root_.path()) / "LobbyShell");
-        fs::copy(stage / "AutoUpdate", fs::path(root_.path()) / "AutoUpdate");
-        for (const char* name : {"Lobby.ini", "lobby.zip", "vimbry.zip", "inside.ini",
-                                 "LocalFriends.xml", "Panels/Ostrel.so"}) {
-            fs::remove(fs::path(root_.path()) / "Lobby" / name);
-        }
+        lobby_test::CopyStagedProgram(stage, root_.path());
         fs::copy_file(std::string(LOBBY_STUB_PANELS) + "/lobby_auto_login.so",
                       root_.File("Lobby/Panels/Ostrel.so"));
         root_.Write("Lobby/vimbry.zip", platform::Utf8ToGbk(ReadFile(
