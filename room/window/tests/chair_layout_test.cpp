@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 namespace room::window {
 namespace {
@@ -75,6 +77,56 @@ TEST(ChairLayout, FilesAreFoundUnderConfigIgnoringCaseAndMissingOnesAreZero) {
     EXPECT_EQ(layouts[3].seatCount, 3);
     EXPECT_EQ(layouts[2].size, (LayoutPoint{0, 0}));
     EXPECT_EQ(layouts[2].seatCount, 0);
+}
+
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool Meets(const Box& o) const {
+        return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
+    }
+};
+
+// The size a skin picture is drawn at, from its source drawing; `frames` side by side.
+Box SkinSize(const std::string& file, int frames = 1) {
+    std::ifstream in(std::string(LOBBY_SOURCE_DIR) + "/skin/zarnet/" + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::smatch m;
+    const std::string svg = text.str();
+    static const std::regex size(R"re(<svg[^>]*width="([0-9]+)"[^>]*height="([0-9]+)")re");
+    EXPECT_TRUE(std::regex_search(svg, m, size)) << file;
+    return m.empty() ? Box{} : Box{0, 0, std::stoi(m[1]) / frames, std::stoi(m[2])};
+}
+
+Box At(LayoutPoint p, Box size) {
+    return {p.x, p.y, size.width, size.height};
+}
+
+TEST(ChairLayout, TheShippedStartButtonCoversNoPartOfAnySeat) {
+    const Box button = SkinSize("start_button.svg", 4);
+    const Box seat = SkinSize("seat.svg");
+    const Box avatar = SkinSize("face_default.svg");
+    const Box wait = SkinSize("wait.svg");
+    const Box ready = SkinSize("ready.svg");
+    const Box nickname{0, 0, 100, 15};
+    ASSERT_GT(button.width, 0);
+    const ChairLayouts layouts = LoadChairLayouts(std::string(LOBBY_SOURCE_DIR) + "/room/data/");
+    for (int seats = 1; seats < kLayoutFileCount; ++seats) {
+        const ChairLayout& layout = layouts[static_cast<std::size_t>(seats)];
+        SCOPED_TRACE("Chair" + std::to_string(seats) + ".ini");
+        ASSERT_EQ(layout.seatCount, std::min<int>(seats, kMostSeats));
+        const Box start = At(layout.startButton, button);
+        EXPECT_TRUE(start.x >= 0 && start.y >= 0 && start.x + start.width <= layout.size.x &&
+                    start.y + start.height <= layout.size.y);
+        for (int i = 0; i < layout.seatCount; ++i) {
+            const SeatLayout& s = layout.seats[static_cast<std::size_t>(i)];
+            for (const Box& piece : {At(s.seat, seat), At(s.head, avatar), At(s.wait, wait),
+                                     At(s.ready, ready), At(s.name, nickname)}) {
+                EXPECT_FALSE(start.Meets(piece))
+                    << "seat " << i << " piece at " << piece.x << "," << piece.y;
+            }
+        }
+    }
 }
 
 } // namespace
