@@ -1,6 +1,6 @@
 #include "room/dialogs/desk_rule_panel.h"
 
-#include "engine/ui/ui_button.h"
+#include "room/dialogs/panel_button.h"
 
 namespace room::dialogs {
 
@@ -30,22 +30,12 @@ NumberEdit* AddBox(engine::Element& panel, const char* name, int x, int y, int w
     return added;
 }
 
-engine::Element* AddButton(engine::Element& panel, const char* name, const char* skin, int x,
-                           int y) {
-    auto b = std::make_unique<engine::Button>();
-    if (!b->CreateSkinned(name, skin, &panel)) {
-        b = std::make_unique<engine::Button>();
-        b->Create(name, 72, 24, &panel);
-    }
-    return panel.AddChild(std::move(b), x, y);
-}
-
 } // namespace
 
 void DeskRulePanel::Build() {
     SetDraggable(true);
-    close_ = AddButton(*this, "关闭按钮", "Common.ButtonClose", Width() - 40, 3);
-    find_ = AddButton(*this, "查找按钮", "Common.ButtonOK", 0, 300);
+    close_ = AddPanelButton(*this, "关闭按钮", "Common.ButtonClose", Width() - 40, 3);
+    find_ = AddPanelButton(*this, "查找按钮", "Common.ButtonOK", 0, 300);
     find_->CenterHorizontally(this, 0);
     lock_ = AddSwitch(*this, 199, true);
     const int switchY[kLimits] = {112, 141, 170, 141, 170};

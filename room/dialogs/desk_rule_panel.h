@@ -8,13 +8,15 @@
 #include "room/dialogs/number_edit.h"
 #include "room/dialogs/push_button.h"
 
+#include "engine/ui/ui_sliced_panel.h"
+
 #include <array>
 
 namespace room::dialogs {
 
 inline constexpr int kNotifyDeskRule = 1042;
 
-class DeskRulePanel : public engine::Element {
+class DeskRulePanel : public engine::SlicedPanel {
   public:
     enum Limit { kRate = 0, kMinScore, kMaxScore, kMinWealth, kMaxWealth, kLimits };
 

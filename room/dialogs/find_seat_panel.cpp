@@ -1,27 +1,12 @@
 #include "room/dialogs/find_seat_panel.h"
 
+#include "room/dialogs/panel_button.h"
 #include "room/dialogs/panel_logic.h"
-
-#include "engine/ui/ui_button.h"
 
 namespace room::dialogs {
 
-namespace {
-
-engine::Element* AddButton(engine::Element& panel, const char* name, const char* skin, int x,
-                           int y) {
-    auto b = std::make_unique<engine::Button>();
-    if (!b->CreateSkinned(name, skin, &panel)) {
-        b = std::make_unique<engine::Button>();
-        b->Create(name, 72, 24, &panel);
-    }
-    return panel.AddChild(std::move(b), x, y);
-}
-
-} // namespace
-
 void FindSeatPanel::Build() {
-    SetDraggable(true);
+    BuildFrame();
     for (int i = 0; i < 4; ++i) {
         auto option = std::make_unique<PushButton>();
         if (!option->CreateFromAnimation("RadioButton", "Common.RadioButton", 0, 2, 160, 0, this)) {
@@ -32,15 +17,8 @@ void FindSeatPanel::Build() {
         options_[static_cast<std::size_t>(i)] = AddChild(std::move(option), 16, 50 + 22 * i);
     }
     options_[0]->SetOn(true);
-    close_ = AddButton(*this, "关闭按钮", "Common.ButtonClose", Width() - 40, 3);
-    find_ = AddButton(*this, "查找按钮", "Common.ButtonFind", 10, 140);
-    join_ = AddButton(*this, "加入按钮", "Common.ButtonSitdown", 100, 140);
-    auto tip = std::make_unique<engine::Label>();
-    tip->Create("uiTipLabel", 10, 10, nullptr);
-    tip->SetTakesInput(false);
-    tip->SetTextColor(0xFFFFFFFF);
-    tip_ = AddChild(std::move(tip), 0, Height());
-    tip_->Show(false);
+    find_ = AddPanelButton(*this, "查找按钮", "Common.ButtonFind", 10, 140);
+    join_ = AddPanelButton(*this, "加入按钮", "Common.ButtonSitdown", 100, 140);
 }
 
 int FindSeatPanel::Choice() {
@@ -54,29 +32,11 @@ int FindSeatPanel::Choice() {
     return FindSeatChoice(ticked);
 }
 
-void FindSeatPanel::ShowTip(std::string_view gbk) {
-    if (gbk.empty()) {
-        return;
+void FindSeatPanel::OnButton(engine::Element* button) {
+    if (button == find_ || button == join_) {
+        Notify(button == find_ ? kNotifyFindNext : kNotifyFindSit,
+               static_cast<std::uintptr_t>(Choice()), 0);
     }
-    tip_->SetText(gbk);
-    tip_->MoveTo(0, Height());
-    tip_->CenterHorizontally(this, 0);
-    tip_->Show(true);
-    tip_->SetHolder(engine::Holder::DropDown);
-}
-
-std::intptr_t FindSeatPanel::OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
-                                      std::intptr_t lparam) {
-    if (code == engine::kNotifyButtonClicked) {
-        if (sender == close_) {
-            Show(false);
-        } else if (sender == find_ || sender == join_) {
-            Notify(sender == find_ ? kNotifyFindNext : kNotifyFindSit,
-                   static_cast<std::uintptr_t>(Choice()), 0);
-        }
-        return 1;
-    }
-    return Element::OnNotify(sender, code, wparam, lparam);
 }
 
 } // namespace room::dialogs

@@ -4,9 +4,8 @@
 // empty table), a find button raising kNotifyFindNext and a join button raising
 // kNotifyFindSit with the choice, and a tip label below the panel for a miss.
 
+#include "room/dialogs/find_panel.h"
 #include "room/dialogs/push_button.h"
-
-#include "engine/ui/ui_label.h"
 
 #include <array>
 
@@ -15,27 +14,21 @@ namespace room::dialogs {
 inline constexpr int kNotifyFindNext = 1039;
 inline constexpr int kNotifyFindSit = 1040;
 
-class FindSeatPanel : public engine::Element {
+class FindSeatPanel : public FindPanel {
   public:
     void Build();
     int Choice();
-    void ShowTip(std::string_view gbk);
 
     PushButton* Option(int i) const { return options_[static_cast<std::size_t>(i)]; }
-    engine::Element* CloseButton() const { return close_; }
     engine::Element* FindButton() const { return find_; }
     engine::Element* JoinButton() const { return join_; }
-    engine::Label* Tip() const { return tip_; }
-
-    std::intptr_t OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
-                           std::intptr_t lparam) override;
 
   private:
+    void OnButton(engine::Element* button) override;
+
     std::array<PushButton*, 4> options_{};
-    engine::Element* close_ = nullptr;
     engine::Element* find_ = nullptr;
     engine::Element* join_ = nullptr;
-    engine::Label* tip_ = nullptr;
 };
 
 } // namespace room::dialogs

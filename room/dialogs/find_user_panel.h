@@ -4,34 +4,33 @@
 // of a native edit window), a find button and Enter raising kNotifyFindUser with the text,
 // and a tip label below the panel.
 
+#include "room/dialogs/find_panel.h"
+
 #include "engine/ui/ui_edit_box.h"
-#include "engine/ui/ui_label.h"
 
 namespace room::dialogs {
 
 inline constexpr int kNotifyFindUser = 1041;
 
-class FindUserPanel : public engine::Element {
+class FindUserPanel : public FindPanel {
   public:
     void Build();
     void Open();
     // An empty box asks for a nickname instead of raising anything.
     void Find();
-    void ShowTip(std::string_view gbk);
     const std::string& FoundText() const { return found_; }
 
     engine::EditBox* Box() const { return box_; }
     engine::Element* FindButton() const { return find_; }
-    engine::Label* Tip() const { return tip_; }
 
     std::intptr_t OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
                            std::intptr_t lparam) override;
 
   private:
+    void OnButton(engine::Element* button) override;
+
     engine::EditBox* box_ = nullptr;
     engine::Element* find_ = nullptr;
-    engine::Element* close_ = nullptr;
-    engine::Label* tip_ = nullptr;
     std::string found_;
 };
 

@@ -1,7 +1,8 @@
 #include "room/dialogs/notice_box.h"
 
+#include "room/dialogs/panel_button.h"
+
 #include "engine/ui/element_root.h"
-#include "engine/ui/ui_button.h"
 #include "platform/code_page.h"
 
 namespace room::dialogs {
@@ -9,16 +10,6 @@ namespace room::dialogs {
 namespace {
 
 constexpr std::uint32_t kBlack = 0xFF000000;
-
-engine::Element* SkinnedButton(engine::Element& parent, const char* name, const char* skin, int x,
-                               int y) {
-    auto button = std::make_unique<engine::Button>();
-    if (!button->CreateSkinned(name, skin, &parent)) {
-        button = std::make_unique<engine::Button>();
-        button->Create(name, 72, 24, &parent);
-    }
-    return parent.AddChild(std::move(button), x, y);
-}
 
 engine::Label* AddLabel(engine::Element& parent, int x, int y, int w, int h, bool centred) {
     auto label = std::make_unique<engine::Label>();
@@ -48,7 +39,7 @@ bool NoticeBox::Build(int kind) {
     if (kind < 0) {
         text_ = AddLabel(*this, 8, 31, 380, 88, true);
         countdownText_ = AddLabel(*this, 30, 0, 80, 14, false);
-        ok_ = SkinnedButton(*this, "确定按钮", "Common.ButtonOK", 0, 135);
+        ok_ = AddPanelButton(*this, "确定按钮", "Common.ButtonOK", 0, 135);
         ok_->CenterHorizontally(this, 0);
     } else {
         auto icon = std::make_unique<engine::Element>();
@@ -60,12 +51,12 @@ bool NoticeBox::Build(int kind) {
         text_ = AddLabel(*this, 88, 31, 280, 88, true);
         countdownText_ = AddLabel(*this, 30, 2, 80, 14, false);
         if (kind == 1) {
-            locate_ = SkinnedButton(*this, "定位按钮", "Common.ButtonLocate", 40, 135);
-            sitDown_ = SkinnedButton(*this, "坐下按钮", "Common.ButtonSitdown", 160, 135);
-            decline_ = SkinnedButton(*this, "拒绝按钮", "Common.ButtonDecline", 275, 135);
+            locate_ = AddPanelButton(*this, "定位按钮", "Common.ButtonLocate", 40, 135);
+            sitDown_ = AddPanelButton(*this, "坐下按钮", "Common.ButtonSitdown", 160, 135);
+            decline_ = AddPanelButton(*this, "拒绝按钮", "Common.ButtonDecline", 275, 135);
         }
     }
-    close_ = SkinnedButton(*this, "关闭按钮", "Common.ButtonClose", Width() - 40, 3);
+    close_ = AddPanelButton(*this, "关闭按钮", "Common.ButtonClose", Width() - 40, 3);
     countdownText_->Show(false);
     Show(false);
     return true;
@@ -115,7 +106,8 @@ void NoticeBox::Dismiss() {
     Show(false);
 }
 
-void NoticeBox::Close(std::int32_t value) {
+void NoticeBox::Close(std::int32_t value, bool timedOut) {
+    timedOut_ = timedOut;
     countdown_.Stop();
     countdownText_->Show(false);
     Show(false);
@@ -126,7 +118,7 @@ bool NoticeBox::OnTick(float seconds) {
     if (countdown_.Running()) {
         std::string text;
         if (countdown_.Tick(NowSeconds(), &text)) {
-            Close(kind_ < 0 ? value_ : InvitationEventValue(InvitationButton::kClose));
+            Close(kind_ < 0 ? value_ : InvitationEventValue(InvitationButton::kClose), true);
         } else {
             countdownText_->SetText(platform::Utf8ToGbk(text));
             countdownText_->MoveTo(Width() - countdownText_->Width() - 10,

@@ -29,6 +29,8 @@ class NoticeBox : public engine::SlicedPanel {
     // Hidden by the room (a new room, another pop-up's join): no event, no countdown left.
     void Dismiss();
     std::int32_t value() const { return value_; }
+    // Whether the last close came from the countdown rather than a button.
+    bool TimedOut() const { return timedOut_; }
     const std::array<std::int32_t, 6>& values() const { return values_; }
     engine::Label* Text() const { return text_; }
     engine::Label* CountdownText() const { return countdownText_; }
@@ -42,11 +44,12 @@ class NoticeBox : public engine::SlicedPanel {
 
   private:
     std::int64_t NowSeconds() const;
-    void Close(std::int32_t value);
+    void Close(std::int32_t value, bool timedOut = false);
 
     int kind_ = -1;
     Countdown countdown_;
     std::int32_t value_ = 0;
+    bool timedOut_ = false;
     std::array<std::int32_t, 6> values_{};
     engine::Label* text_ = nullptr;
     engine::Label* countdownText_ = nullptr;

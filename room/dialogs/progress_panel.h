@@ -4,10 +4,11 @@
 // count of the total; a total of 0 shows no bar.
 
 #include "engine/ui/ui_label.h"
+#include "engine/ui/ui_sliced_panel.h"
 
 namespace room::dialogs {
 
-class ProgressPanel : public engine::Element {
+class ProgressPanel : public engine::SlicedPanel {
   public:
     void Build();
     void ShowPanel(bool on, const engine::Element* anchor);

@@ -1,9 +1,9 @@
 #include "room/dialogs/speaker_panel.h"
 
 #include "room/dialogs/notice_box.h"
+#include "room/dialogs/panel_button.h"
 #include "room/dialogs/panel_logic.h"
 
-#include "engine/ui/ui_button.h"
 #include "platform/code_page.h"
 
 namespace room::dialogs {
@@ -20,24 +20,14 @@ engine::Label* RedLine(engine::Element& panel, int y) {
     return panel.AddChild(std::move(label), 20, y);
 }
 
-engine::Element* AddButton(engine::Element& panel, const char* name, const char* skin, int x,
-                           int y) {
-    auto b = std::make_unique<engine::Button>();
-    if (!b->CreateSkinned(name, skin, &panel)) {
-        b = std::make_unique<engine::Button>();
-        b->Create(name, 72, 24, &panel);
-    }
-    return panel.AddChild(std::move(b), x, y);
-}
-
 } // namespace
 
 void SpeakerPanel::Build() {
     SetDraggable(true);
     count_ = RedLine(*this, 40);
     limit_ = RedLine(*this, 60);
-    close_ = AddButton(*this, "关闭按钮", "Common.ButtonClose", Width() - 40, 3);
-    send_ = AddButton(*this, "确定按钮", "Common.ButtonSpeaker", 0, 135);
+    close_ = AddPanelButton(*this, "关闭按钮", "Common.ButtonClose", Width() - 40, 3);
+    send_ = AddPanelButton(*this, "确定按钮", "Common.ButtonSpeaker", 0, 135);
     send_->CenterHorizontally(this, 0);
     auto box = std::make_unique<engine::EditBox>();
     box->Create("编辑框", 356, 12, this);

@@ -6,12 +6,13 @@
 
 #include "engine/ui/ui_edit_box.h"
 #include "engine/ui/ui_label.h"
+#include "engine/ui/ui_sliced_panel.h"
 
 namespace room::dialogs {
 
 inline constexpr int kNotifySpeakerSend = 1038;
 
-class SpeakerPanel : public engine::Element {
+class SpeakerPanel : public engine::SlicedPanel {
   public:
     void Build();
     // An empty text hides the panel.

@@ -1,6 +1,6 @@
 #include "room/dialogs/table_password_box.h"
 
-#include "engine/ui/ui_button.h"
+#include "room/dialogs/panel_button.h"
 
 namespace room::dialogs {
 
@@ -12,12 +12,7 @@ void TablePasswordBox::Build() {
     box->SetTextColor(0xFFFFFFFF);
     box->SetCaretColor(0xFFFFFFFF);
     box_ = AddChild(std::move(box), 27, 38);
-    auto ok = std::make_unique<engine::Button>();
-    if (!ok->CreateSkinned("确定按钮", "Common.ButtonOK", this)) {
-        ok = std::make_unique<engine::Button>();
-        ok->Create("确定按钮", 72, 24, this);
-    }
-    ok_ = AddChild(std::move(ok), 0, 65);
+    ok_ = AddPanelButton(*this, "确定按钮", "Common.ButtonOK", 0, 65);
     ok_->CenterHorizontally(this, 0);
     Show(false);
 }

@@ -5,11 +5,13 @@
 
 #include "room/dialogs/number_edit.h"
 
+#include "engine/ui/ui_sliced_panel.h"
+
 namespace room::dialogs {
 
 inline constexpr int kNotifyTablePassword = 1043;
 
-class TablePasswordBox : public engine::Element {
+class TablePasswordBox : public engine::SlicedPanel {
   public:
     void Build();
     void Open(std::uint16_t table, std::uint8_t seat);

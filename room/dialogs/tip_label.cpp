@@ -5,7 +5,7 @@
 namespace room::dialogs {
 
 void TipLabel::Build() {
-    SetAnimation("Common.TipLabelBack", 0, 1, false);
+    SetAnimation("Common.TipLabelBack", 0, 9, false); // nine pieces
     SetTakesInput(false);
     auto label = std::make_unique<engine::Label>();
     label->Create("文本标签", 1, 1, nullptr);

@@ -4,10 +4,11 @@
 // its text, kept centred in a background 20 pixels larger each way.
 
 #include "engine/ui/ui_label.h"
+#include "engine/ui/ui_sliced_panel.h"
 
 namespace room::dialogs {
 
-class TipLabel : public engine::Element {
+class TipLabel : public engine::SlicedPanel {
   public:
     void Build();
     // An empty text changes nothing.

@@ -16,6 +16,7 @@
 #include "room/dialogs/find_seat_panel.h"
 #include "room/dialogs/find_user_panel.h"
 #include "room/dialogs/notice_box.h"
+#include "room/dialogs/progress_panel.h"
 #include "room/dialogs/room_menus.h"
 #include "room/dialogs/speaker_panel.h"
 #include "room/dialogs/table_password_box.h"
@@ -24,9 +25,7 @@
 #include "room/module/frame_actions_port.h"
 #include "room/module/game_session.h"
 #include "room/module/invitation_popups.h"
-#include "room/module/notice_box.h"
 #include "room/module/player_list.h"
-#include "room/module/progress_panel.h"
 #include "room/module/queue_hint.h"
 #include "room/module/right_column.h"
 #include "room/module/room_texts.h"
@@ -55,7 +54,11 @@ constexpr int kToolBarHeight = 70;
 constexpr int kConsoleHeight = 16;
 constexpr std::intptr_t kConsoleId = 0x13A;
 constexpr int kProgressWidth = 260;
-constexpr int kProgressHeight = 44;
+constexpr int kProgressHeight = 60;
+// A notice without seconds of its own stays this long.
+constexpr int kNoticeSeconds = 10;
+// The value a closing notice raises: its button closes the room.
+constexpr std::int32_t kClosingNotice = 1;
 
 // Room menu commands.
 enum MenuCommand : unsigned {
@@ -66,6 +69,14 @@ enum MenuCommand : unsigned {
     kMenuCloseRoom = 7,
     kMenuMinimise = 8,
 };
+
+void ShowNotice(dialogs::NoticeBox* box, const engine::Element* anchor, const std::string& gbk,
+                int seconds, bool closing) {
+    if (box) {
+        box->SetTimeout(seconds > 0 ? seconds : kNoticeSeconds);
+        box->ShowMessage(gbk, closing ? kClosingNotice : 0, anchor);
+    }
+}
 
 template <class T>
 T* AddSliced(engine::Element& parent, std::unique_ptr<T> element, const char* name,
@@ -178,15 +189,16 @@ void RoomFrame::BuildElements() {
     auto column = std::make_unique<RightColumn>(*data_, setup_.programFolder);
     column_ = AddSliced(*this, std::move(column), "ToolPanel", "Common.ToolPanelBack", 9,
                         kColumnWidth, Height(), this);
-    progress_ = AddSliced(*this, std::make_unique<ProgressPanel>(), "LoadPanel", "Common.LoadPanel",
-                          9, kProgressWidth, kProgressHeight, this);
+    progress_ = AddSliced(*this, std::make_unique<dialogs::ProgressPanel>(), "LoadPanel",
+                          "Common.LoadPanel", 9, kProgressWidth, kProgressHeight, this);
     if (progress_) {
+        progress_->Build();
         progress_->Show(false);
     }
-    notice_ = AddSliced(*this, std::make_unique<NoticeBox>(), "Peltic", "Common.Peltic", 9,
-                        NoticeBox::kWidth, NoticeBox::kHeight, this);
-    if (notice_) {
-        notice_->Show(false);
+    notice_ = AddSliced(*this, std::make_unique<dialogs::NoticeBox>(), "Peltic", "Common.Peltic", 9,
+                        dialogs::NoticeBox::kWidth, dialogs::NoticeBox::kHeight, this);
+    if (notice_ && !notice_->Build()) {
+        notice_ = nullptr;
     }
 }
 
@@ -219,6 +231,7 @@ void RoomFrame::LogLayout() {
                        " exit=" + at(toolBar_->ButtonCentre(kToolExit)) +
                        " help=" + at(toolBar_->ButtonCentre(kToolHelp)) +
                        " join=" + at(toolBar_->ButtonCentre(kToolJoin)) +
+                       " find=" + at(toolBar_->ButtonCentre(kToolFind)) +
                        " chat-edit=" + at(column_->Bar()->EditCentre()) +
                        " chat-send=" + at(column_->Bar()->SendCentre()) +
                        " speaker=" + at(column_->Bar()->SpeakerCentre()) + " headers=";
@@ -314,9 +327,7 @@ bool RoomFrame::MayClose(const std::string& gbkText) {
         return own ? own->record.state : std::int16_t{US_STAND};
     });
     if (gameRunning && state > US_READY) {
-        if (notice_) {
-            notice_->ShowNotice(gbkText, 10, false);
-        }
+        ShowNotice(notice_, tableArea_, gbkText, kNoticeSeconds, false);
         return false;
     }
     return true;
@@ -435,9 +446,8 @@ void RoomFrame::Progress(const ProgressEvent& progress) {
     } else {
         std::snprintf(text, sizeof text, "正在获取房间信息");
     }
-    progress_->SetProgress(Gbk(text));
-    progress_->BringToFront();
-    progress_->Show(true);
+    progress_->Progress(Gbk(text), progress.total, progress.count);
+    progress_->ShowPanel(true, tableArea_);
 }
 
 void RoomFrame::Apply(const RoomEvent& event) {
@@ -445,10 +455,8 @@ void RoomFrame::Apply(const RoomEvent& event) {
     if (const auto* line = std::get_if<LineEvent>(&event)) {
         ShowLine(line->line);
     } else if (const auto* notice = std::get_if<NoticeBoxEvent>(&event)) {
-        if (notice_) {
-            notice_->ShowNotice(platform::Utf8ToGbk(notice->text), notice->seconds,
-                                notice->closing);
-        }
+        ShowNotice(notice_, tableArea_, platform::Utf8ToGbk(notice->text), notice->seconds,
+                   notice->closing);
     } else if (const auto* entered = std::get_if<RoomEnteredEvent>(&event)) {
         roomNumber_ = entered->room;
         if (tableView_) {
@@ -565,10 +573,14 @@ std::intptr_t RoomFrame::OnNotify(engine::Element* sender, int code, std::uintpt
     case props::kNotifyPropChosen:
         UseFromItemBar(static_cast<std::int32_t>(wparam));
         return 0;
-    case kNotifyNoticeClose:
-        RequestClose();
-        return 0;
     case dialogs::kNotifyPanel:
+        if (sender == notice_ && notice_) {
+            // Only the button of a closing notice closes the room; its countdown only hides it.
+            if (wparam == kClosingNotice && !notice_->TimedOut()) {
+                RequestClose();
+            }
+            return 0;
+        }
         if (OnPanelButton(sender, wparam)) {
             return 1;
         }
@@ -1003,6 +1015,9 @@ void RoomFrame::Locate(std::uint16_t table, std::uint8_t seat) {
     if (tableView_) {
         tableView_->Locate(table, seat);
     }
+    if (log_ && log_->Enabled()) {
+        log_->Line("LOCATE: table=" + std::to_string(table) + " seat=" + std::to_string(seat));
+    }
 }
 
 // ---------------------------------------------------------------- player actions and bank
@@ -1033,13 +1048,15 @@ void RoomFrame::BuildBank() {
         speaker_->Build();
     }
     auto seats = std::make_unique<dialogs::FindSeatPanel>();
-    if (seats->CreateFromAnimation("uiFindSeat", "Common.Peltic", 0, 9, 260, 180, this)) {
+    if (seats->CreateFromAnimation("uiFindSeat", "Common.FindSeatPanel", 0, 1, 0, 0, this) ||
+        seats->CreateFromAnimation("uiFindSeat", "Common.Peltic", 0, 9, 260, 180, this)) {
         findSeat_ = AddChild(std::move(seats), 100, 100);
         findSeat_->Build();
         findSeat_->Show(false); // until the join button opens it
     }
     auto find = std::make_unique<dialogs::FindUserPanel>();
-    if (find->CreateFromAnimation("uiFindUser", "Common.Peltic", 0, 9, 260, 110, this)) {
+    if (find->CreateFromAnimation("uiFindUser", "Common.FindUserPanel", 0, 1, 0, 0, this) ||
+        find->CreateFromAnimation("uiFindUser", "Common.Peltic", 0, 9, 260, 180, this)) {
         findUser_ = AddChild(std::move(find), 0, 0);
         findUser_->Build();
     }
@@ -1291,9 +1308,7 @@ void FrameActionsPort::ColouredTip(std::uint32_t argb, std::string_view utf8) {
 }
 
 void FrameActionsPort::NoticeBox(std::string_view utf8) {
-    if (frame_.notice_) {
-        frame_.notice_->ShowNotice(platform::Utf8ToGbk(utf8), 10, false);
-    }
+    ShowNotice(frame_.notice_, frame_.tableArea_, platform::Utf8ToGbk(utf8), kNoticeSeconds, false);
 }
 
 void FrameActionsPort::OpenPasswordBox(std::uint16_t table, std::uint8_t seat) {
@@ -1320,12 +1335,24 @@ void FrameActionsPort::OpenFindUserPanel() {
         panel->MoveTo((frame_.Width() - panel->Width()) / 2,
                       (frame_.Height() - panel->Height()) / 2);
         panel->Open();
+        if (frame_.log_ && frame_.log_->Enabled()) {
+            // Where the panel's targets are (window coordinates), for support and tools.
+            auto at = [](const engine::Element* e) {
+                return std::to_string(e->AbsoluteX() + e->Width() / 2) + "," +
+                       std::to_string(e->AbsoluteY() + e->Height() / 2);
+            };
+            frame_.log_->Line("FIND-USER-PANEL: box=" + at(panel->Box()) +
+                              " find=" + at(panel->FindButton()));
+        }
     }
 }
 
 void FrameActionsPort::FindUserTip(std::string_view utf8) {
     if (frame_.findUser_) {
         frame_.findUser_->ShowTip(platform::Utf8ToGbk(utf8));
+    }
+    if (frame_.log_ && frame_.log_->Enabled()) {
+        frame_.log_->Line("FIND-USER: tip=" + std::string(utf8));
     }
 }
 

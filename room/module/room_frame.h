@@ -42,6 +42,8 @@ class TablePasswordBox;
 class SpeakerPanel;
 class FindSeatPanel;
 class FindUserPanel;
+class NoticeBox;
+class ProgressPanel;
 } // namespace room::dialogs
 
 namespace room::module {
@@ -50,8 +52,6 @@ class GameSession;
 class FrameActionsPort;
 class InvitationPopups;
 class QueueHint;
-class NoticeBox;
-class ProgressPanel;
 class RightColumn;
 class RoomToolBar;
 class TableView;
@@ -165,8 +165,8 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     TableView* tableView_ = nullptr;
     WebPagePanel* bottomBar_ = nullptr;
     RightColumn* column_ = nullptr;
-    NoticeBox* notice_ = nullptr;
-    ProgressPanel* progress_ = nullptr;
+    dialogs::NoticeBox* notice_ = nullptr;
+    dialogs::ProgressPanel* progress_ = nullptr;
 
     std::unique_ptr<FrameActionsPort> actionsPort_;
     props::PropsRecords props_;

@@ -27,3 +27,10 @@ lobby_skin_animation(Common ScrollBarH SVG ${dir}/../common/hscroll.svg
 lobby_skin_animation(Common Peltic SVG ${dir}/notice.svg COLUMNS 8 16 8 ROWS 8 16 8)
 lobby_skin_animation(Common LoadPanel SVG ${dir}/notice.svg COLUMNS 8 16 8 ROWS 8 16 8)
 lobby_skin_animation(Common TipLabelBack SVG ${dir}/tip.svg COLUMNS 4 8 4 ROWS 4 8 4)
+lobby_skin_animation(Common LoadBlock SVG ${dir}/load_block.svg COLUMNS 8 ROWS 12)
+# The buttons and choices of the room's panels, and the find panels' own backgrounds.
+lobby_skin_animation(Common ButtonFind SVG ${dir}/button_find.svg COLUMNS 72 72 72 72 ROWS 24)
+lobby_skin_animation(Common ButtonSpeaker SVG ${dir}/button_speaker.svg COLUMNS 72 72 72 72 ROWS 24)
+lobby_skin_animation(Common RadioButton SVG ${dir}/radio_button.svg COLUMNS 160 160 ROWS 20)
+lobby_skin_animation(Common FindSeatPanel SVG ${dir}/find_seat_panel.svg COLUMNS 260 ROWS 180)
+lobby_skin_animation(Common FindUserPanel SVG ${dir}/find_user_panel.svg COLUMNS 260 ROWS 180)

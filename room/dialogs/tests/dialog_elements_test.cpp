@@ -112,9 +112,11 @@ TEST_F(DialogTest, NoticeClosesItselfAfterItsCountdown) {
     root.TickTree(0.03f);
     EXPECT_FALSE(notice->IsVisible());
     EXPECT_EQ(Raised(), std::vector<std::string>{"Peltic 16 7"});
+    EXPECT_TRUE(notice->TimedOut());
     notice->ShowMessage("x", 3, nullptr);
     ClickOn(notice->OkButton());
     EXPECT_EQ(Raised(), std::vector<std::string>{"Peltic 16 3"});
+    EXPECT_FALSE(notice->TimedOut());
 }
 
 TEST_F(DialogTest, InvitationButtons) {
