@@ -1,6 +1,7 @@
 #include "room/core/room_link.h"
 
 #include "platform/code_page.h"
+#include "platform/web_address.h"
 #include "room/core/proxy_file.h"
 #include "room/core/text_format.h"
 
@@ -57,23 +58,6 @@ const char* KickAnswerText(std::uint8_t result) {
         "踢人失败，你不能踢出自己！",     "踢人失败！……",
     };
     return result < std::size(texts) ? texts[result] : nullptr;
-}
-
-bool IsWebAddress(std::string_view address) {
-    auto startsWith = [&](std::string_view prefix) {
-        return address.size() > prefix.size() &&
-               strncasecmp(address.data(), prefix.data(), prefix.size()) == 0;
-    };
-    if (!startsWith("http://") && !startsWith("https://")) {
-        return false;
-    }
-    for (char c : address) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7F) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -1147,7 +1131,7 @@ void RoomLink::CarryOut(const Notice& notice) {
         return;
     case kNoticeOpenAddress:
         // Only web addresses are opened, and only ever as an argument of the opener.
-        if (IsWebAddress(notice.address)) {
+        if (platform::IsWebAddress(notice.address)) {
             Emit(OpenAddressEvent{notice.address});
         } else {
             Log(Format("Notice address refused: %s", Utf8(Printable(notice.address)).c_str()));

@@ -185,7 +185,7 @@ void RoomFrame::BuildElements() {
         }
     }
     bottomBar_ = AddSliced(*this, std::make_unique<WebPagePanel>(), "ToolPanel",
-                           "Common.RoomPanelBack", 9, 64, kBottomBarHeight, this);
+                           "Common.CtrlBarBack", 9, 64, kBottomBarHeight, this);
     auto column = std::make_unique<RightColumn>(*data_, setup_.programFolder);
     column_ = AddSliced(*this, std::move(column), "ToolPanel", "Common.ToolPanelBack", 9,
                         kColumnWidth, Height(), this);
@@ -226,15 +226,21 @@ void RoomFrame::LogLayout() {
     auto at = [](engine::ElementPoint p) {
         return std::to_string(p.x) + "," + std::to_string(p.y);
     };
-    std::string line = "LAYOUT: size=" + std::to_string(Width()) + "x" + std::to_string(Height()) +
-                       " tables=" + at({tableView_->AbsoluteX(), tableView_->AbsoluteY()}) +
-                       " exit=" + at(toolBar_->ButtonCentre(kToolExit)) +
-                       " help=" + at(toolBar_->ButtonCentre(kToolHelp)) +
-                       " join=" + at(toolBar_->ButtonCentre(kToolJoin)) +
-                       " find=" + at(toolBar_->ButtonCentre(kToolFind)) +
-                       " chat-edit=" + at(column_->Bar()->EditCentre()) +
-                       " chat-send=" + at(column_->Bar()->SendCentre()) +
-                       " speaker=" + at(column_->Bar()->SpeakerCentre()) + " headers=";
+    auto centre = [&](const engine::Element* e) {
+        return at({e->AbsoluteX() + e->Width() / 2, e->AbsoluteY() + e->Height() / 2});
+    };
+    std::string line =
+        "LAYOUT: size=" + std::to_string(Width()) + "x" + std::to_string(Height()) +
+        " tables=" + at({tableView_->AbsoluteX(), tableView_->AbsoluteY()}) +
+        " exit=" + at(toolBar_->ButtonCentre(kToolExit)) +
+        " help=" + at(toolBar_->ButtonCentre(kToolHelp)) +
+        " join=" + at(toolBar_->ButtonCentre(kToolJoin)) +
+        " find=" + at(toolBar_->ButtonCentre(kToolFind)) +
+        " chat-edit=" + at(column_->Bar()->EditCentre()) +
+        " chat-send=" + at(column_->Bar()->SendCentre()) +
+        " speaker=" + at(column_->Bar()->SpeakerCentre()) +
+        (bottomBar_ ? " bottom-page=" + centre(bottomBar_) : std::string()) +
+        (column_->Page() ? " right-page=" + centre(column_->Page()) : std::string()) + " headers=";
     const int count = static_cast<int>(column_->List()->Columns().columns.size());
     for (int i = 0; i < count; ++i) {
         const auto centre = column_->List()->HeaderCentre(i);
@@ -312,8 +318,13 @@ void RoomFrame::Reconnect(int flags) {
 
 void RoomFrame::SetContent(int part, const std::string& address) {
     WebPagePanel* page = part == 0 ? bottomBar_ : part == 1 && column_ ? column_->Page() : nullptr;
-    if (page) {
-        page->Open(address);
+    if (!page || address.empty()) {
+        return;
+    }
+    const bool taken = page->SetContent(address);
+    if (log_ && log_->Enabled()) {
+        log_->Line("WEB-PAGE: part=" + std::to_string(part) +
+                   (taken ? " address=" + platform::GbkToUtf8(address) : std::string(" refused")));
     }
 }
 
@@ -491,8 +502,11 @@ void RoomFrame::Apply(const RoomEvent& event) {
         if (log_ && log_->Enabled()) {
             log_->Line("SEAT-ANSWER: result=" + std::to_string(seat->result));
         }
-        // A refused start leaves the player seated: the button comes back.
-        startPending_ = false;
+        // A refused start leaves the player seated: the button comes back. An accepted one
+        // keeps it hidden until the player's new state arrives.
+        if (seat->result != 0) {
+            startPending_ = false;
+        }
         FollowOwnState();
     } else if (const auto* progress = std::get_if<ProgressEvent>(&event)) {
         Progress(*progress);

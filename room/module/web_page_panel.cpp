@@ -3,58 +3,63 @@
 
 #include "engine/window_host/root_window.h"
 #include "engine/window_host/web_view.h"
+#include "platform/web_address.h"
 #include "platform/window/controls.h"
-
-#include <cctype>
 
 namespace room::module {
 
-bool IsWebAddress(std::string_view address) {
-    auto starts = [&](std::string_view prefix) {
-        if (address.size() < prefix.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < prefix.size(); ++i) {
-            if (std::tolower(static_cast<unsigned char>(address[i])) != prefix[i]) {
-                return false;
-            }
-        }
-        return true;
-    };
-    return starts("http://") || starts("https://");
+static_assert(kWebPageHostFlags == (engine::kWebHostNoBorder | engine::kWebHostNoScrollBars |
+                                    engine::kWebHostNoScriptWhenInactive));
+
+namespace {
+
+// Runs `work` now on the main thread, or posts it there (counted, so that the module is not
+// unloaded under it).
+void OnMain(std::function<void()> work) {
+    if (platform::OnMainThread()) {
+        work();
+    } else {
+        PostModuleTask(std::move(work));
+    }
 }
 
-// Main thread only.
+} // namespace
+
+// The native window and the web view. Main thread only.
 class WebPagePanel::Page : public engine::WebViewSink {
   public:
     void Place(platform::WindowHandle room, const platform::Rect& rect, bool visible) {
-        room_ = room;
         rect_ = rect;
         visible_ = visible;
-        if (host_ && platform::IsWindow(host_)) {
-            platform::MoveWindow(host_, rect);
-            platform::ShowWindow(host_, visible ? platform::ShowMode::ShowNoActivate
-                                                : platform::ShowMode::Hide);
-            if (view_) {
-                view_->Move(0, 0, rect.Width(), rect.Height());
+        if (!host_ && room && platform::IsWindow(room)) {
+            host_ = platform::CreateWindow(platform::WindowCreation{
+                platform::kStaticClass, "AD", platform::kStyleChild | platform::kStyleVisible,
+                platform::Rect{0, 0, 0, 0}, room});
+            if (host_ && !address_.empty()) {
+                Open(address_); // handed over before the window was placed
+                return;
             }
         }
+        Apply();
     }
     void Open(const std::string& address) {
-        if (!host_ && room_ && platform::IsWindow(room_) &&
-            platform::CurrentBackend() == platform::Backend::Gtk) {
-            host_ = platform::CreateWindow(platform::WindowCreation{
-                platform::kStaticClass, "",
-                platform::kStyleChild | (visible_ ? platform::kStyleVisible : 0u), rect_, room_});
+        address_ = address;
+        if (!host_ || !platform::IsWindow(host_)) {
+            return; // opened once the window is placed
+        }
+        // Pages need the real window system (WebKitGTK).
+        if (!view_ && platform::CurrentBackend() == platform::Backend::Gtk) {
             view_ = engine::WebView::CreateWebView();
-            view_->SetHostFlags(engine::kWebHostNoBorder);
-            if (!host_ || !view_->Create(host_, this)) {
+            if (!view_->Create(host_, this)) {
                 view_.reset();
             }
         }
         if (view_) {
+            view_->SetHostFlags(kWebPageHostFlags);
+            view_->SetFeature(engine::kWebFeatureSilent, 1);
             view_->Navigate(address);
         }
+        Apply();
     }
     void Stop() {
         view_.reset();
@@ -63,59 +68,70 @@ class WebPagePanel::Page : public engine::WebViewSink {
         }
         host_ = nullptr;
     }
+    // Links inside the page lead to web pages only.
     void BeforeNavigate(const std::string& address, int, const std::string&,
                         const std::vector<std::uint8_t>&, const std::string&,
                         bool& cancel) override {
-        cancel = address != "about:blank" && !IsWebAddress(address);
+        cancel = address != "about:blank" && !platform::IsWebAddress(address);
     }
 
   private:
-    platform::WindowHandle room_ = nullptr;
+    void Apply() {
+        if (!host_ || !platform::IsWindow(host_)) {
+            return;
+        }
+        platform::MoveWindow(host_, rect_);
+        platform::ShowWindow(host_, visible_ ? platform::ShowMode::ShowNoActivate
+                                             : platform::ShowMode::Hide);
+        if (view_) {
+            view_->Move(0, 0, rect_.Width(), rect_.Height());
+        }
+    }
+
     platform::WindowHandle host_ = nullptr;
     platform::Rect rect_;
     bool visible_ = false;
+    std::string address_;
     std::unique_ptr<engine::WebView> view_;
 };
 
+WebPagePanel::WebPagePanel() : page_(std::make_shared<Page>()) {}
+
 WebPagePanel::~WebPagePanel() {
-    if (page_) {
-        std::shared_ptr<Page> page = page_;
-        if (platform::OnMainThread()) {
-            page->Stop();
-        } else {
-            PostModuleTask([page] { page->Stop(); });
-        }
-    }
+    std::shared_ptr<Page> page = page_;
+    OnMain([page] { page->Stop(); });
 }
 
-bool WebPagePanel::Open(const std::string& address) {
-    if (!IsWebAddress(address)) {
+bool WebPagePanel::SetContent(const std::string& address) {
+    if (address.empty()) {
+        return true;
+    }
+    if (!platform::IsWebAddress(address)) {
         return false;
     }
-    if (!page_) {
-        page_ = std::make_shared<Page>();
-        Place();
-    }
+    address_ = address;
     std::weak_ptr<Page> weak = page_;
-    PostModuleTask([weak, address] {
+    OnMain([weak, address] {
         if (auto page = weak.lock()) {
             page->Open(address);
         }
     });
+    Place();
     return true;
 }
 
 void WebPagePanel::Place() {
     auto* window = dynamic_cast<engine::RootWindow*>(GetRoot());
-    if (!window || !page_) {
+    if (!window) {
         return;
     }
-    const platform::Rect rect{AbsoluteX() + 1, AbsoluteY() + 1, AbsoluteX() + Width() - 1,
-                              AbsoluteY() + Height() - 1};
+    const platform::Rect rect{AbsoluteX() + kWebPageInset, AbsoluteY() + kWebPageInset,
+                              AbsoluteX() + Width() - kWebPageInset,
+                              AbsoluteY() + Height() - kWebPageInset};
     const bool visible = IsShownInTree();
     const platform::WindowHandle room = window->handle();
     std::weak_ptr<Page> weak = page_;
-    window->OnMainThread([weak, room, rect, visible] {
+    OnMain([weak, room, rect, visible] {
         if (auto page = weak.lock()) {
             page->Place(room, rect, visible);
         }

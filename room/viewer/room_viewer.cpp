@@ -10,7 +10,7 @@
 //                [--proxy-user U --proxy-password P]]
 //               [--keyword KW] [--catalogue FILE] [--games DIR]
 //               [--size WxH] [--report FILE] [--module PATH] [--quit-after MS]
-//               [--friends FILE]
+//               [--friends FILE] [--bottom-page URL] [--right-page URL]
 //
 // --catalogue builds the room record from a catalogue (vimbry.zip) as the lobby does;
 // --host, --port and --keyword given as well override its values. The room gets a
@@ -20,6 +20,9 @@
 // room-probe, and the room starts the game client from there when the table's game begins.
 // --friends FILE gives the room the lobby's friends store over FILE (a LocalFriends.xml),
 // read at the start and written when the room closes, as the lobby keeps it.
+// --bottom-page and --right-page hand the room the addresses of its two web pages (the bar
+// under the table area and the page of the right-hand column), as the lobby does from its
+// room page settings.
 //
 // Lines on standard output (and appended to the --report file), UTF-8:
 //   folder PATH               the room's program folder (its room log is PATH/zarnet.log)
@@ -98,7 +101,8 @@ int Usage() {
                  "       [--proxy socks5|http --proxy-host H --proxy-port P [--proxy-user U "
                  "--proxy-password P]]\n"
                  "       [--keyword KW] [--catalogue FILE] [--games DIR] [--size WxH]\n"
-                 "       [--report FILE] [--module PATH] [--quit-after MS] [--friends FILE]\n";
+                 "       [--report FILE] [--module PATH] [--quit-after MS] [--friends FILE]\n"
+                 "       [--bottom-page URL] [--right-page URL]\n";
     return kExitUsage;
 }
 
@@ -117,11 +121,11 @@ std::optional<long long> Number(const std::string& text) {
 
 std::optional<Options> Parse(int argc, char** argv) {
     static const char* const withValue[] = {
-        "ini",        "host",       "port",           "room",       "account",
-        "password",   "auth-host",  "auth-port",      "proxy",      "proxy-host",
-        "proxy-port", "proxy-user", "proxy-password", "keyword",    "catalogue",
-        "size",       "report",     "module",         "quit-after", "games",
-        "friends"};
+        "ini",        "host",        "port",           "room",       "account",
+        "password",   "auth-host",   "auth-port",      "proxy",      "proxy-host",
+        "proxy-port", "proxy-user",  "proxy-password", "keyword",    "catalogue",
+        "size",       "report",      "module",         "quit-after", "games",
+        "friends",    "bottom-page", "right-page"};
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -646,6 +650,8 @@ int Run(const Options& options) {
             viewer.room->Move(0, 0, width, height);
             viewer.room->Show(1);
             viewer.room->SetRoomInfo(&entry);
+            viewer.room->SetContent(0, options.Get("bottom-page").c_str());
+            viewer.room->SetContent(1, options.Get("right-page").c_str());
             if (viewer.friends) {
                 viewer.room->SetFriendStore(viewer.friends);
             }

@@ -6,15 +6,19 @@
 #include "panel/send_panel_event.h"
 #include "platform/code_page.h"
 #include "platform/module.h"
+#include "platform/window/controls.h"
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
+#include "room/props/item_bar_element.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -162,6 +166,69 @@ TEST_F(ZarnetPanel, WithoutTheSharedDataLibraryTheRoomSaysSoAndGoesOn) {
     // Not connected, no game: the room may close.
     EXPECT_EQ(room_->MayClose("x"), 1);
     EXPECT_EQ(room_->DestroyPanelWindow(), 1);
+    fs::remove_all(folder);
+}
+
+// The two web pages' native windows: titled "AD" on the room window, 1 pixel inside the bar
+// under the table area (160 high, the width left of the 260-pixel column) and inside the
+// column's page (88 high, the column's frame width); only web addresses are taken.
+TEST_F(ZarnetPanel, TheWebPagesLieInsideTheirPanelsAndTakeOnlyWebAddresses) {
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("zarnet-pages-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(fs::path(LOBBY_STAGE_DIR) / "Lobby")) {
+        if (entry.path().filename() != "zarnet.log") {
+            fs::create_symlink(entry.path(), folder / entry.path().filename());
+        }
+    }
+    const std::string slash = folder.string() + "/";
+    platform::WindowHandle window = room_->CreatePanelWindow("Zarnet", lobby_, 0, slash.c_str());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(room_->Move(0, 0, 1024, 720), 1);
+    EXPECT_EQ(room_->Show(1), 1);
+    EXPECT_EQ(room_->SetContent(0, "http://127.0.0.1:1/bottom.html"), 1);
+    EXPECT_EQ(room_->SetContent(1, "file:///etc/passwd"), 1);
+    EXPECT_EQ(room_->SetContent(1, ""), 1);
+    std::vector<platform::Rect> pages;
+    platform::WaitServingSentMessages(
+        [&] {
+            platform::DispatchWaitingMessages();
+            pages.clear();
+            for (platform::WindowHandle child : platform::ChildWindows(window)) {
+                if (platform::WindowTitle(child) == "AD" &&
+                    platform::ClassName(child) == platform::kStaticClass) {
+                    pages.push_back(platform::WindowRect(child));
+                }
+            }
+            return pages.size() == 2 && pages[0].Width() > 0 && pages[1].Width() > 0;
+        },
+        std::chrono::seconds(5));
+    ASSERT_EQ(pages.size(), 2u);
+    const platform::Rect room = platform::WindowRect(window);
+    std::sort(pages.begin(), pages.end(),
+              [](const platform::Rect& a, const platform::Rect& b) { return a.left < b.left; });
+    const platform::Rect bottom = pages[0];
+    EXPECT_EQ(bottom.left - room.left, 1);
+    EXPECT_EQ(bottom.top - room.top, 720 - 160 + 1);
+    EXPECT_EQ(bottom.Width(), 1024 - 260 - 2);
+    EXPECT_EQ(bottom.Height(), 160 - 2);
+    const platform::Rect right = pages[1];
+    EXPECT_EQ(right.left - room.left, 1024 - 260 + 8 + 1);
+    EXPECT_EQ(right.Width(), 260 - 16 - 2);
+    EXPECT_EQ(right.Height(), 88 - 2);
+    // 1 pixel below the item bar, which is 1 pixel below the player list's frame (from
+    // y 25, 40 per cent of the column's height less 33).
+    const int listBottom = 25 + static_cast<int>((720 - 33) * 0.4);
+    EXPECT_EQ(right.top - room.top, listBottom + 1 + room::props::ItemBarElement::kHeight + 1 + 1);
+    EXPECT_EQ(room_->DestroyPanelWindow(), 1);
+    std::ifstream in(folder / "zarnet.log", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("WEB-PAGE: part=0 address=http://127.0.0.1:1/bottom.html\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("WEB-PAGE: part=1 refused\n"), std::string::npos);
+    EXPECT_EQ(log.find("WEB-PAGE: part=1 address="), std::string::npos);
     fs::remove_all(folder);
 }
 
