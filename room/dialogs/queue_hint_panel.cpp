@@ -1,9 +1,8 @@
 #include "room/dialogs/queue_hint_panel.h"
 
 #include "room/dialogs/notice_box.h"
+#include "room/dialogs/panel_button.h"
 #include "room/dialogs/panel_logic.h"
-
-#include "engine/ui/ui_button.h"
 
 namespace room::dialogs {
 
@@ -25,12 +24,7 @@ void QueueHintPanel::Build() {
     SetAnimation("Common.Peltic", 0, 9, false); // the skin set's panels are cut in nine
     hint_ = Line(*this, "提示", 45);
     message_ = Line(*this, "消息", 80);
-    auto ok = std::make_unique<engine::Button>();
-    if (!ok->CreateSkinned("确定按钮", "Common.ButtonOK", this)) {
-        ok = std::make_unique<engine::Button>();
-        ok->Create("确定按钮", 72, 24, this);
-    }
-    ok_ = AddChild(std::move(ok), 0, 135);
+    ok_ = AddPanelButton(*this, "确定按钮", "Common.ButtonOK", 0, 135);
     ok_->CenterHorizontally(this, 0);
     ok_->Show(false);
     Show(false);

@@ -300,10 +300,9 @@ TEST_F(RoomPanelsEndToEnd, TheLobbysPagesShowUnderTheTablesAndInTheColumn) {
     StartViewer(
         {"--bottom-page", site + "room_bottom.html", "--right-page", site + "room_right.html"});
     ASSERT_TRUE(WaitForRoom()) << ViewerOutput();
-    EXPECT_NE(RoomLog().find("WEB-PAGE: part=0 address=" + site + "room_bottom.html\n"),
-              std::string::npos);
-    EXPECT_NE(RoomLog().find("WEB-PAGE: part=1 address=" + site + "room_right.html\n"),
-              std::string::npos);
+    // The room log is written in blocks: its lines come in time.
+    EXPECT_TRUE(WaitForLines("WEB-PAGE: part=0 address=" + site + "room_bottom.html", 1));
+    EXPECT_TRUE(WaitForLines("WEB-PAGE: part=1 address=" + site + "room_right.html", 1));
     ASSERT_TRUE(gdk_init_check(nullptr, nullptr));
     // The pages' own backgrounds, at the middle of each panel.
     const platform::Point bottom = PointOf("LAYOUT: size=1024x720", "bottom-page");
