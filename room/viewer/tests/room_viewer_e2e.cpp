@@ -21,8 +21,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <regex>
@@ -91,6 +94,23 @@ class Child {
         }
     }
     bool Running() const { return pid_ > 0 && !exited_; }
+    // Every thread's stack of a child that hangs, when gdb is at hand: a hang seen once in
+    // a long run is otherwise lost.
+    std::string Stacks() const {
+        if (!Running()) {
+            return {};
+        }
+        const std::string file = "/tmp/room-viewer-stacks-" + std::to_string(pid_);
+        const std::string command = "gdb -batch -p " + std::to_string(pid_) +
+                                    " -ex 'thread apply all bt 30' >" + file + " 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            return "(no stacks: gdb could not attach)";
+        }
+        std::ifstream in(file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::remove(file.c_str());
+        return text;
+    }
     void Say(const std::string& line) {
         const std::string text = line + "\n";
         if (input_ >= 0) {
@@ -621,7 +641,11 @@ TEST_F(RoomViewerEndToEnd, AGomokuGameStartsTheRealClientAndIsPlayedToItsEnd) {
         SCOPED_TRACE("the exit button closes the room, and the viewer ends");
         ASSERT_TRUE(platform::test::ClickAt(LayoutPoint("exit")));
         const auto status = viewer_->Wait(15s);
-        ASSERT_TRUE(status) << "the viewer hangs after the room closed";
+        ASSERT_TRUE(status) << "the viewer hangs after the room closed\n"
+                            << RoomLog().substr(RoomLog().size() > 2000 ? RoomLog().size() - 2000
+                                                                        : 0)
+                            << "\n"
+                            << viewer_->Stacks();
         EXPECT_EQ(*status, 0);
     }
 }
