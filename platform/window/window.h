@@ -181,8 +181,9 @@ void PostQuitMessage(int exit_code);
 // Runs the main loop until a quit message; returns its exit code.
 int RunMessageLoop();
 // Dispatches every message and event waiting now without blocking. False when a quit
-// message was taken (the caller should end its own loop); the quit is consumed.
-bool DispatchWaitingMessages();
+// message was taken (the caller should end its own loop); the quit is consumed and its exit
+// code stored in `quit_code` when given.
+bool DispatchWaitingMessages(int* quit_code = nullptr);
 // Waits up to `timeout` for work to arrive (a message, a due timer, an event).
 void WaitForMessages(std::chrono::milliseconds timeout);
 // Waits until `done` answers true or the timeout passes. On the main thread, messages that

@@ -444,13 +444,13 @@ int RunMessageLoop() {
     return code;
 }
 
-bool DispatchWaitingMessages() {
+bool DispatchWaitingMessages(int* quit_code) {
     WindowSystem* system = System();
     if (!system) {
         return false;
     }
     system->backend().Iterate(false, -1);
-    return !system->TakeQuit(nullptr);
+    return !system->TakeQuit(quit_code);
 }
 
 void WaitForMessages(std::chrono::milliseconds timeout) {
