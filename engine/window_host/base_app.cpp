@@ -8,6 +8,7 @@
 #include "engine/window_host/root_window.h"
 #include "platform/module.h"
 #include "platform/program_folder.h"
+#include "platform/window/module_work/module_work.h"
 
 #include <chrono>
 #include <map>
@@ -154,7 +155,7 @@ int DestroyRootWindow(platform::WindowHandle window) {
     // for the loop there could never end, so the destruction runs once that has returned.
     if (root->LockHeldByThisThread() || !platform::OnMainThread() ||
         root->WaitedOnByBlockedThread()) {
-        return platform::PostTask([window] { DestroyRootWindow(window); }) ? 1 : 0;
+        return platform::module_work::PostTask([window] { DestroyRootWindow(window); }) ? 1 : 0;
     }
     if (root->running() && platform::IsWindow(window)) {
         platform::DestroyWindow(window);

@@ -2,6 +2,7 @@
 
 #include "engine/log/engine_log.h"
 #include "platform/window/dialogs.h"
+#include "platform/window/module_work/module_work.h"
 #include "platform/window/window.h"
 
 namespace engine {
@@ -22,7 +23,7 @@ void InstallLogMessageBoxes() {
         request.caption = title;
         request.icon = IconOf(kind);
         // Without a window system there is nowhere to show it; the line is in the log.
-        platform::PostTask([request] { platform::MessageBox(request); });
+        platform::module_work::PostTask([request] { platform::MessageBox(request); });
     });
 }
 

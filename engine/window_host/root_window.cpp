@@ -2,6 +2,7 @@
 
 #include "engine/log/engine_log.h"
 #include "platform/window/input.h"
+#include "platform/window/module_work/module_work.h"
 
 #include <algorithm>
 #include <chrono>
@@ -119,7 +120,7 @@ void RootWindow::OnMainThread(std::function<void()> work) {
     if (platform::OnMainThread()) {
         work();
     } else {
-        platform::PostTask(std::move(work));
+        platform::module_work::PostTask(std::move(work));
     }
 }
 

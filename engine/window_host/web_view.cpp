@@ -1,5 +1,6 @@
 #include "engine/window_host/web_view.h"
 #include "platform/hex_text.h"
+#include "platform/window/module_work/module_work.h"
 
 #include "platform/code_page.h"
 #include "platform/window/gtk_native.h"
@@ -327,7 +328,7 @@ int WebView::CreateDeferred(platform::WindowHandle host, WebViewSink* sink) {
     host_ = host;
     sink_ = sink;
     std::weak_ptr<WebView*> view = self_;
-    platform::PostTask([view] {
+    platform::module_work::PostTask([view] {
         if (auto alive = view.lock()) {
             (*alive)->Ready();
         }
@@ -576,14 +577,19 @@ bool WebView::RunScript(const std::string& utf8_script, std::string* result) {
         return false;
     }
     auto out = std::make_shared<ScriptResult>();
-    // The callback may come after we gave up waiting: it owns a reference of its own.
-    auto* keep = new std::shared_ptr<ScriptResult>(out);
+    // The callback may come after we gave up waiting: it owns a reference of its own, and
+    // it is code of this module, which must not be closed before it has come.
+    struct Awaited {
+        std::shared_ptr<ScriptResult> result;
+        platform::module_work::PendingCallback pending;
+    };
+    auto* keep = new Awaited{out, {}};
     webkit_web_view_evaluate_javascript(
         browser_->view(), utf8_script.c_str(), -1, nullptr, nullptr, nullptr,
         [](GObject* object, GAsyncResult* async, gpointer data) {
-            auto* holder = static_cast<std::shared_ptr<ScriptResult>*>(data);
-            OnScriptFinished(object, async, holder->get());
-            delete holder;
+            auto* awaited = static_cast<Awaited*>(data);
+            OnScriptFinished(object, async, awaited->result.get());
+            delete awaited;
         },
         keep);
     SpinUntil([&] { return out->done; }, kScriptWaitMs);

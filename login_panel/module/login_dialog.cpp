@@ -16,6 +16,7 @@
 #include "platform/system_info.h"
 #include "platform/tick.h"
 #include "platform/window/controls.h"
+#include "platform/window/module_work/module_work.h"
 
 #include <sys/utsname.h>
 
@@ -531,7 +532,7 @@ void LoginDialog::Log(const std::string& lineGbk) {
 void LoginDialog::RunOnDialogThread(std::function<void()> task) {
     std::weak_ptr<bool> alive = alive_;
     platform::WindowHandle window = window_;
-    platform::PostTask([alive, window, task = std::move(task)] {
+    platform::module_work::PostTask([alive, window, task = std::move(task)] {
         engine::RootWindow* root = engine::FindRootWindow(window);
         auto held = alive.lock();
         if (!root || !held || !*held)

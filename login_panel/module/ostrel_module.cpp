@@ -9,11 +9,17 @@
 #include "platform/path_mapping.h"
 #include "platform/program_folder.h"
 #include "platform/window/dialogs.h"
+#include "platform/window/module_work/module_work.h"
 
+#include <chrono>
 #include <cstdlib>
 
 namespace ostrel {
 namespace {
+
+// Long enough for a web page's browser to start and stop; a task still waiting after it
+// keeps the library loaded instead.
+constexpr std::chrono::seconds kUnloadWait{2};
 
 // The module's one instance, from a successful PanelModelInit to PanelModelExit.
 std::unique_ptr<OstrelModule>& Held() {
@@ -53,10 +59,14 @@ bool OstrelModule::Start() {
 }
 
 void OstrelModule::Stop() {
-    if (!Held())
-        return;
-    engine::EngineRelease();
-    Held().reset(); // KVXCleanup and unloading with the library object
+    if (Held()) {
+        // What the dialog and its pages left to the loop runs while the engine is still
+        // there; what the engine's release leaves runs before the library is closed.
+        platform::module_work::Drain(kUnloadWait);
+        engine::EngineRelease();
+        Held().reset(); // KVXCleanup and unloading with the library object
+    }
+    platform::module_work::FinishBeforeUnload(kUnloadWait);
 }
 
 } // namespace ostrel

@@ -5,6 +5,7 @@
 #include "login_panel/module/skin_switch.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialogs.h"
+#include "platform/window/module_work/module_work.h"
 
 namespace ostrel {
 namespace {
@@ -154,7 +155,7 @@ void ProxyPanelElement::ShowMessage(const std::string& textGbk, const std::strin
     engine::LogPrintf(0, "%s: %s", captionGbk.c_str(), textGbk.c_str());
     // Shown after the handler has returned, so no lock is held while the box waits.
     platform::WindowHandle owner = dialog_;
-    platform::PostTask([owner, textGbk, captionGbk] {
+    platform::module_work::PostTask([owner, textGbk, captionGbk] {
         platform::MessageBox(owner, textGbk, captionGbk, platform::MessageBoxButtons::Ok,
                              platform::MessageBoxIcon::Information);
     });

@@ -1,5 +1,4 @@
 #include "room/module/chat_history.h"
-#include "room/module/module_tasks.h"
 
 #include "engine/ui/element_root.h"
 #include "engine/window_host/root_window.h"
@@ -7,6 +6,7 @@
 #include "platform/file_io.h"
 #include "platform/path_mapping.h"
 #include "platform/window/controls.h"
+#include "platform/window/module_work/module_work.h"
 #include "room/window/chat_fragment.h"
 
 namespace room::module {
@@ -89,7 +89,7 @@ class ChatHistory::Document : public engine::WebViewSink,
         }
         if (schedule) {
             std::weak_ptr<Document> weak = weak_from_this();
-            PostModuleTask([weak] {
+            platform::module_work::PostTask([weak] {
                 if (auto document = weak.lock()) {
                     document->Flush();
                 }
@@ -209,7 +209,7 @@ ChatHistory::~ChatHistory() {
         if (platform::OnMainThread()) {
             document->Stop();
         } else {
-            PostModuleTask([document] { document->Stop(); });
+            platform::module_work::PostTask([document] { document->Stop(); });
         }
     }
 }
@@ -253,7 +253,7 @@ void ChatHistory::OnSize(int width, int height) {
         std::weak_ptr<Document> weak = document_;
         platform::WindowHandle room = window->handle();
         // The web view is made by the main loop, outside the window's lock.
-        PostModuleTask([weak, room] {
+        platform::module_work::PostTask([weak, room] {
             if (auto document = weak.lock()) {
                 document->Start(room);
             }

@@ -1,5 +1,4 @@
 #include "room/module/room_frame.h"
-#include "room/module/module_tasks.h"
 
 #include "channel/channel_keys.h"
 #include "engine/resources/resource_manager.h"
@@ -11,6 +10,7 @@
 #include "platform/tick.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialogs.h"
+#include "platform/window/module_work/module_work.h"
 #include "room/bank/bank_window.h"
 #include "room/bank/link_bank_sender.h"
 #include "room/dialogs/find_seat_panel.h"
@@ -158,7 +158,7 @@ bool RoomFrame::OnCreate(int width, int height, const engine::CreationRecord& re
         // The room goes on without it: clients still start, without their launch block.
         log_->Line("共享数据加载失败!");
         const platform::WindowHandle handle = Handle();
-        PostModuleTask([handle] {
+        platform::module_work::PostTask([handle] {
             if (platform::IsWindow(handle)) {
                 platform::MessageBox(handle, Gbk("共享数据加载失败!"), "Hint",
                                      platform::MessageBoxButtons::Ok,
@@ -354,7 +354,7 @@ void RoomFrame::NotifyLobby(std::int32_t kind, std::int32_t first, std::intptr_t
     const platform::WindowHandle handle = Handle();
     // Sent from the main loop, outside the window's lock: the lobby may destroy the room
     // while it answers.
-    PostModuleTask([handle, kind, first, second, text = std::move(keepAlive)] {
+    platform::module_work::PostTask([handle, kind, first, second, text = std::move(keepAlive)] {
         if (!platform::IsWindow(handle)) {
             return;
         }
@@ -937,7 +937,7 @@ void RoomFrame::ShowRoomMenu() {
         return;
     }
     // The menu runs a loop of its own: it is shown from the main loop, outside the lock.
-    PostModuleTask([handle, root] {
+    platform::module_work::PostTask([handle, root] {
         if (!platform::IsWindow(handle) || engine::FindRootWindow(handle) != root) {
             return;
         }

@@ -1,10 +1,10 @@
 #include "room/module/web_page_panel.h"
-#include "room/module/module_tasks.h"
 
 #include "engine/window_host/root_window.h"
 #include "engine/window_host/web_view.h"
 #include "platform/web_address.h"
 #include "platform/window/controls.h"
+#include "platform/window/module_work/module_work.h"
 
 namespace room::module {
 
@@ -19,7 +19,7 @@ void OnMain(std::function<void()> work) {
     if (platform::OnMainThread()) {
         work();
     } else {
-        PostModuleTask(std::move(work));
+        platform::module_work::PostTask(std::move(work));
     }
 }
 

@@ -8,13 +8,14 @@
 #include "platform/path_mapping.h"
 #include "platform/program_folder.h"
 #include "platform/window/dialogs.h"
-#include "room/module/module_tasks.h"
+#include "platform/window/module_work/module_work.h"
 #include "room/module/room_app.h"
 #include "room/module/room_panel.h"
 #include "room/module/room_texts.h"
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <memory>
 #include <new>
 
@@ -82,16 +83,17 @@ PANEL_MODULE_EXPORT panel::PanelObject* PanelInterfaceCreate() {
 }
 
 PANEL_MODULE_EXPORT std::int32_t PanelModelExit() {
+    constexpr std::chrono::seconds kUnloadWait{2};
     auto& state = Module();
-    if (!state) {
-        return 1;
+    if (state) {
+        // What the room left to the main loop runs while the engine is still there; what
+        // the engine's release leaves runs before the library is closed.
+        platform::module_work::Drain(kUnloadWait);
+        if (state->engineReady) {
+            engine::EngineRelease();
+        }
+        state.reset();
     }
-    // Work the module left to the main loop runs while the module's code is still there.
-    room::module::DrainModuleTasks(std::chrono::seconds(2));
-    if (state->engineReady) {
-        engine::EngineRelease();
-        room::module::DrainModuleTasks(std::chrono::seconds(2));
-    }
-    state.reset();
+    platform::module_work::FinishBeforeUnload(kUnloadWait);
     return 1;
 }
