@@ -21,14 +21,8 @@ if [[ "${LOBBY_SKIP_SANITIZERS:-0}" != 1 ]]; then
     asan="detect_leaks=1:abort_on_error=1"
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     export LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp"
-    # The room module's tests load and unload Zarnet.so: the fast unwinder cannot walk the
-    # stacks of blocks kept by libraries unloaded with it, so the suppression that names the
-    # test could not match; they run apart with the slower, complete unwinder.
-    module_tests='^Zarnet(Panel|Reload)\.'
     ASAN_OPTIONS=$asan scripts/with-display.sh ctest --test-dir build-asan -L unit \
-        -E "$module_tests" --output-on-failure -j "$jobs" --timeout 600
-    ASAN_OPTIONS=$asan:fast_unwind_on_malloc=0 scripts/with-display.sh ctest --test-dir build-asan \
-        -L unit -R "$module_tests" --output-on-failure -j "$jobs" --timeout 600
+        --output-on-failure -j "$jobs" --timeout 600
 
     # The room core's network thread against its window's thread, and the game client's
     # relay and link with their socket threads, once under ThreadSanitizer.

@@ -2,6 +2,7 @@
 // are loaded; plays run on SDL_mixer channels. Without an audio device ("no sound",
 // device 0) every call succeeds or fails quietly and nothing is heard.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,6 +20,14 @@ using Guard = std::lock_guard<std::mutex>;
 
 Mixer& M() {
     return Mixer::Instance();
+}
+
+// The OpenMP runtime, which SDL_mixer's MIDI decoder brings in, keeps a block from its
+// start-up for as long as it is loaded and never gives it back. This library goes with the
+// module that loaded it: closing the runtime with it would leave that block behind at each
+// loading. It stays for the life of the process, as in a program linked with it.
+void KeepOpenMpRuntimeLoaded() {
+    ::dlopen("libgomp.so.1", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 sound::Sample* FindSample(Handle handle) {
@@ -105,6 +114,7 @@ SOUND_EXPORT int BASS_Init(int device, std::uint32_t frequency, std::uint32_t, v
     Guard guard(M().lock);
     if (M().initialised)
         return 0;
+    KeepOpenMpRuntimeLoaded();
     M().frequency = frequency ? int(frequency) : 44100;
     if (device == 0) {
         M().initialised = true;
@@ -114,7 +124,7 @@ SOUND_EXPORT int BASS_Init(int device, std::uint32_t frequency, std::uint32_t, v
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return 0;
     if (Mix_OpenAudio(M().frequency, AUDIO_S16SYS, 2, 1024) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sound::QuitAudio();
         return 0;
     }
     int openedFrequency = 0, openedChannels = 0;

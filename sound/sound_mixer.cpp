@@ -130,11 +130,20 @@ bool Mixer::ApplyFrequency(int index, const Sample& sample, std::uint32_t wanted
     return true;
 }
 
+void QuitAudio() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // SDL keeps what its start made (its hints among them) until SDL_Quit, even once every
+    // part of it is shut. This library goes with the module that loaded it, and SDL with
+    // it: without SDL_Quit each loading of the module would leave those blocks behind.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
+}
+
 void Mixer::Reset() {
     if (audioOpen) {
         Mix_HaltChannel(-1);
         Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        QuitAudio();
     }
     for (Play& play : plays)
         play = Play{};

@@ -13,6 +13,9 @@
 
 namespace sound {
 
+// Shuts SDL's audio, and SDL as a whole when nothing else of it is running.
+void QuitAudio();
+
 // PCM decoded at load time, in the output format of the open device.
 struct Pcm {
     std::vector<std::uint8_t> bytes;

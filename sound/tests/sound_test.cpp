@@ -273,6 +273,21 @@ TEST_F(SoundOnDummyDevice, DataThatIsNoSoundIsRefusedAndLogged) {
     EXPECT_FALSE(engine::LoadEffect(truncated.data(), truncated.size()));
 }
 
+// Sound.so and SDL go with the module that started the sound: SDL's own blocks (its hints
+// among them) are freed with it, or each loading of the module would leave them behind.
+TEST_F(SoundOnDummyDevice, StoppingTheSoundShutsSdlWhole) {
+    void* sdl = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(sdl, nullptr);
+    auto setHint = reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(sdl, "SDL_SetHint"));
+    auto getHint = reinterpret_cast<const char* (*)(const char*)>(::dlsym(sdl, "SDL_GetHint"));
+    ASSERT_TRUE(setHint && getHint);
+    ASSERT_EQ(setHint("LOBBY_SOUND_TEST_MARK", "1"), 1);
+    ASSERT_NE(getHint("LOBBY_SOUND_TEST_MARK"), nullptr);
+    engine::StopSound();
+    EXPECT_EQ(getHint("LOBBY_SOUND_TEST_MARK"), nullptr);
+    ::dlclose(sdl);
+}
+
 TEST(SoundWithoutDevice, RunsSilentlyAndCreatesNothing) {
     LogCapture log;
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
