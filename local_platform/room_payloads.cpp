@@ -105,12 +105,12 @@ std::string PlayerLeft(const PlayerFields& p) {
     return w.bytes();
 }
 
-std::string TableInfo(uint16_t table, uint8_t state, uint8_t seats) {
+std::string TableInfo(uint16_t table, uint8_t state, uint8_t seats, bool locked) {
     PayloadWriter w;
     w.U16(table);
     w.U8(state);
     w.U8(0);
-    w.U8(0);
+    w.U8(locked ? 1 : 0);
     w.U8(seats);
     w.Text("");
     w.Text("");
@@ -119,11 +119,11 @@ std::string TableInfo(uint16_t table, uint8_t state, uint8_t seats) {
     return w.bytes();
 }
 
-std::string TableState(uint16_t table, uint8_t state) {
+std::string TableState(uint16_t table, uint8_t state, bool locked) {
     PayloadWriter w;
     w.U16(table);
     w.U8(state);
-    w.U8(0);
+    w.U8(locked ? 1 : 0);
     w.U8(0);
     return w.bytes();
 }

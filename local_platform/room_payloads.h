@@ -94,8 +94,9 @@ std::string PlayerInfo(const PlayerFields& p);
 std::string PlayerState(const PlayerFields& p);
 std::string PlayerNumbers(const PlayerFields& p);
 std::string PlayerLeft(const PlayerFields& p);
-std::string TableInfo(uint16_t table, uint8_t state, uint8_t seats);
-std::string TableState(uint16_t table, uint8_t state);
+// `locked`: the table has a password (its players set one with their desk rule).
+std::string TableInfo(uint16_t table, uint8_t state, uint8_t seats, bool locked = false);
+std::string TableState(uint16_t table, uint8_t state, bool locked = false);
 std::string Batch(uint8_t kind, uint16_t id, uint16_t count);
 std::string Chat(uint8_t channel, int32_t colourIndex, int32_t area, int32_t id,
                  const std::string& textGbk);

@@ -268,7 +268,14 @@ bool RoomSession::OnJoined(uint16_t id, const std::string& payload) {
         auto password = in.Text(21);
         if (!action || !table || !seat || !password)
             return false;
-        world_->SeatAction(*this, *action, *table, *seat);
+        world_->SeatAction(*this, *action, *table, *seat, *password);
+        return true;
+    }
+    case kDeskRule: {
+        auto record = in.Bytes(64);
+        if (!record)
+            return false;
+        world_->DeskRule(*this, *record);
         return true;
     }
     case kWealthRequest:

@@ -135,7 +135,7 @@ void RoomWorld::Join(RoomPeer& peer, const PlayerFields& fields) {
     for (size_t i = 0; i < tables_.size(); ++i) {
         const Table& table = tables_[i];
         peer.Send(kTableInfo, TableInfo(static_cast<uint16_t>(i + 1), table.state,
-                                        static_cast<uint8_t>(table.seats.size())));
+                                        static_cast<uint8_t>(table.seats.size()), Locked(i)));
     }
     peer.Send(kBatch, Batch(1, kTableInfo, static_cast<uint16_t>(tables_.size())));
     const auto count = static_cast<uint16_t>(std::min<size_t>(order_.size(), 0xFFFF));
@@ -211,10 +211,19 @@ void RoomWorld::TableStateChanged(uint16_t number) {
     const bool anyone =
         std::any_of(table.seats.begin(), table.seats.end(), [](uint64_t k) { return k != 0; });
     const uint8_t state = anyone ? kWaiting : kIdle;
-    if (state != table.state) {
+    // The lock belongs to the players at the table: it goes with the last of them.
+    const bool unlocked = !anyone && !table.password.empty();
+    if (unlocked)
+        table.password.clear();
+    if (state != table.state || unlocked) {
         table.state = state;
-        Broadcast(kTableState, room_wire::TableState(number, state));
+        BroadcastTableState(number);
     }
+}
+
+void RoomWorld::BroadcastTableState(uint16_t number) {
+    Broadcast(kTableState,
+              room_wire::TableState(number, tables_[number - 1].state, Locked(number - 1)));
 }
 
 void RoomWorld::MaybeStartGame(uint16_t number) {
@@ -232,7 +241,7 @@ void RoomWorld::MaybeStartGame(uint16_t number) {
         Player& player = *Find(key);
         SetState(player, kGaming, player.fields.table, player.fields.seat);
     }
-    Broadcast(kTableState, room_wire::TableState(number, kPlaying));
+    BroadcastTableState(number);
     for (uint64_t key : table.seats)
         if (Player* player = Find(key); player && player->peer)
             player->peer->Send(kGameStart, std::string(1, '\x01'));
@@ -367,7 +376,7 @@ void RoomWorld::EndGomoku(uint16_t number) {
         if (player->peer)
             player->peer->Send(kGameEnd, Notice(Gbk("系统提示"), text, 5, 0, 2));
     }
-    Broadcast(kTableState, room_wire::TableState(number, kWaiting));
+    BroadcastTableState(number);
     log_("room " + std::to_string(plan_.id) + ": Gomoku at table " + std::to_string(number) +
          " ended");
 }
@@ -406,10 +415,11 @@ void RoomWorld::EndGame(uint16_t number) {
                        Gbk(won ? "本局游戏结束，你赢了！" : "本局游戏结束，你输了。"), 5, 0, 2));
         }
     }
-    Broadcast(kTableState, room_wire::TableState(number, kWaiting));
+    BroadcastTableState(number);
 }
 
-void RoomWorld::SeatAction(RoomPeer& peer, uint8_t action, uint16_t tableNumber, uint8_t seat) {
+void RoomWorld::SeatAction(RoomPeer& peer, uint8_t action, uint16_t tableNumber, uint8_t seat,
+                           const std::string& password) {
     Player* player = FindPeer(peer);
     if (!player)
         return;
@@ -428,8 +438,13 @@ void RoomWorld::SeatAction(RoomPeer& peer, uint8_t action, uint16_t tableNumber,
             peer.Send(kSeatAnswer, SeatAnswer(1, "该座位已经有人了！"));
             return;
         }
+        if (Locked(tableNumber - 1u) && tableNumber != f.table &&
+            password != tables_[tableNumber - 1u].password) {
+            peer.Send(kSeatAnswer, SeatAnswer(1, "桌子密码错误，不能入座！"));
+            return;
+        }
         peer.Send(kSeatAnswer, SeatAnswer(0, ""));
-        SetState(*player, kSitDown, tableNumber, seat);
+        TakeSeat(*player, tableNumber, seat);
         return;
     case 2: // stand
         peer.Send(kSeatAnswer, SeatAnswer(0, ""));
@@ -456,6 +471,43 @@ void RoomWorld::SeatAction(RoomPeer& peer, uint8_t action, uint16_t tableNumber,
         return;
     default:
         peer.Send(kSeatAnswer, SeatAnswer(1, "未知的座位操作！"));
+    }
+}
+
+void RoomWorld::TakeSeat(Player& player, uint16_t number, uint8_t seat) {
+    Table& table = tables_[number - 1u];
+    const bool empty =
+        std::all_of(table.seats.begin(), table.seats.end(), [](uint64_t k) { return k == 0; });
+    SetState(player, kSitDown, number, seat);
+    if (empty && table.password != player.tablePassword) {
+        table.password = player.tablePassword;
+        BroadcastTableState(number);
+    }
+}
+
+void RoomWorld::DeskRule(RoomPeer& peer, const std::string& record) {
+    Player* player = FindPeer(peer);
+    if (!player || record.size() != 64)
+        return;
+    constexpr uint8_t kPasswordGiven = 0x02;
+    constexpr size_t kPasswordAt = 2, kPasswordRoom = 21; // bytes 2 to 23, with the terminator
+    const auto flags = static_cast<uint8_t>(record[0]);
+    std::string password;
+    if (flags & kPasswordGiven) {
+        const std::string field = record.substr(kPasswordAt, kPasswordRoom);
+        password = field.substr(0, field.find('\0'));
+    }
+    player->tablePassword = password;
+    const uint16_t number = player->fields.table;
+    log_("room " + std::to_string(plan_.id) + ": desk rule of " +
+         std::to_string(player->fields.id) + " flags=" + std::to_string(flags) +
+         (password.empty() ? " open" : " locked"));
+    if (number == kNoTable || number > tables_.size())
+        return;
+    Table& table = tables_[number - 1u];
+    if (table.password != password) {
+        table.password = password;
+        BroadcastTableState(number);
     }
 }
 
@@ -658,7 +710,7 @@ void RoomWorld::SimulateSits(int count) {
         for (int tries = 0; tries < 64; ++tries) {
             const int t = static_cast<int>(random_() % tables_.size());
             const Table& table = tables_[static_cast<size_t>(t)];
-            if (table.state == kPlaying)
+            if (table.state == kPlaying || Locked(static_cast<size_t>(t)))
                 continue;
             const size_t taken = static_cast<size_t>(std::count_if(
                 table.seats.begin(), table.seats.end(), [](uint64_t k) { return k; }));
@@ -672,7 +724,7 @@ void RoomWorld::SimulateSits(int count) {
             if (!real.peer || real.fields.table == kNoTable || real.fields.table > tables_.size())
                 continue;
             const Table& table = tables_[real.fields.table - 1];
-            if (table.state != kPlaying &&
+            if (table.state != kPlaying && !Locked(real.fields.table - 1u) &&
                 std::count(table.seats.begin(), table.seats.end(), uint64_t{0}) > 0) {
                 best = real.fields.table - 1;
                 break;

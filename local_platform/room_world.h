@@ -50,7 +50,13 @@ class RoomWorld {
     void Leave(RoomPeer& peer);
     bool Has(RoomPeer& peer) const;
 
-    void SeatAction(RoomPeer& peer, uint8_t action, uint16_t table, uint8_t seat);
+    // `password`: the table password the client sends with a seat (at most 21 bytes).
+    void SeatAction(RoomPeer& peer, uint8_t action, uint16_t table, uint8_t seat,
+                    const std::string& password = {});
+    // A desk rule (11022). Its table password locks the table the player sits at, now or
+    // at the next empty table it takes; the lock goes when the table empties. The limits are
+    // kept with the rule and not enforced.
+    void DeskRule(RoomPeer& peer, const std::string& record);
     void Kick(RoomPeer& peer, int32_t area, int32_t id);
     void Invite(RoomPeer& peer, const std::string& payload, int32_t area, int32_t id);
     // A queue request (11351). Only auto-seat rooms queue: a standing player is told it is
@@ -78,10 +84,12 @@ class RoomWorld {
     struct Player {
         room_wire::PlayerFields fields;
         RoomPeer* peer = nullptr; // null for simulated players
+        std::string tablePassword; // from the player's last desk rule; empty: none
     };
     struct Table {
         uint8_t state = 0;
         std::vector<uint64_t> seats; // player keys, 0 = free
+        std::string password;        // empty: the table is open
         uint64_t gameEnds = 0;
         // A Gomoku game with a real player: it starts once every real player's game client
         // has announced itself, and is given up if that does not happen in time.
@@ -96,6 +104,10 @@ class RoomWorld {
     void Broadcast(uint16_t id, const std::string& payload, RoomPeer* except = nullptr);
     void SetState(Player& player, int16_t state, uint16_t table, uint8_t seat);
     void TableStateChanged(uint16_t number);
+    void BroadcastTableState(uint16_t number);
+    // Sits a real player; at an empty table the player's desk-rule password locks it.
+    void TakeSeat(Player& player, uint16_t number, uint8_t seat);
+    bool Locked(size_t index) const { return !tables_[index].password.empty(); }
     void MaybeStartGame(uint16_t number);
     void EndGame(uint16_t number);
     void StartGomoku(uint16_t number);
