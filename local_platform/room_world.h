@@ -83,7 +83,7 @@ class RoomWorld {
   private:
     struct Player {
         room_wire::PlayerFields fields;
-        RoomPeer* peer = nullptr; // null for simulated players
+        RoomPeer* peer = nullptr;  // null for simulated players
         std::string tablePassword; // from the player's last desk rule; empty: none
     };
     struct Table {

@@ -30,6 +30,7 @@ class DeskRulePanel : public engine::SlicedPanel {
     NumberEdit* Box(Limit l) const { return boxes_[l]; }
     NumberEdit* PasswordBox() const { return password_; }
     engine::Element* FindButton() const { return find_; }
+    engine::Element* CloseButton() const { return close_; }
 
     std::intptr_t OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
                            std::intptr_t lparam) override;

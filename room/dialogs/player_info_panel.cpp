@@ -2,6 +2,7 @@
 
 #include "room/dialogs/panel_logic.h"
 
+#include "engine/graphics/painter.h"
 #include "platform/code_page.h"
 
 namespace room::dialogs {
@@ -53,6 +54,19 @@ void PlayerInfoPanel::ShowPlayer(const PlayerRecord& player, std::string_view av
     BringToFront();
     SetHolder(engine::Holder::DropDown);
     Show(true);
+}
+
+bool PlayerInfoPanel::Draw(int x, int y, int width, int height) {
+    // Without its skin picture the panel still needs a ground its white texts show on, the
+    // same as the menus'.
+    if (GetPictureKind() == engine::PictureKind::None) {
+        if (engine::Painter* painter = GetPainter()) {
+            const engine::Rect area{x, y, width, height};
+            painter->FillRect(&area, area, 0xF0263040);
+            painter->DrawRect(&area, area, 0xFF4F94F7);
+        }
+    }
+    return Element::Draw(x, y, width, height);
 }
 
 } // namespace room::dialogs

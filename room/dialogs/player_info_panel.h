@@ -22,6 +22,8 @@ class PlayerInfoPanel : public engine::Element {
     engine::Label* Second() const { return second_; }
     engine::Element* Avatar() const { return avatar_; }
 
+    bool Draw(int x, int y, int width, int height) override;
+
   private:
     engine::Label* first_ = nullptr;
     engine::Label* second_ = nullptr;

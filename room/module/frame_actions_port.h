@@ -21,7 +21,7 @@ class FrameActionsPort : public actions::LinkActionsPort {
     void OpenShop() override {}
     void LocateSeat(std::uint16_t table, std::uint8_t seat) override;
     void SelectPlayer(PlayerKey player) override;
-    void ShowPlayerInformation(PlayerKey) override {}
+    void ShowPlayerInformation(PlayerKey player) override;
     void OpenFindUserPanel() override;
     void FindUserTip(std::string_view utf8) override;
     void ShowSpeakerPanel(std::string_view utf8) override;

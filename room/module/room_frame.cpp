@@ -13,9 +13,12 @@
 #include "platform/window/module_work/module_work.h"
 #include "room/bank/bank_window.h"
 #include "room/bank/link_bank_sender.h"
+#include "room/dialogs/desk_rule_panel.h"
 #include "room/dialogs/find_seat_panel.h"
 #include "room/dialogs/find_user_panel.h"
 #include "room/dialogs/notice_box.h"
+#include "room/dialogs/panel_logic.h"
+#include "room/dialogs/player_info_panel.h"
 #include "room/dialogs/progress_panel.h"
 #include "room/dialogs/room_menus.h"
 #include "room/dialogs/speaker_panel.h"
@@ -55,6 +58,13 @@ constexpr int kConsoleHeight = 16;
 constexpr std::intptr_t kConsoleId = 0x13A;
 constexpr int kProgressWidth = 260;
 constexpr int kProgressHeight = 60;
+// The desk-rule panel without a skin of its own: room for the find button at y 300.
+constexpr int kDeskRuleWidth = 320;
+constexpr int kDeskRuleHeight = 340;
+// The player information panel: this far in from the table area's right edge and down
+// from its top.
+constexpr int kPlayerInfoRight = 30;
+constexpr int kPlayerInfoTop = 10;
 // A notice without seconds of its own stays this long.
 constexpr int kNoticeSeconds = 10;
 // The value a closing notice raises: its button closes the room.
@@ -236,6 +246,7 @@ void RoomFrame::LogLayout() {
         " help=" + at(toolBar_->ButtonCentre(kToolHelp)) +
         " join=" + at(toolBar_->ButtonCentre(kToolJoin)) +
         " find=" + at(toolBar_->ButtonCentre(kToolFind)) +
+        " setup=" + at(toolBar_->ButtonCentre(kToolSetup)) +
         " chat-edit=" + at(column_->Bar()->EditCentre()) +
         " chat-send=" + at(column_->Bar()->SendCentre()) +
         " speaker=" + at(column_->Bar()->SpeakerCentre()) +
@@ -279,6 +290,10 @@ void RoomFrame::OnSize(int width, int height) {
     if (notice_) {
         notice_->MoveTo((left - notice_->Width()) / 2,
                         kToolBarHeight + (tableHeight - notice_->Height()) / 2);
+    }
+    if (playerInfo_) {
+        playerInfo_->MoveTo(left - kPlayerInfoRight - playerInfo_->Width(),
+                            kToolBarHeight + kPlayerInfoTop);
     }
     if (progress_) {
         progress_->MoveTo((left - progress_->Width()) / 2,
@@ -372,6 +387,9 @@ std::intptr_t RoomFrame::WindowMessage(std::uint32_t message, std::uintptr_t wpa
     case kRoomWakeMessage:
         wakePending_->store(false);
         DrainEvents();
+        return 0;
+    case kRoomMenuMessage:
+        OnRoomMenuItem(wparam);
         return 0;
     case platform::kMessageTimer:
         if (wparam == kIdleTimer) {
@@ -626,6 +644,11 @@ std::intptr_t RoomFrame::OnNotify(engine::Element* sender, int code, std::uintpt
             actions_->FindUser(findUser_->FoundText());
         }
         return 0;
+    case dialogs::kNotifyDeskRule:
+        if (deskRule_ && sender == deskRule_) {
+            SendDeskRule();
+        }
+        return 0;
     default:
         return Element::OnNotify(sender, code, wparam, lparam);
     }
@@ -652,6 +675,9 @@ void RoomFrame::OnToolCommand(int command) {
     case kToolBank:
         ShowBank();
         break;
+    case kToolSetup:
+        OpenDeskRule();
+        break;
     case kToolFind:
         if (actions_) {
             actions_->FindUserPanel();
@@ -674,7 +700,6 @@ void RoomFrame::OnToolCommand(int command) {
         break;
     }
     default:
-        // Clear score, shop, find, setup and bank open the dialogs of the player actions.
         if (log_) {
             log_->Line("tool command " + std::to_string(command) + " waits for its dialog");
         }
@@ -891,12 +916,13 @@ void RoomFrame::OnPlayerClick(int kind, PlayerKey key) {
     if (kind == kClickLeft && log_ && log_->Enabled()) {
         log_->Line("SELECT: player=" + std::to_string(KeyId(key)));
     }
-    if (kind == kClickDouble) {
+    if (kind == kClickLeft) {
+        ShowPlayerInfo(key);
+    } else if (kind == kClickDouble) {
         LocatePlayer(key);
     } else if (kind == kClickRight) {
         ShowCard(key);
     }
-    // Left and right clicks select the row; the player card comes with the player actions.
 }
 
 void RoomFrame::LocatePlayer(PlayerKey key) {
@@ -959,8 +985,98 @@ void RoomFrame::ShowRoomMenu() {
             panel::SendPanelEvent(platform::Parent(handle), handle, panel::kRoomMinimise);
         } else if (command == kMenuCloseRoom) {
             platform::PostMessage(handle, platform::kMessageClose);
+        } else if (command == kMenuRoomSetup) {
+            // The panel is the window's: it opens under the window's lock.
+            platform::PostMessage(handle, kRoomMenuMessage, static_cast<std::uintptr_t>(command));
         }
     });
+}
+
+void RoomFrame::OnRoomMenuItem(std::uintptr_t item) {
+    if (item == kMenuRoomSetup) {
+        OpenDeskRule();
+    }
+}
+
+void RoomFrame::OpenDeskRule() {
+    if (!deskRule_) {
+        return;
+    }
+    deskRule_->MoveTo(100, 100);
+    deskRule_->Load(deskRuleRecord_);
+    if (log_ && log_->Enabled()) {
+        // Where the panel's switches, boxes and buttons are (window coordinates), for tools.
+        auto at = [](const engine::Element* e) {
+            return std::to_string(e->AbsoluteX() + e->Width() / 2) + "," +
+                   std::to_string(e->AbsoluteY() + e->Height() / 2);
+        };
+        using Limit = dialogs::DeskRulePanel::Limit;
+        char flags[8];
+        std::snprintf(flags, sizeof flags, "0x%02X", unsigned{deskRuleRecord_[0]});
+        log_->Line(std::string("DESK-RULE-PANEL: flags=") + flags + " lock=" +
+                   at(deskRule_->LockSwitch()) + " rate=" + at(deskRule_->Switch(Limit::kRate)) +
+                   " rate-box=" + at(deskRule_->Box(Limit::kRate)) +
+                   " min-score=" + at(deskRule_->Switch(Limit::kMinScore)) +
+                   " min-score-box=" + at(deskRule_->Box(Limit::kMinScore)) +
+                   " max-score=" + at(deskRule_->Switch(Limit::kMaxScore)) +
+                   " max-score-box=" + at(deskRule_->Box(Limit::kMaxScore)) +
+                   " password=" + at(deskRule_->PasswordBox()) +
+                   " ok=" + at(deskRule_->FindButton()) + " close=" + at(deskRule_->CloseButton()));
+    }
+}
+
+void RoomFrame::SendDeskRule() {
+    if (!deskRule_ || !link_) {
+        return;
+    }
+    deskRuleRecord_ = deskRule_->Fill();
+    const DeskRule rule = dialogs::DeskRuleOf(deskRuleRecord_);
+    const bool sent = link_->SendDeskRule(rule);
+    if (!sent) {
+        Tip("您已经与服务器失去连接，请重新进入房间！");
+    }
+    if (log_ && log_->Enabled()) {
+        // What the rule asks for; the table password itself stays out of the log.
+        char flags[8];
+        std::snprintf(flags, sizeof flags, "0x%02X", unsigned{rule.flags});
+        log_->Line(std::string("DESK-RULE: flags=") + flags +
+                   " password=" + (rule.password.empty() ? "none" : "set") +
+                   " rate=" + std::to_string(rule.disconnectRate) +
+                   " min-score=" + std::to_string(rule.minScore) +
+                   " max-score=" + std::to_string(rule.maxScore) + (sent ? " sent" : " not sent"));
+    }
+}
+
+void RoomFrame::ShowPlayerInfo(PlayerKey player) {
+    if (!playerInfo_ || !link_) {
+        return;
+    }
+    const std::optional<PlayerRecord> record =
+        link_->WithModel([&](const RoomModel& model) -> std::optional<PlayerRecord> {
+            const PlayerEntry* entry = model.FindPlayer(player);
+            return entry ? std::optional<PlayerRecord>(entry->record) : std::nullopt;
+        });
+    if (!record) {
+        return;
+    }
+    const std::string avatar =
+        tableView_ ? tableView_->AvatarName(record->face, record->sex) : std::string();
+    playerInfo_->ShowPlayer(*record, avatar);
+    if (log_ && log_->Enabled()) {
+        // What the panel shows, one line, for support and tools.
+        const dialogs::PlayerInfoText text = dialogs::PlayerInformation(*record);
+        std::string shown = text.first + "\n" + text.second;
+        for (std::size_t at = shown.find("\n\n"); at != std::string::npos;
+             at = shown.find("\n\n", at)) {
+            shown.replace(at, 2, " | ");
+        }
+        for (char& c : shown) {
+            c = c == '\n' ? ' ' : c;
+        }
+        log_->Line("PLAYER-INFO: player=" + std::to_string(KeyId(player)) +
+                   " at=" + std::to_string(playerInfo_->AbsoluteX()) + "," +
+                   std::to_string(playerInfo_->AbsoluteY()) + " text=" + shown);
+    }
 }
 
 // ---------------------------------------------------------------- console
@@ -1067,6 +1183,20 @@ void RoomFrame::BuildBank() {
         findSeat_ = AddChild(std::move(seats), 100, 100);
         findSeat_->Build();
         findSeat_->Show(false); // until the join button opens it
+    }
+    auto rule = std::make_unique<dialogs::DeskRulePanel>();
+    if (rule->CreateFromAnimation("uiDeskRule", "Common.DeskRulePanel", 0, 1, 0, 0, this) ||
+        rule->CreateFromAnimation("uiDeskRule", "Common.Peltic", 0, 9, kDeskRuleWidth,
+                                  kDeskRuleHeight, this)) {
+        deskRule_ = AddChild(std::move(rule), 100, 100);
+        deskRule_->Build();
+        deskRule_->Show(false); // until the setup button or the room menu opens it
+    }
+    auto info = std::make_unique<dialogs::PlayerInfoPanel>();
+    if (info->Create("FastMenu", dialogs::PlayerInfoPanel::kWidth,
+                     dialogs::PlayerInfoPanel::kHeight, this)) {
+        playerInfo_ = AddChild(std::move(info), 0, 0);
+        playerInfo_->Build();
     }
     auto find = std::make_unique<dialogs::FindUserPanel>();
     if (find->CreateFromAnimation("uiFindUser", "Common.FindUserPanel", 0, 1, 0, 0, this) ||
@@ -1359,6 +1489,10 @@ void FrameActionsPort::OpenFindUserPanel() {
                               " find=" + at(panel->FindButton()));
         }
     }
+}
+
+void FrameActionsPort::ShowPlayerInformation(PlayerKey player) {
+    frame_.ShowPlayerInfo(player);
 }
 
 void FrameActionsPort::FindUserTip(std::string_view utf8) {

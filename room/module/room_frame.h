@@ -22,6 +22,7 @@
 #include "room/core/room_events.h"
 #include "room/core/room_link.h"
 #include "room/core/room_log.h"
+#include "room/dialogs/desk_rule_form.h"
 #include "room/module/room_data.h"
 #include "room/props/props_records.h"
 
@@ -44,6 +45,8 @@ class FindSeatPanel;
 class FindUserPanel;
 class NoticeBox;
 class ProgressPanel;
+class DeskRulePanel;
+class PlayerInfoPanel;
 } // namespace room::dialogs
 
 namespace room::module {
@@ -64,6 +67,8 @@ struct RoomSetup {
 };
 
 inline constexpr std::uint32_t kRoomWakeMessage = 0x0400 + 0x2A1;
+// A room menu item chosen (wParam: the item), posted back from the menu's own loop.
+inline constexpr std::uint32_t kRoomMenuMessage = 0x0400 + 0x2A2;
 inline constexpr std::uint32_t kConsoleMessage = 0x13A0;
 inline constexpr std::uintptr_t kConsoleEnter = 0x202;
 inline constexpr std::uintptr_t kIdleTimer = 2;
@@ -117,6 +122,13 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     void OpenFindSeat();
     void FindSeat(bool sit, int wanted);
     void ShowRoomMenu();
+    void OnRoomMenuItem(std::uintptr_t item);
+    // The desk rule: the panel loaded with the rule kept (1033, menu item 4), and the rule
+    // it fills kept and sent (1042).
+    void OpenDeskRule();
+    void SendDeskRule();
+    // The player information panel (576 with 1, card item 9).
+    void ShowPlayerInfo(PlayerKey player);
     void RunConsoleCommand();
     void Progress(const ProgressEvent& progress);
     void StartGameClient(const GameStartEvent& start);
@@ -179,6 +191,9 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     dialogs::SpeakerPanel* speaker_ = nullptr;
     dialogs::FindUserPanel* findUser_ = nullptr;
     dialogs::FindSeatPanel* findSeat_ = nullptr;
+    dialogs::DeskRulePanel* deskRule_ = nullptr;
+    dialogs::DeskRuleRecord deskRuleRecord_{};
+    dialogs::PlayerInfoPanel* playerInfo_ = nullptr;
     std::unique_ptr<InvitationPopups> invitations_;
     std::unique_ptr<QueueHint> queueHint_;
     // The table of the last find-seat result (kNoTable: none yet).

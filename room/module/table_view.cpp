@@ -235,6 +235,15 @@ const engine::Texture* TableView::LoadAvatar(const window::AvatarSource& source)
     return engine::GetTexture(source.resourceName);
 }
 
+std::string TableView::AvatarName(std::int32_t face, std::uint8_t sex) {
+    window::AvatarSource source = window::AvatarFor(face, sex);
+    if (LoadAvatar(source)) {
+        return source.resourceName;
+    }
+    source = window::AvatarFor(0, sex);
+    return face != 0 && LoadAvatar(source) ? source.resourceName : std::string();
+}
+
 engine::FrameSource TableView::Avatar(std::int32_t face, std::uint8_t sex) {
     const std::int64_t key = (static_cast<std::int64_t>(face) << 8) | sex;
     auto found = avatars_.find(key);

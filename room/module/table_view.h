@@ -63,6 +63,10 @@ class TableView : public engine::Element {
     std::intptr_t OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
                            std::intptr_t lparam) override;
 
+    // The avatar's texture name by the avatar rule (loaded from its file when needed, face 0
+    // tried when the face has none), or empty when there is no picture.
+    std::string AvatarName(std::int32_t face, std::uint8_t sex);
+
   private:
     struct Hit {
         int table = -1; // index, -1 none

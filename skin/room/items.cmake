@@ -34,3 +34,5 @@ lobby_skin_animation(Common ButtonSpeaker SVG ${dir}/button_speaker.svg COLUMNS 
 lobby_skin_animation(Common RadioButton SVG ${dir}/radio_button.svg COLUMNS 160 160 ROWS 20)
 lobby_skin_animation(Common FindSeatPanel SVG ${dir}/find_seat_panel.svg COLUMNS 260 ROWS 180)
 lobby_skin_animation(Common FindUserPanel SVG ${dir}/find_user_panel.svg COLUMNS 260 ROWS 180)
+# The desk-rule panel: its title, the captions of its switches and the frames of its boxes.
+lobby_skin_animation(Common DeskRulePanel SVG ${dir}/desk_rule_panel.svg COLUMNS 320 ROWS 340)

@@ -4,151 +4,19 @@
 // a typed chat line comes back from the server escaped, and the window closes from its
 // own button without hanging.
 
+#include "room/viewer/tests/room_viewer_fixture.h"
+
 #include "engine/resources/texture.h"
 #include "engine/resources/texture_codecs.h"
-#include "platform/code_page.h"
-#include "platform/window/tests/x_input.h"
 #include "room/keyboard/key_layout.h"
 #include "room/window/chair_layout.h"
 #include "room/window/table_grid.h"
 
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <optional>
-#include <regex>
-#include <sstream>
-#include <thread>
-
-extern char** environ;
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-// A child process with its output in a file and, optionally, a pipe to its standard input.
-class Child {
-  public:
-    Child(std::vector<std::string> argv, const std::string& out, bool withInput) {
-        int pipeFds[2] = {-1, -1};
-        if (withInput && ::pipe(pipeFds) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (withInput) {
-            posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
-            posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-        } else {
-            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        }
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (out + ".err").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<char*> args;
-        for (std::string& a : argv) {
-            args.push_back(a.data());
-        }
-        args.push_back(nullptr);
-        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        if (withInput) {
-            ::close(pipeFds[0]);
-            input_ = pipeFds[1];
-        }
-    }
-    ~Child() {
-        if (input_ >= 0) {
-            ::close(input_);
-        }
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGTERM);
-            Wait(5s);
-            if (!exited_) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, nullptr, 0);
-            }
-        }
-    }
-    bool Running() const { return pid_ > 0 && !exited_; }
-    // Every thread's stack of a child that hangs, when gdb is at hand: a hang seen once in
-    // a long run is otherwise lost.
-    std::string Stacks() const {
-        if (!Running()) {
-            return {};
-        }
-        const std::string file = "/tmp/room-viewer-stacks-" + std::to_string(pid_);
-        const std::string command = "gdb -batch -p " + std::to_string(pid_) +
-                                    " -ex 'thread apply all bt 30' >" + file + " 2>&1";
-        if (std::system(command.c_str()) != 0) {
-            return "(no stacks: gdb could not attach)";
-        }
-        std::ifstream in(file);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::remove(file.c_str());
-        return text;
-    }
-    void Say(const std::string& line) {
-        const std::string text = line + "\n";
-        if (input_ >= 0) {
-            (void)!::write(input_, text.data(), text.size());
-        }
-    }
-    // The exit status, or nothing when it did not end in time.
-    std::optional<int> Wait(std::chrono::milliseconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!exited_ && std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return exited_ ? std::optional<int>(status_) : std::nullopt;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-    bool exited_ = false;
-    int status_ = -1;
-};
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
+using namespace room_viewer_e2e;
 
 // xdotool's standard output (window searches), or nothing when it failed.
 std::optional<std::string> XdotoolOutput(const fs::path& scratch, std::vector<std::string> args) {
@@ -185,121 +53,8 @@ struct Rgb {
 constexpr Rgb kFreeSeat{0xDC, 0xE3, 0xEC};
 const Rgb kAvatars[] = {{0x2F, 0x6F, 0xD6}, {0xD6, 0x33, 0x6C}, {0x9A, 0xA6, 0xB4}};
 
-class RoomViewerEndToEnd : public ::testing::Test {
+class RoomViewerEndToEnd : public room_viewer_e2e::RoomViewerFixture {
   protected:
-    void SetUp() override {
-        if (!platform::test::DisplayAvailable()) {
-            GTEST_SKIP() << "needs an X display and xdotool (scripts/with-display.sh)";
-        }
-        setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
-        setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-        scratch_ = fs::temp_directory_path() / ("room-viewer-e2e-" + std::to_string(::getpid()));
-        fs::create_directories(scratch_ / "client");
-        const std::string stage = LOBBY_STAGE_DIR;
-        // A games folder as the install manager leaves it, in a program folder with the
-        // shared-data library, which the game client finds next to its Games folder.
-        fs::create_directories(scratch_ / "client" / "Games" / "wuziqi");
-        fs::copy_file(stage + "/Lobby/Shared.so", scratch_ / "client" / "Shared.so");
-        fs::copy_file(stage + "/demo_data/update/VudeVori/Games/wuziqi/wuziqi",
-                      scratch_ / "client" / "Games" / "wuziqi" / "wuziqi");
-        platform_ = std::make_unique<Child>(
-            std::vector<std::string>{stage + "/tools/local-platform", "--data",
-                                     std::string(LOBBY_SOURCE_DIR) + "/local_platform/demo_data",
-                                     "--auth-port", "0", "--http-port", "0", "--room-port", "0",
-                                     "--client-files", (scratch_ / "client").string()},
-            (scratch_ / "platform.out").string(), false);
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                const std::string text = ReadFile(scratch_ / "platform.out");
-                std::smatch m;
-                static const std::regex room("room=401:([0-9]+)\n");
-                static const std::regex gomoku("room=201:([0-9]+)\n");
-                static const std::regex auth("auth-port=([0-9]+)\n");
-                if (std::regex_search(text, m, room)) {
-                    roomPort_ = m[1];
-                }
-                if (std::regex_search(text, m, gomoku)) {
-                    gomokuPort_ = m[1];
-                }
-                if (std::regex_search(text, m, auth)) {
-                    authPort_ = m[1];
-                }
-                return !roomPort_.empty() && !gomokuPort_.empty() && !authPort_.empty();
-            },
-            15s))
-            << ReadFile(scratch_ / "platform.out.err");
-        // The lobby reads its catalogue in GBK, as the platform pushes it.
-        std::ofstream(scratch_ / "vimbry.xml", std::ios::binary) << platform::Utf8ToGbk(ReadFile(
-            std::string(LOBBY_SOURCE_DIR) + "/local_platform/demo_data/catalogue/vimbry.xml"));
-    }
-    void TearDown() override {
-        viewer_.reset();
-        platform_.reset();
-        std::error_code ignored;
-        fs::remove_all(scratch_, ignored);
-    }
-
-    void StartViewer(const std::string& room = "401", std::vector<std::string> more = {}) {
-        room_ = room;
-        std::vector<std::string> argv{std::string(LOBBY_STAGE_DIR) + "/tools/room-viewer",
-                                      "--ini",
-                                      (scratch_ / "client" / "Lobby.ini").string(),
-                                      "--catalogue",
-                                      (scratch_ / "vimbry.xml").string(),
-                                      "--room",
-                                      room,
-                                      "--port",
-                                      room == "201" ? gomokuPort_ : roomPort_,
-                                      "--account",
-                                      "huiyuan",
-                                      "--password",
-                                      "demo123",
-                                      "--login",
-                                      "--auth-host",
-                                      "127.0.0.1",
-                                      "--auth-port",
-                                      authPort_,
-                                      "--size",
-                                      "1024x720"};
-        argv.insert(argv.end(), more.begin(), more.end());
-        viewer_ =
-            std::make_unique<Child>(std::move(argv), (scratch_ / "viewer.out").string(), true);
-    }
-    std::string Output() const { return ReadFile(scratch_ / "viewer.out"); }
-    std::string RoomLog() const { return ReadFile(folder_ + "zarnet.log"); }
-    bool LogShows(const std::string& text) const {
-        return WaitFor([&] { return RoomLog().find(text) != std::string::npos; }, 5s);
-    }
-
-    // The room is open when the viewer named its folder and window and the room was entered.
-    bool WaitForRoom() {
-        return WaitFor(
-            [&] {
-                const std::string out = Output();
-                std::smatch m;
-                static const std::regex folder("folder (\\S+)\n");
-                static const std::regex window("window (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)\n");
-                if (std::regex_search(out, m, folder)) {
-                    folder_ = m[1];
-                }
-                if (std::regex_search(out, m, window)) {
-                    origin_ = {std::stoi(m[1]), std::stoi(m[2])};
-                }
-                return !folder_.empty() && origin_ &&
-                       out.find("event kind=1 first=0 second=" + room_) != std::string::npos &&
-                       RoomLog().find("LAYOUT: size=1024x720") != std::string::npos;
-            },
-            30s);
-    }
-    // A point of the last layout line: "name=X,Y" in window coordinates.
-    platform::Point LayoutPoint(const std::string& name) const {
-        const std::string log = RoomLog();
-        const std::size_t line = log.rfind("LAYOUT: size=1024x720");
-        const std::size_t at = log.find(" " + name + "=", line);
-        int x = 0, y = 0;
-        std::sscanf(log.c_str() + at + name.size() + 2, "%d,%d", &x, &y);
-        return {origin_->x + x, origin_->y + y};
-    }
     std::unique_ptr<engine::Texture> Shot(const std::string& name) {
         const std::string path = (scratch_ / name).string();
         viewer_->Say("shot " + path);
@@ -348,12 +103,6 @@ class RoomViewerEndToEnd : public ::testing::Test {
         return std::nullopt;
     }
 
-    // The last lines of the room log, for failure messages.
-    std::string LogTail() const {
-        const std::string log = RoomLog();
-        return log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
-    }
-
     // Sits the own player, waits for company and opens the card of a player who holds a
     // seat.
     void OpenTheCardOfASeatedPlayer() {
@@ -387,16 +136,6 @@ class RoomViewerEndToEnd : public ::testing::Test {
         }
         ASSERT_EQ(cards, 1u) << "no seated player's card opened";
     }
-
-    fs::path scratch_;
-    std::string room_;
-    std::string roomPort_;
-    std::string gomokuPort_;
-    std::string authPort_;
-    std::string folder_;
-    std::optional<platform::Point> origin_;
-    std::unique_ptr<Child> platform_;
-    std::unique_ptr<Child> viewer_;
 };
 
 TEST_F(RoomViewerEndToEnd, SitSortChatAndCloseThroughRealInput) {

@@ -8,211 +8,39 @@
 //
 // The web pages: the addresses the lobby hands over show the platform's pages in the bar
 // under the table area and in the right-hand column.
+//
+// The desk rule: the tool bar's setup button opens the panel; a lock, a table password and a
+// minimum score ticked, typed and confirmed reach the platform, which locks the own table
+// (the lock comes back in the table's state), and the panel opens again with the rule kept.
+//
+// The player information panel: from the player card's item and from a left click on a row
+// of the player list.
 
-#include "platform/code_page.h"
-#include "platform/window/tests/x_input.h"
-#include "test_support/spawn_logged.h"
+#include "room/viewer/tests/room_viewer_fixture.h"
 
 #include <gdk/gdk.h>
-#include <gtest/gtest.h>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <optional>
-#include <regex>
-#include <sstream>
-#include <thread>
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using namespace room_viewer_e2e;
 
 // The nickname of the demo member account "huiyuan" (local_platform/demo_data/accounts.ini).
 constexpr const char* kOwnNickname = "会员小明";
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
-// A program started for the test, ended with its process group.
-class Started {
-  public:
-    Started(const std::vector<std::string>& argv, const fs::path& log)
-        : pid_(test_support::SpawnLogged(argv, log.string())) {}
-    ~Started() {
-        if (pid_ <= 0) {
-            return;
-        }
-        ::kill(-pid_, SIGTERM);
-        for (int i = 0; i < 100 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
-            std::this_thread::sleep_for(50ms);
-        }
-        if (::waitpid(pid_, nullptr, WNOHANG) == 0) {
-            ::kill(-pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Started(const Started&) = delete;
-    Started& operator=(const Started&) = delete;
-    bool Running() const { return pid_ > 0; }
-
-  private:
-    pid_t pid_;
-};
-
-class RoomPanelsEndToEnd : public ::testing::Test {
+class RoomPanelsEndToEnd : public RoomViewerFixture {
   protected:
-    void SetUp() override {
-        if (!platform::test::DisplayAvailable()) {
-            GTEST_SKIP() << "needs an X display and xdotool (scripts/with-display.sh)";
-        }
-        setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
-        setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-        scratch_ = fs::temp_directory_path() / ("room-panels-e2e-" + std::to_string(::getpid()));
-        fs::create_directories(scratch_ / "client");
-        const std::string stage = LOBBY_STAGE_DIR;
-        platform_ = std::make_unique<Started>(
-            std::vector<std::string>{stage + "/tools/local-platform", "--data",
-                                     std::string(LOBBY_SOURCE_DIR) + "/local_platform/demo_data",
-                                     "--auth-port", "0", "--http-port", "0", "--room-port", "0",
-                                     "--client-files", (scratch_ / "client").string()},
-            scratch_ / "platform.log");
-        ASSERT_TRUE(platform_->Running());
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                const std::string text = ReadAll(scratch_ / "platform.log");
-                std::smatch m;
-                static const std::regex room("room=401:([0-9]+)\n");
-                static const std::regex auth("auth-port=([0-9]+)\n");
-                static const std::regex http("http-port=([0-9]+)\n");
-                if (std::regex_search(text, m, room)) {
-                    roomPort_ = m[1];
-                }
-                if (std::regex_search(text, m, auth)) {
-                    authPort_ = m[1];
-                }
-                if (std::regex_search(text, m, http)) {
-                    httpPort_ = m[1];
-                }
-                return !roomPort_.empty() && !authPort_.empty() && !httpPort_.empty();
-            },
-            15s))
-            << ReadAll(scratch_ / "platform.log");
-        // The room record comes from the catalogue, in GBK as the platform pushes it.
-        std::ofstream(scratch_ / "vimbry.xml", std::ios::binary) << platform::Utf8ToGbk(ReadAll(
-            std::string(LOBBY_SOURCE_DIR) + "/local_platform/demo_data/catalogue/vimbry.xml"));
-    }
-    void StartViewer(const std::vector<std::string>& more = {}) {
-        std::vector<std::string> argv{std::string(LOBBY_STAGE_DIR) + "/tools/room-viewer",
-                                      "--ini",
-                                      (scratch_ / "client" / "Lobby.ini").string(),
-                                      "--catalogue",
-                                      (scratch_ / "vimbry.xml").string(),
-                                      "--room",
-                                      "401",
-                                      "--port",
-                                      roomPort_,
-                                      "--account",
-                                      "huiyuan",
-                                      "--password",
-                                      "demo123",
-                                      "--login",
-                                      "--auth-host",
-                                      "127.0.0.1",
-                                      "--auth-port",
-                                      authPort_,
-                                      "--size",
-                                      "1024x720"};
-        argv.insert(argv.end(), more.begin(), more.end());
-        viewer_ = std::make_unique<Started>(argv, scratch_ / "viewer.log");
-        ASSERT_TRUE(viewer_->Running());
-    }
-    void TearDown() override {
-        viewer_.reset();
-        platform_.reset();
-        std::error_code ignored;
-        fs::remove_all(scratch_, ignored);
-    }
-
-    std::string ViewerOutput() const { return ReadAll(scratch_ / "viewer.log"); }
-    std::string RoomLog() const { return folder_.empty() ? "" : ReadAll(folder_ + "zarnet.log"); }
-    std::string LogTail() const {
-        const std::string log = RoomLog();
-        return log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
-    }
-    // Lines of the room log that begin with `head` and were written to their end.
-    std::size_t WholeLines(const std::string& head) const {
-        const std::string log = RoomLog();
-        std::size_t count = 0;
-        for (std::size_t at = log.find(head); at != std::string::npos;
-             at = log.find(head, at + 1)) {
-            count += log.find('\n', at) != std::string::npos ? 1 : 0;
-        }
-        return count;
-    }
-    bool WaitForLines(const std::string& head, std::size_t count) const {
-        return WaitUntil([&] { return WholeLines(head) >= count; }, 10s);
-    }
-
-    // The room is open: the viewer named its folder and window, the room was entered, laid
-    // out and the player list arrived.
-    bool WaitForRoom() {
-        return WaitUntil(
-            [&] {
-                const std::string out = ViewerOutput();
-                std::smatch m;
-                static const std::regex folder("folder (\\S+)\n");
-                static const std::regex window("window (-?[0-9]+) (-?[0-9]+) [0-9]+ [0-9]+\n");
-                if (std::regex_search(out, m, folder)) {
-                    folder_ = m[1];
-                }
-                if (std::regex_search(out, m, window)) {
-                    origin_ = {std::stoi(m[1]), std::stoi(m[2])};
-                }
-                return !folder_.empty() && origin_ &&
-                       out.find("event kind=5 first=401") != std::string::npos &&
-                       RoomLog().find("LAYOUT: size=1024x720") != std::string::npos;
-            },
-            30s);
-    }
-    // The screen point "name=X,Y" of the last line of the room log that begins with `head`.
-    platform::Point PointOf(const std::string& head, const std::string& name) const {
-        const std::string log = RoomLog();
-        const std::size_t line = log.rfind(head);
-        const std::size_t at = line == std::string::npos ? line : log.find(" " + name + "=", line);
-        int x = 0, y = 0;
-        if (at != std::string::npos) {
-            std::sscanf(log.c_str() + at + name.size() + 2, "%d,%d", &x, &y);
-        }
-        return {origin_->x + x, origin_->y + y};
+    // The room is open and its entry batches are in: the player count came to the lobby.
+    bool WaitForRoomAndPlayers() {
+        return WaitForRoom() &&
+               WaitFor([&] { return Output().find("event kind=5 first=401") != std::string::npos; },
+                       20s);
     }
 
     // Opens the panel from the tool bar, types `nickname` over what the box holds and finds,
     // with the find button or with Enter.
     void Find(const std::string& nickname, bool withEnter) {
         const std::size_t opened = WholeLines("FIND-USER-PANEL: ");
-        ASSERT_TRUE(platform::test::ClickAt(PointOf("LAYOUT: size=1024x720", "find")));
+        ASSERT_TRUE(platform::test::ClickAt(LayoutPoint("find")));
         ASSERT_TRUE(WaitForLines("FIND-USER-PANEL: ", opened + 1)) << LogTail();
         ASSERT_TRUE(platform::test::ClickAt(PointOf("FIND-USER-PANEL: ", "box")));
         ASSERT_TRUE(platform::test::Xdotool({"key", "--repeat", "20", "--delay", "20", "End"}));
@@ -224,6 +52,48 @@ class RoomPanelsEndToEnd : public ::testing::Test {
         } else {
             ASSERT_TRUE(platform::test::ClickAt(PointOf("FIND-USER-PANEL: ", "find")));
         }
+    }
+
+    // Takes the first free seat of an empty table through the join panel; the table number.
+    int SitAtAnEmptyTable() {
+        int table = 0;
+        EXPECT_TRUE(platform::test::ClickAt(LayoutPoint("join")));
+        EXPECT_TRUE(WaitForLines("FIND-SEAT-PANEL: ", 1)) << LogTail();
+        EXPECT_TRUE(platform::test::ClickAt(PointOf("FIND-SEAT-PANEL: ", "any-table")));
+        EXPECT_TRUE(platform::test::ClickAt(PointOf("FIND-SEAT-PANEL: ", "join")));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const std::string log = RoomLog();
+                const std::size_t at = log.find("OWN-STATE: state=1 table=");
+                return at != std::string::npos &&
+                       std::sscanf(log.c_str() + at, "OWN-STATE: state=1 table=%d", &table) == 1;
+            },
+            10s))
+            << LogTail();
+        return table;
+    }
+
+    // The screen point of a row of the player list: the first column, `row` rows under the
+    // header (the own player is the first row).
+    platform::Point ListRow(int row) const {
+        const std::string log = RoomLog();
+        const std::size_t line = log.rfind("LAYOUT: size=1024x720");
+        const std::size_t at = line == std::string::npos ? line : log.find(" headers=", line);
+        int x = 0, y = 0;
+        if (at != std::string::npos) {
+            std::sscanf(log.c_str() + at + 9, "%d,%d", &x, &y);
+        }
+        constexpr int kRowHeight = 18; // the header's height, and every row's
+        return {origin_->x + x, origin_->y + y + kRowHeight * (row + 1)};
+    }
+
+    // Types `text` into the box at `at`, over what it holds.
+    static void TypeInto(platform::Point at, const std::string& text) {
+        ASSERT_TRUE(platform::test::ClickAt(at));
+        ASSERT_TRUE(platform::test::Xdotool({"key", "--repeat", "4", "--delay", "20", "End"}));
+        ASSERT_TRUE(
+            platform::test::Xdotool({"key", "--repeat", "24", "--delay", "20", "BackSpace"}));
+        ASSERT_TRUE(platform::test::Xdotool({"type", "--delay", "60", text}));
     }
 
     // The colour the display shows at a screen point, as 0xRRGGBB.
@@ -238,20 +108,11 @@ class RoomPanelsEndToEnd : public ::testing::Test {
         g_object_unref(shot);
         return rgb;
     }
-
-    fs::path scratch_;
-    std::string roomPort_;
-    std::string authPort_;
-    std::string httpPort_;
-    std::string folder_;
-    std::optional<platform::Point> origin_;
-    std::unique_ptr<Started> platform_;
-    std::unique_ptr<Started> viewer_;
 };
 
 TEST_F(RoomPanelsEndToEnd, AMemberFindsPlayersByNickname) {
     StartViewer();
-    ASSERT_TRUE(WaitForRoom()) << ViewerOutput();
+    ASSERT_TRUE(WaitForRoomAndPlayers()) << Output();
     std::this_thread::sleep_for(1000ms);
     {
         SCOPED_TRACE("the own player, standing, is in the room but has no seat");
@@ -269,11 +130,11 @@ TEST_F(RoomPanelsEndToEnd, AMemberFindsPlayersByNickname) {
     int table = 0;
     {
         SCOPED_TRACE("the own player takes a seat through the join panel");
-        ASSERT_TRUE(platform::test::ClickAt(PointOf("LAYOUT: size=1024x720", "join")));
+        ASSERT_TRUE(platform::test::ClickAt(LayoutPoint("join")));
         ASSERT_TRUE(WaitForLines("FIND-SEAT-PANEL: ", 1)) << LogTail();
         ASSERT_TRUE(platform::test::ClickAt(PointOf("FIND-SEAT-PANEL: ", "any-table")));
         ASSERT_TRUE(platform::test::ClickAt(PointOf("FIND-SEAT-PANEL: ", "join")));
-        ASSERT_TRUE(WaitUntil(
+        ASSERT_TRUE(WaitFor(
             [&] {
                 const std::string log = RoomLog();
                 const std::size_t at = log.find("OWN-STATE: state=1 table=");
@@ -297,18 +158,18 @@ TEST_F(RoomPanelsEndToEnd, AMemberFindsPlayersByNickname) {
 
 TEST_F(RoomPanelsEndToEnd, TheLobbysPagesShowUnderTheTablesAndInTheColumn) {
     const std::string site = "http://127.0.0.1:" + httpPort_ + "/banner/";
-    StartViewer(
-        {"--bottom-page", site + "room_bottom.html", "--right-page", site + "room_right.html"});
-    ASSERT_TRUE(WaitForRoom()) << ViewerOutput();
+    StartViewer("401", {"--bottom-page", site + "room_bottom.html", "--right-page",
+                        site + "room_right.html"});
+    ASSERT_TRUE(WaitForRoomAndPlayers()) << Output();
     // The room log is written in blocks: its lines come in time.
     EXPECT_TRUE(WaitForLines("WEB-PAGE: part=0 address=" + site + "room_bottom.html", 1));
     EXPECT_TRUE(WaitForLines("WEB-PAGE: part=1 address=" + site + "room_right.html", 1));
     ASSERT_TRUE(gdk_init_check(nullptr, nullptr));
     // The pages' own backgrounds, at the middle of each panel.
-    const platform::Point bottom = PointOf("LAYOUT: size=1024x720", "bottom-page");
-    const platform::Point right = PointOf("LAYOUT: size=1024x720", "right-page");
+    const platform::Point bottom = LayoutPoint("bottom-page");
+    const platform::Point right = LayoutPoint("right-page");
     std::optional<std::uint32_t> bottomShown, rightShown;
-    EXPECT_TRUE(WaitUntil(
+    EXPECT_TRUE(WaitFor(
         [&] {
             bottomShown = ScreenColour(bottom);
             rightShown = ScreenColour(right);
@@ -316,6 +177,97 @@ TEST_F(RoomPanelsEndToEnd, TheLobbysPagesShowUnderTheTablesAndInTheColumn) {
         },
         20s))
         << std::hex << "bottom " << bottomShown.value_or(0) << " right " << rightShown.value_or(0);
+}
+
+TEST_F(RoomPanelsEndToEnd, TheDeskRuleFromTheToolBarLocksTheOwnTableAtThePlatform) {
+    StartViewer();
+    ASSERT_TRUE(WaitForRoomAndPlayers()) << Output();
+    std::this_thread::sleep_for(1000ms);
+    const int table = SitAtAnEmptyTable();
+    ASSERT_NE(table, 0);
+    const std::string lockedTable = "设置第" + std::to_string(table) + "桌状态:";
+    {
+        SCOPED_TRACE("the setup button opens the panel with an empty rule");
+        ASSERT_TRUE(platform::test::ClickAt(LayoutPoint("setup")));
+        ASSERT_TRUE(WaitForLines("DESK-RULE-PANEL: ", 1)) << LogTail();
+        EXPECT_NE(RoomLog().find("DESK-RULE-PANEL: flags=0x00 "), std::string::npos) << LogTail();
+    }
+    {
+        SCOPED_TRACE("a lock, a password and a minimum score, confirmed");
+        ASSERT_TRUE(platform::test::ClickAt(PointOf("DESK-RULE-PANEL: ", "lock")));
+        ASSERT_TRUE(platform::test::ClickAt(PointOf("DESK-RULE-PANEL: ", "min-score")));
+        TypeInto(PointOf("DESK-RULE-PANEL: ", "min-score-box"), "250");
+        ASSERT_FALSE(HasFatalFailure());
+        TypeInto(PointOf("DESK-RULE-PANEL: ", "password"), "k9x");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(platform::test::ClickAt(PointOf("DESK-RULE-PANEL: ", "ok")));
+        ASSERT_TRUE(WaitForLines("DESK-RULE: ", 1)) << LogTail();
+        EXPECT_NE(RoomLog().find(
+                      "DESK-RULE: flags=0x13 password=set rate=0 min-score=250 max-score=0 sent\n"),
+                  std::string::npos)
+            << LogTail();
+        EXPECT_EQ(RoomLog().find("k9x"), std::string::npos) << "the password stays out of the log";
+    }
+    {
+        SCOPED_TRACE("the platform locks the own table: its state comes back with the lock");
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const std::string log = RoomLog();
+                for (std::size_t at = log.find(lockedTable); at != std::string::npos;
+                     at = log.find(lockedTable, at + 1)) {
+                    const std::size_t end = log.find('\n', at);
+                    if (end != std::string::npos &&
+                        log.substr(at, end - at).find(",密码:有") != std::string::npos) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10s))
+            << LogTail();
+    }
+    {
+        SCOPED_TRACE("the panel opens again with the rule it sent");
+        ASSERT_TRUE(platform::test::ClickAt(LayoutPoint("setup")));
+        ASSERT_TRUE(WaitForLines("DESK-RULE-PANEL: ", 2)) << LogTail();
+        const std::string log = RoomLog();
+        EXPECT_NE(log.find("DESK-RULE-PANEL: flags=0x13 ", log.rfind("DESK-RULE: ")),
+                  std::string::npos)
+            << LogTail();
+        ASSERT_TRUE(platform::test::ClickAt(PointOf("DESK-RULE-PANEL: ", "close")));
+    }
+}
+
+TEST_F(RoomPanelsEndToEnd, ThePlayerInformationPanelFromTheCardAndFromTheList) {
+    StartViewer();
+    ASSERT_TRUE(WaitForRoomAndPlayers()) << Output();
+    std::this_thread::sleep_for(1000ms);
+    const std::string own = std::string("PLAYER-INFO: player=100001 ");
+    {
+        SCOPED_TRACE("the card's item opens the panel for the player of the card");
+        ASSERT_TRUE(platform::test::ClickAt(ListRow(0), 3));
+        ASSERT_TRUE(WaitForLines("CARD-MENU: player=100001 ", 1)) << LogTail();
+        ASSERT_TRUE(platform::test::ClickAt(PointOf("CARD-MENU: ", "item9")));
+        ASSERT_TRUE(WaitForLines(own, 1)) << LogTail();
+        const std::string log = RoomLog();
+        const std::size_t at = log.find(own);
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        EXPECT_NE(line.find("text=用户昵称：" + std::string(kOwnNickname) +
+                            " | 数字帐号：100001 | 会员标志：会员 积分："),
+                  std::string::npos)
+            << line;
+        EXPECT_NE(line.find(" 胜率："), std::string::npos) << line;
+    }
+    {
+        SCOPED_TRACE("a left click on another player's row opens it for that player");
+        const std::size_t shown = WholeLines("PLAYER-INFO: ");
+        ASSERT_TRUE(platform::test::ClickAt(ListRow(1)));
+        ASSERT_TRUE(WaitForLines("PLAYER-INFO: ", shown + 1)) << LogTail();
+        const std::string log = RoomLog();
+        const std::size_t at = log.rfind("PLAYER-INFO: ");
+        EXPECT_NE(log.compare(at, own.size(), own), 0) << "another player";
+        EXPECT_NE(log.find(" text=用户昵称：", at), std::string::npos) << LogTail();
+    }
 }
 
 } // namespace
