@@ -36,8 +36,4 @@ bool IsWebCommandTarget(const std::string& target) {
     return Matches("^\\$[\\w]+:", target);
 }
 
-bool IsWebAddress(const std::string& text) {
-    return Matches("^https?://[^\\s]+$", text);
-}
-
 } // namespace lobby

@@ -8,8 +8,4 @@ namespace lobby {
 // start (Perl syntax "^\$[\w]+:").
 bool IsWebCommandTarget(const std::string& target);
 
-// Whether a text is an http or https address, the only kind the lobby hands to the
-// user's browser.
-bool IsWebAddress(const std::string& text);
-
 } // namespace lobby

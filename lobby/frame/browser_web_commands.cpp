@@ -1,15 +1,15 @@
 #include "lobby/frame/browser_web_commands.h"
 
-#include "lobby/core/tool_target.h"
 #include "platform/code_page.h"
 #include "platform/process.h"
+#include "platform/web_address.h"
 
 #include <cstdio>
 
 namespace lobby {
 
 bool OpenInBrowser(const std::string& address) {
-    if (!IsWebAddress(address)) {
+    if (!platform::IsWebAddress(address)) {
         return false;
     }
     std::string error;

@@ -298,6 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
 } // namespace
 
 #include "lobby/core/tool_target.h"
+#include "platform/web_address.h"
 
 namespace {
 
@@ -311,9 +312,16 @@ TEST(ToolTarget, WebCommandsAreADollarAWordAndAColon) {
     for (const Case& c : cases) {
         EXPECT_EQ(lobby::IsWebCommandTarget(c.target), c.web_command) << c.target;
     }
-    EXPECT_TRUE(lobby::IsWebAddress("https://a.example/x?y=1"));
-    EXPECT_FALSE(lobby::IsWebAddress("file:///etc/passwd"));
-    EXPECT_FALSE(lobby::IsWebAddress("http://a b"));
+}
+
+// The lobby hands the user's browser only what the platform's address check takes.
+TEST(ToolTarget, TheBrowserTakesOnlyWebAddresses) {
+    EXPECT_TRUE(platform::IsWebAddress("https://a.example/x?y=1"));
+    EXPECT_TRUE(platform::IsWebAddress("HTTP://A.EXAMPLE/"));
+    EXPECT_FALSE(platform::IsWebAddress("file:///etc/passwd"));
+    EXPECT_FALSE(platform::IsWebAddress("http://a b"));
+    EXPECT_FALSE(platform::IsWebAddress("http://a\n"));
+    EXPECT_FALSE(platform::IsWebAddress("http://a\x01b"));
 }
 
 } // namespace
