@@ -51,6 +51,7 @@ void DeskRulePanel::Build() {
     boxes_[kRate]->SetLimits(0, kDisconnectRateMost);
     password_ = AddBox(*this, "锁桌密码", 212, 264, 94, kLimitBoxLongest);
     password_->SetAnyCharacter(true);
+    password_->SetPasswordChar('*'); // the table's password is not for onlookers
     password_->Show(true);
 }
 

@@ -9,6 +9,8 @@ void TablePasswordBox::Build() {
     box->Create("密码输入", 169, 13, this);
     box->SetAnyCharacter(true);
     box->SetMaxLength(20);
+    // Others at the screen must not read a table's password.
+    box->SetPasswordChar('*');
     box->SetTextColor(0xFFFFFFFF);
     box->SetCaretColor(0xFFFFFFFF);
     box_ = AddChild(std::move(box), 27, 38);

@@ -141,6 +141,7 @@ TEST_F(DialogTest, TablePasswordBoxTakesSingleByteTextAndRaisesItsSeat) {
     box->Open(5, 2);
     Type(box->Box(), "ab-!" + platform::Utf8ToGbk("中") + "9");
     EXPECT_EQ(box->Password(), "ab-!9");
+    EXPECT_EQ(box->Box()->DisplayText(), "*****");
     ClickOn(box->OkButton());
     EXPECT_FALSE(box->IsVisible());
     EXPECT_EQ(Raised(), std::vector<std::string>{"UnlockBox 1043 5"});
@@ -161,6 +162,7 @@ TEST_F(DialogTest, DeskRulePanelFromClicksToTheRecordAndBack) {
     ClickOn(panel->Switch(DeskRulePanel::kMinScore));
     ClickOn(panel->LockSwitch());
     Type(panel->PasswordBox(), "key");
+    EXPECT_EQ(panel->PasswordBox()->DisplayText(), "***");
     DeskRuleRecord expected{};
     expected[0] = 0x01 | 0x02 | 0x08 | 0x10;
     expected[2] = 'k';

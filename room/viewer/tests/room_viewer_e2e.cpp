@@ -380,11 +380,18 @@ TEST_F(RoomViewerEndToEnd, AGomokuGameStartsTheRealClientAndIsPlayedToItsEnd) {
         SCOPED_TRACE("the exit button closes the room, and the viewer ends");
         ASSERT_TRUE(platform::test::ClickAt(LayoutPoint("exit")));
         const auto status = viewer_->Wait(15s);
-        ASSERT_TRUE(status) << "the viewer hangs after the room closed\n"
-                            << RoomLog().substr(RoomLog().size() > 2000 ? RoomLog().size() - 2000
-                                                                        : 0)
-                            << "\n"
-                            << viewer_->Stacks();
+        if (!status) {
+            // What covered the exit button, if anything: the viewer still takes commands.
+            const std::string shot = "/tmp/room-viewer-hang-" + std::to_string(::getpid()) + ".png";
+            viewer_->Say("shot " + shot);
+            std::this_thread::sleep_for(2s);
+            ADD_FAILURE() << "the viewer hangs after the room closed (screen: " << shot << ")\n"
+                          << "viewer output:\n"
+                          << Output() << "\nroom log:\n"
+                          << LogTail() << "\n"
+                          << viewer_->Stacks();
+            return;
+        }
         EXPECT_EQ(*status, 0);
     }
 }
