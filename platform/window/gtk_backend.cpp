@@ -822,7 +822,11 @@ class GtkBackend : public WindowBackend {
         }
         GtkWidget* widget = native->client ? native->client : native->control;
         if (GtkWidget* top = gtk_widget_get_toplevel(widget); GTK_IS_WINDOW(top)) {
-            if (gtk_widget_get_realized(top) && gtk_widget_get_visible(top)) {
+            // Presenting a window that already has the keyboard makes the X server take the
+            // focus away and give it back; the focus-out cancels a press in progress, so a
+            // click that moves the focus between two controls of one window would be lost.
+            if (gtk_widget_get_realized(top) && gtk_widget_get_visible(top) &&
+                !gtk_window_is_active(GTK_WINDOW(top))) {
                 gtk_window_present(GTK_WINDOW(top));
             }
         }

@@ -378,7 +378,15 @@ TEST_F(RoomViewerEndToEnd, AGomokuGameStartsTheRealClientAndIsPlayedToItsEnd) {
     }
     {
         SCOPED_TRACE("the exit button closes the room, and the viewer ends");
-        ASSERT_TRUE(platform::test::ClickAt(LayoutPoint("exit")));
+        // The console box has the keyboard; the press moves it to the room, and it is held
+        // (as a slow hand does) until that move has settled: a focus taken away and given
+        // back on the way used to cancel the press, so the room never closed.
+        const platform::Point exit = LayoutPoint("exit");
+        ASSERT_TRUE(
+            platform::test::Xdotool({"mousemove", std::to_string(exit.x), std::to_string(exit.y)}));
+        ASSERT_TRUE(platform::test::Xdotool({"mousedown", "1"}));
+        std::this_thread::sleep_for(1500ms);
+        ASSERT_TRUE(platform::test::Xdotool({"mouseup", "1"}));
         const auto status = viewer_->Wait(15s);
         if (!status) {
             // What covered the exit button, if anything: the viewer still takes commands.
@@ -387,7 +395,8 @@ TEST_F(RoomViewerEndToEnd, AGomokuGameStartsTheRealClientAndIsPlayedToItsEnd) {
             std::this_thread::sleep_for(2s);
             ADD_FAILURE() << "the viewer hangs after the room closed (screen: " << shot << ")\n"
                           << "viewer output:\n"
-                          << Output() << "\nroom log:\n"
+                          << Output() << "\nviewer errors:\n"
+                          << Errors() << "\nroom log:\n"
                           << LogTail() << "\n"
                           << viewer_->Stacks();
             return;

@@ -253,7 +253,9 @@ TEST_F(WebViews, ADeferredViewStartsItsBrowserWhenTheLoopRunsOrWhenNeededSooner)
     EXPECT_EQ(deferred->Move(0, 0, 300, 200), 1);
     EXPECT_EQ(deferred->Navigate(page), 1);
     EXPECT_TRUE(sink.before.empty());
-    ASSERT_TRUE(test::PumpUntil([&] { return !sink.completed.empty(); }));
+    // A navigation is reported complete once committed, before its document is parsed; the
+    // script below needs the loaded page.
+    ASSERT_TRUE(test::PumpUntil([&] { return sink.downloaded > 0; }));
     EXPECT_EQ(sink.completed.back(), page);
     EXPECT_EQ(deferred->CurrentAddress(), page);
     int silent = 0;
