@@ -194,8 +194,8 @@ class TasksE2e : public ::testing::Test {
                                              "--out", games + "wuziqi.key"},
                                             root_.File("key.log")))
             << ReadFile(root_.File("key.log"));
-        server_ = std::make_unique<lobby_test::HeldUpdateServer>(
-            update.substr(0, update.size() - 1), "/VudeVori/Games/wuziqi/data.bin");
+        server_ = lobby_test::StartHeldUpdateServer(update.substr(0, update.size() - 1),
+                                                    "/VudeVori/Games/wuziqi/data.bin");
 
         const std::string folder = root_.File("Lobby/");
         platform_ = test_support::SpawnLogged(
@@ -230,14 +230,14 @@ class TasksE2e : public ::testing::Test {
         std::this_thread::sleep_for(500ms);
         Click(g_, 112, 222, 2);
         ASSERT_TRUE(WaitFor("lobby: download tasks shown: 1")) << ReadFile(root_.File("lobby.log"));
-        for (int i = 0; i < 100 && !server_->HalfSent(); ++i) {
+        for (int i = 0; i < 100 && !server_->Holding(); ++i) {
             std::this_thread::sleep_for(50ms);
         }
-        ASSERT_TRUE(server_->HalfSent());
+        ASSERT_TRUE(server_->Holding());
     }
 
     lobby_test::ScratchFolder root_;
-    std::unique_ptr<lobby_test::HeldUpdateServer> server_;
+    std::unique_ptr<update_test::ScriptedHttpServer> server_;
     std::string window_;
     Geometry g_;
     pid_t lobby_ = -1;

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -27,6 +28,8 @@ struct ScriptedAnswer {
     bool announceLength = true;
     // The body waits until Release() is called.
     bool hold = false;
+    // With hold: bytes of the body that go out before the wait, so a download is seen under way.
+    std::size_t sendBeforeHold = 0;
 };
 
 class ScriptedHttpServer {
@@ -70,6 +73,8 @@ class ScriptedHttpServer {
         }
         releasedSignal_.notify_all();
     }
+    // Whether an answer went out up to its hold.
+    bool Holding() const { return holding_.load(); }
     int Requests(const std::string& path) {
         std::lock_guard lock(mutex_);
         return requests_[path];
@@ -126,11 +131,16 @@ class ScriptedHttpServer {
             reply += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
         reply += "\r\n";
         Send(client, reply);
+        const std::string body = answer.body.substr(0, answer.sendOnly);
+        std::size_t sent = 0;
         if (answer.hold) {
+            sent = std::min(answer.sendBeforeHold, body.size());
+            Send(client, body.substr(0, sent));
+            holding_ = true;
             std::unique_lock lock(mutex_);
             releasedSignal_.wait(lock, [this] { return released_; });
         }
-        Send(client, answer.body.substr(0, answer.sendOnly));
+        Send(client, body.substr(sent));
         ::shutdown(client, SHUT_RDWR);
         ::close(client);
     }
@@ -148,6 +158,7 @@ class ScriptedHttpServer {
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> holding_{false};
     std::thread thread_;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
