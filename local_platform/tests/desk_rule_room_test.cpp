@@ -3,43 +3,19 @@
 // keep off the table, and the lock goes with the last player. Records and table states are
 // bytes written from the tables.
 #include "local_platform/room_world.h"
+#include "local_platform/tests/room_world_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using local_platform::RoomWorld;
-
-class RecordingPeer : public local_platform::RoomPeer {
-  public:
-    void Send(uint16_t id, const std::string& payload) override { sent.emplace_back(id, payload); }
-    std::vector<std::string> All(uint16_t id) const {
-        std::vector<std::string> out;
-        for (const auto& [each, payload] : sent)
-            if (each == id)
-                out.push_back(payload);
-        return out;
-    }
-    std::vector<std::pair<uint16_t, std::string>> sent;
-};
+using local_platform_test::RecordingPeer;
 
 local_platform::RoomPlan Plan(int population, double sits) {
-    local_platform::RoomPlan plan;
-    plan.id = 401;
-    plan.keyword = "shengji";
-    plan.kind = 0;
-    plan.tables = 3;
-    plan.seats = 4;
-    plan.simulation.population = population;
-    plan.simulation.most = population;
-    plan.simulation.arrivals = 0;
-    plan.simulation.departures = 0;
+    local_platform::RoomPlan plan =
+        local_platform_test::StillRoomPlan(401, "shengji", 3, 4, population);
     plan.simulation.sits = sits;
-    plan.simulation.stands = 0;
-    plan.simulation.chats = 0;
-    plan.simulation.noticeSeconds = 0;
-    plan.simulation.gameSeconds = 1000;
-    plan.simulation.inviteSeconds = 0;
     return plan;
 }
 

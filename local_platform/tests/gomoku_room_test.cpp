@@ -2,6 +2,7 @@
 // the game client has announced itself, the result in the player's numbers and the end
 // notice, and the games that never start or lose their player.
 #include "local_platform/room_world.h"
+#include "local_platform/tests/room_world_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +11,7 @@
 namespace {
 
 using local_platform::RoomWorld;
-
-class RecordingPeer : public local_platform::RoomPeer {
-  public:
-    void Send(uint16_t id, const std::string& payload) override { sent.emplace_back(id, payload); }
-    bool Got(uint16_t id) const {
-        return std::any_of(sent.begin(), sent.end(), [&](const auto& m) { return m.first == id; });
-    }
-    std::string Last(uint16_t id) const {
-        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
-            if (it->first == id)
-                return it->second;
-        return {};
-    }
-    std::vector<std::pair<uint16_t, std::string>> sent;
-};
+using local_platform_test::RecordingPeer;
 
 class GomokuRoomTest : public ::testing::Test {
   protected:

@@ -2,6 +2,7 @@
 // waiting hint, a seat two seconds on and the hint hidden) and the invitations simulated
 // players send to a standing player, checked against bytes written from the tables.
 #include "local_platform/room_world.h"
+#include "local_platform/tests/room_world_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,36 +12,12 @@
 namespace {
 
 using local_platform::RoomWorld;
-
-class RecordingPeer : public local_platform::RoomPeer {
-  public:
-    void Send(uint16_t id, const std::string& payload) override { sent.emplace_back(id, payload); }
-    std::vector<std::string> All(uint16_t id) const {
-        std::vector<std::string> out;
-        for (const auto& [each, payload] : sent)
-            if (each == id)
-                out.push_back(payload);
-        return out;
-    }
-    std::vector<std::pair<uint16_t, std::string>> sent;
-};
+using local_platform_test::RecordingPeer;
 
 local_platform::RoomPlan Plan(uint16_t kind, int population, int inviteSeconds) {
-    local_platform::RoomPlan plan;
-    plan.id = 303;
-    plan.keyword = "doudizhu";
+    local_platform::RoomPlan plan =
+        local_platform_test::StillRoomPlan(303, "doudizhu", 3, 3, population);
     plan.kind = kind;
-    plan.tables = 3;
-    plan.seats = 3;
-    plan.simulation.population = population;
-    plan.simulation.most = population;
-    plan.simulation.arrivals = 0;
-    plan.simulation.departures = 0;
-    plan.simulation.sits = 0;
-    plan.simulation.stands = 0;
-    plan.simulation.chats = 0;
-    plan.simulation.noticeSeconds = 0;
-    plan.simulation.gameSeconds = 1000;
     plan.simulation.inviteSeconds = inviteSeconds;
     return plan;
 }
