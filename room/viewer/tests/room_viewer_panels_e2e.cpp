@@ -130,19 +130,8 @@ TEST_F(RoomPanelsEndToEnd, AMemberFindsPlayersByNickname) {
     int table = 0;
     {
         SCOPED_TRACE("the own player takes a seat through the join panel");
-        ASSERT_TRUE(platform::test::ClickAt(LayoutPoint("join")));
-        ASSERT_TRUE(WaitForLines("FIND-SEAT-PANEL: ", 1)) << LogTail();
-        ASSERT_TRUE(platform::test::ClickAt(PointOf("FIND-SEAT-PANEL: ", "any-table")));
-        ASSERT_TRUE(platform::test::ClickAt(PointOf("FIND-SEAT-PANEL: ", "join")));
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                const std::string log = RoomLog();
-                const std::size_t at = log.find("OWN-STATE: state=1 table=");
-                return at != std::string::npos &&
-                       std::sscanf(log.c_str() + at, "OWN-STATE: state=1 table=%d", &table) == 1;
-            },
-            10s))
-            << LogTail();
+        table = SitAtAnEmptyTable();
+        ASSERT_NE(table, 0);
     }
     {
         SCOPED_TRACE("the seated own player is located on that table");
