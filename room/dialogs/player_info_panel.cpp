@@ -1,8 +1,8 @@
 #include "room/dialogs/player_info_panel.h"
 
 #include "room/dialogs/panel_logic.h"
+#include "room/dialogs/popup_menu.h"
 
-#include "engine/graphics/painter.h"
 #include "platform/code_page.h"
 
 namespace room::dialogs {
@@ -57,15 +57,7 @@ void PlayerInfoPanel::ShowPlayer(const PlayerRecord& player, std::string_view av
 }
 
 bool PlayerInfoPanel::Draw(int x, int y, int width, int height) {
-    // Without its skin picture the panel still needs a ground its white texts show on, the
-    // same as the menus'.
-    if (GetPictureKind() == engine::PictureKind::None) {
-        if (engine::Painter* painter = GetPainter()) {
-            const engine::Rect area{x, y, width, height};
-            painter->FillRect(&area, area, 0xF0263040);
-            painter->DrawRect(&area, area, 0xFF4F94F7);
-        }
-    }
+    PaintMenuGroundWithoutSkin(GetPictureKind(), GetPainter(), x, y, width, height);
     return Element::Draw(x, y, width, height);
 }
 

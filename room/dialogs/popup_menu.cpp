@@ -107,15 +107,17 @@ void PopupMenu::ShowAt(int x, int y, Bounds bounds) {
     BringToFront();
 }
 
-bool PopupMenu::Draw(int x, int y, int width, int height) {
-    // Without its skin picture the menu still needs a ground its white and grey items show on.
-    if (GetPictureKind() == engine::PictureKind::None) {
-        if (engine::Painter* painter = GetPainter()) {
-            const engine::Rect area{x, y, width, height};
-            painter->FillRect(&area, area, 0xF0263040);
-            painter->DrawRect(&area, area, 0xFF4F94F7);
-        }
+void PaintMenuGroundWithoutSkin(engine::PictureKind kind, engine::Painter* painter, int x, int y,
+                                int width, int height) {
+    if (kind == engine::PictureKind::None && painter) {
+        const engine::Rect area{x, y, width, height};
+        painter->FillRect(&area, area, 0xF0263040);
+        painter->DrawRect(&area, area, 0xFF4F94F7);
     }
+}
+
+bool PopupMenu::Draw(int x, int y, int width, int height) {
+    PaintMenuGroundWithoutSkin(GetPictureKind(), GetPainter(), x, y, width, height);
     return Element::Draw(x, y, width, height);
 }
 

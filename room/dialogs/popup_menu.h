@@ -15,6 +15,11 @@ namespace room::dialogs {
 
 inline constexpr int kNotifyMenuItem = 560;
 
+// Without its skin picture (`kind` None) a menu, or a panel that opens like one, still needs
+// a ground its white and grey texts show on: a dark fill with a blue edge over its area.
+void PaintMenuGroundWithoutSkin(engine::PictureKind kind, engine::Painter* painter, int x, int y,
+                                int width, int height);
+
 class PopupMenu : public engine::Element {
   public:
     // Creates the menu with its selection bar; call once after Create.
