@@ -2,6 +2,7 @@
 // copy of the staged program folder, driven with real input through xdotool.
 #include "games/wuziqi/client/gomoku_view.h"
 #include "lobby/tests/e2e/staged_program.h"
+#include "lobby/tests/e2e/window_geometry.h"
 #include "lobby/tests/scratch_folder.h"
 #include "platform/code_page.h"
 #include "platform/process.h"
@@ -151,19 +152,10 @@ class LobbyE2e : public ::testing::Test {
         }
         return false;
     }
-    struct Geometry {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
+    using Geometry = lobby_test::Geometry;
     Geometry WindowGeometry(const std::string& id) {
-        Geometry g;
-        std::istringstream lines(Xdotool({"getwindowgeometry", "--shell", id}, root_.path()));
-        for (std::string line; std::getline(lines, line);) {
-            std::sscanf(line.c_str(), "X=%d", &g.x);
-            std::sscanf(line.c_str(), "Y=%d", &g.y);
-            std::sscanf(line.c_str(), "WIDTH=%d", &g.width);
-            std::sscanf(line.c_str(), "HEIGHT=%d", &g.height);
-        }
-        return g;
+        return lobby_test::ParseWindowGeometry(
+            Xdotool({"getwindowgeometry", "--shell", id}, root_.path()));
     }
 
     lobby_test::ScratchFolder root_;

@@ -6,6 +6,7 @@
 #include "engine/resources/texture_codecs.h"
 #include "lobby/tests/e2e/held_update_server.h"
 #include "lobby/tests/e2e/staged_program.h"
+#include "lobby/tests/e2e/window_geometry.h"
 #include "lobby/tests/scratch_folder.h"
 #include "platform/code_page.h"
 #include "test_support/spawn_logged.h"
@@ -88,19 +89,9 @@ class TasksE2e : public ::testing::Test {
         }
         return Logged(line);
     }
-    struct Geometry {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
+    using Geometry = lobby_test::Geometry;
     Geometry WindowGeometry(const std::string& id) {
-        Geometry g;
-        std::istringstream lines(Xdotool({"getwindowgeometry", "--shell", id}));
-        for (std::string line; std::getline(lines, line);) {
-            std::sscanf(line.c_str(), "X=%d", &g.x);
-            std::sscanf(line.c_str(), "Y=%d", &g.y);
-            std::sscanf(line.c_str(), "WIDTH=%d", &g.width);
-            std::sscanf(line.c_str(), "HEIGHT=%d", &g.height);
-        }
-        return g;
+        return lobby_test::ParseWindowGeometry(Xdotool({"getwindowgeometry", "--shell", id}));
     }
     std::string WaitForWindow(const std::string& name) {
         for (int i = 0; i < 100; ++i) {
