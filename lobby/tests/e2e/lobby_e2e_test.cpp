@@ -2,6 +2,7 @@
 // copy of the staged program folder, driven with real input through xdotool.
 #include "games/wuziqi/client/gomoku_view.h"
 #include "lobby/tests/e2e/staged_program.h"
+#include "lobby/tests/e2e/tree_rows.h"
 #include "lobby/tests/e2e/window_geometry.h"
 #include "lobby/tests/scratch_folder.h"
 #include "platform/code_page.h"
@@ -486,7 +487,8 @@ TEST_F(LobbyE2e, PlaysGomokuWithTheBotFromTheLoginToTheClosePage) {
         SCOPED_TRACE("the first double click installs the game, the next opens its room");
         // In the tree: the expander of the second game (五子棋), then its first room below it.
         click(g.x + 42, g.y + 202);
-        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(lobby_test::WaitForFirstRoomRow(g, LOBBY_STAGE_DIR, root_.File("")))
+            << "五子棋 did not open in the tree";
         click(g.x + 112, g.y + 222, 2);
         ASSERT_TRUE(lobby_says("lobby: download of wuziqi done")) << lobby_log();
         EXPECT_TRUE(fs::exists(folder + "Games/wuziqi/wuziqi"));

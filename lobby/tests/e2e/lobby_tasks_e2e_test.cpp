@@ -6,6 +6,7 @@
 #include "engine/resources/texture_codecs.h"
 #include "lobby/tests/e2e/held_update_server.h"
 #include "lobby/tests/e2e/staged_program.h"
+#include "lobby/tests/e2e/tree_rows.h"
 #include "lobby/tests/e2e/window_geometry.h"
 #include "lobby/tests/scratch_folder.h"
 #include "platform/code_page.h"
@@ -215,10 +216,13 @@ class TasksE2e : public ::testing::Test {
         const Counts before = Shot(g_);
         EXPECT_EQ(before.bar_green, 0);
         EXPECT_EQ(before.icon_board, 0) << "the game is not installed yet";
+        EXPECT_LT(lobby_test::FirstRoomMarkPixels(g_, LOBBY_STAGE_DIR, root_.File("")), 10)
+            << "五子棋 is open before its expander is clicked";
 
         // The expander of the second game (五子棋), then a double click on its first room.
         Click(g_, 42, 202, 1);
-        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(lobby_test::WaitForFirstRoomRow(g_, LOBBY_STAGE_DIR, root_.File("")))
+            << "五子棋 did not open in the tree";
         Click(g_, 112, 222, 2);
         ASSERT_TRUE(WaitFor("lobby: download tasks shown: 1")) << ReadFile(root_.File("lobby.log"));
         for (int i = 0; i < 100 && !server_->Holding(); ++i) {
