@@ -583,15 +583,15 @@ bool WebView::RunScript(const std::string& utf8_script, std::string* result) {
         std::shared_ptr<ScriptResult> result;
         platform::module_work::PendingCallback pending;
     };
-    auto* keep = new Awaited{out, {}};
+    auto keep = std::make_unique<Awaited>();
+    keep->result = out;
     webkit_web_view_evaluate_javascript(
         browser_->view(), utf8_script.c_str(), -1, nullptr, nullptr, nullptr,
         [](GObject* object, GAsyncResult* async, gpointer data) {
-            auto* awaited = static_cast<Awaited*>(data);
+            const std::unique_ptr<Awaited> awaited(static_cast<Awaited*>(data));
             OnScriptFinished(object, async, awaited->result.get());
-            delete awaited;
         },
-        keep);
+        keep.release()); // the callback takes it back
     SpinUntil([&] { return out->done; }, kScriptWaitMs);
     if (result) {
         *result = out->text;
