@@ -2,6 +2,7 @@
 
 #include "engine/readers/xml_reader.h"
 #include "platform/file_io.h"
+#include "platform/markup_escape.h"
 #include "platform/profile_ini.h"
 
 #include <charconv>
@@ -27,32 +28,9 @@ std::int32_t Insert(std::map<std::int64_t, std::string>& map, std::int64_t id, c
     return map.emplace(id, name != nullptr ? name : "").second ? 1 : 0;
 }
 
-// Attribute values in double quotes: these four are all that could end or bend one.
-std::string EscapeAttribute(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 void AppendFriend(std::string& out, std::int64_t id, const std::string& name, bool blocked) {
-    out += "    <Friend Id=\"" + std::to_string(id) + "\" Name=\"" + EscapeAttribute(name) + "\"";
+    out += "    <Friend Id=\"" + std::to_string(id) + "\" Name=\"" + platform::EscapeMarkup(name) +
+           "\"";
     out += blocked ? " Block=\"1\" />\n" : " />\n";
 }
 

@@ -31,17 +31,18 @@ TEST(LocalFriends, SavedDocumentIsFriendsThenBlockedInIdOrderAndLoadsBack) {
     const std::int64_t area_key = (std::int64_t{3} << 32) + 99; // area 3, number 99
     store.AddFriend(big, "big");
     store.AddFriend(-4, "neg");
-    store.AddBlocked(area_key, "q\"<&>");
+    store.AddBlocked(area_key, "q\"<&>'");
     store.AddFriend(2, "\xD5\xC5\xC8\xFD"); // 张三
     ASSERT_TRUE(store.Save(folder.File("LocalFriends.xml")));
     EXPECT_EQ(folder.Read("LocalFriends.xml"),
-              std::string(kHeader) + "<Friends Version=\"1.0\">\n"
-                                     "    <Friend Id=\"-4\" Name=\"neg\" />\n"
-                                     "    <Friend Id=\"2\" Name=\"\xD5\xC5\xC8\xFD\" />\n"
-                                     "    <Friend Id=\"2147483665\" Name=\"big\" />\n"
-                                     "    <Friend Id=\"12884901987\" Name=\"q&quot;&lt;&amp;&gt;\" "
-                                     "Block=\"1\" />\n"
-                                     "</Friends>\n");
+              std::string(kHeader) +
+                  "<Friends Version=\"1.0\">\n"
+                  "    <Friend Id=\"-4\" Name=\"neg\" />\n"
+                  "    <Friend Id=\"2\" Name=\"\xD5\xC5\xC8\xFD\" />\n"
+                  "    <Friend Id=\"2147483665\" Name=\"big\" />\n"
+                  "    <Friend Id=\"12884901987\" Name=\"q&quot;&lt;&amp;&gt;&#39;\" "
+                  "Block=\"1\" />\n"
+                  "</Friends>\n");
     lobby::LocalFriends again;
     ASSERT_EQ(again.Load(folder.File("LocalFriends.xml")), lobby::LocalFriends::LoadResult::Loaded);
     EXPECT_EQ(again.friends(), store.friends());

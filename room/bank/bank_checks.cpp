@@ -1,9 +1,7 @@
 #include "room/bank/bank_checks.h"
 
 #include "room/core/text_format.h"
-
-#include <cctype>
-#include <climits>
+#include "room/dialogs/number_edit.h"
 
 namespace room::bank {
 
@@ -36,24 +34,7 @@ int BackgroundFrame(BankPage page) {
 }
 
 std::int64_t ParseAmount(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) {
-        ++at;
-    }
-    bool negative = false;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    std::int64_t value = 0;
-    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
-        const int digit = text[at] - '0';
-        if (value > (INT64_MAX - digit) / 10) {
-            return negative ? INT64_MIN : INT64_MAX;
-        }
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
+    return dialogs::DecimalNumber(text);
 }
 
 BankCheck CheckDeposit(const DepositForm& form, const Balances& balances) {
