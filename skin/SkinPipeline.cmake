@@ -1,13 +1,16 @@
 # The default skin's build: SVG sources become textures (rsvg-convert, then restool's raw
-# format), grids of frames become animation scripts, and each pack gets its resource
-# description; restool packs the lot and checks the description against the pack, so a
-# skin that the engine could not load fails the build.
+# format), grids of frames become animation scripts, sound descriptions become WAVE sound
+# effects (skin-tones), and each pack gets its resource description; restool packs the lot
+# and checks the description against the pack, so a skin that the engine could not load
+# fails the build.
 #
 #   lobby_skin_texture(<set> <name> SVG <file>)
 #   lobby_skin_animation(<set> <name> SVG <file> COLUMNS <widths...> ROWS <heights...>
 #                        [COUNT <frames>])
 #       Frames are the cells of the grid in reading order (all of them, or the first
 #       COUNT). The texture and the animation are both named <set>.<name>.
+#   lobby_skin_effect(<set> <name> TONES <file>)
+#       A sound effect <set>.<name>, rendered from a tone description (skin/tones).
 #   lobby_skin_pack(<pack> DESTINATION <folder of the stage> SETS <sets...>)
 #       Makes <stage>/<folder>/<pack>.dat holding <pack>.xml and the items of the sets. A
 #       set written <source>=<name> packs the items of the source set under the resource
@@ -42,6 +45,13 @@ function(lobby_skin_animation set name)
     set_property(GLOBAL PROPERTY LOBBY_SKIN_ITEM_${set}_${name}_FRAMES "${frames}")
 endfunction()
 
+function(lobby_skin_effect set name)
+    cmake_parse_arguments(ARG "" "TONES" "" ${ARGN})
+    get_filename_component(tones ${ARG_TONES} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY LOBBY_SKIN_EFFECTS_${set} "${name}")
+    set_property(GLOBAL PROPERTY LOBBY_SKIN_EFFECT_${set}_${name}_TONES "${tones}")
+endfunction()
+
 # The PNG rendering of an item, made once however many packs use it.
 function(_lobby_skin_png set name out_var)
     set(png ${CMAKE_BINARY_DIR}/skin/png/${set}/${name}.png)
@@ -74,11 +84,13 @@ function(lobby_skin_pack pack)
             set(space ${entry})
         endif()
         get_property(names GLOBAL PROPERTY LOBBY_SKIN_SET_${set})
-        if(NOT names)
+        get_property(effects GLOBAL PROPERTY LOBBY_SKIN_EFFECTS_${set})
+        if(NOT names AND NOT effects)
             message(FATAL_ERROR "skin set ${set} has no items")
         endif()
         string(APPEND description "<resources name=\"${space}\">\n")
         set(animations "")
+        set(sounds "")
         foreach(name IN LISTS names)
             _lobby_skin_png(${set} ${name} png)
             set(raw ${staging}/${set}/${name}.qim)
@@ -104,7 +116,20 @@ function(lobby_skin_pack pack)
                     "  <animation filename=\"${set}/${name}.xml\" resname=\"${name}\"/>\n")
             endif()
         endforeach()
-        string(APPEND description "${animations}</resources>\n")
+        foreach(name IN LISTS effects)
+            get_property(tones GLOBAL PROPERTY LOBBY_SKIN_EFFECT_${set}_${name}_TONES)
+            set(wave ${staging}/${set}/${name}.wav)
+            add_custom_command(OUTPUT ${wave}
+                COMMAND ${CMAKE_COMMAND} -E make_directory ${staging}/${set}
+                COMMAND skin-tones ${tones} ${wave}
+                DEPENDS ${tones} skin-tones
+                COMMENT "Rendering skin sound ${set}.${name}"
+                VERBATIM)
+            list(APPEND outputs ${wave})
+            string(APPEND sounds
+                "  <effect filename=\"${set}/${name}.wav\" resname=\"${name}\"/>\n")
+        endforeach()
+        string(APPEND description "${animations}${sounds}</resources>\n")
     endforeach()
     file(GENERATE OUTPUT ${staging}/${pack}.xml CONTENT "${description}")
     list(APPEND outputs ${staging}/${pack}.xml)

@@ -18,3 +18,6 @@ lobby_skin_texture(Zarnet Friend SVG ${dir}/friend.svg)
 lobby_skin_texture(Zarnet BlackList SVG ${dir}/blacklist.svg)
 lobby_skin_texture(Zarnet Items SVG ${dir}/items.svg)
 lobby_skin_animation(Zarnet StartButton SVG ${dir}/start_button.svg COLUMNS 80 80 80 80 ROWS 28)
+
+# The sound of an invitation.
+lobby_skin_effect(Zarnet CallFriend TONES ${dir}/call_friend.tones)
