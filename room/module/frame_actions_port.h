@@ -1,9 +1,10 @@
 #pragma once
 
 // The room window's half of the player actions' port: tips and notices shown at once, the
-// seat locator, the player list, the table password box and the friend marks.
+// seat locator, the player list, the table password box, the friend marks and the sounds.
 
 #include "room/actions/link_actions_port.h"
+#include "room/module/room_sounds.h"
 
 namespace room::module {
 
@@ -18,6 +19,7 @@ class FrameActionsPort : public actions::LinkActionsPort {
     void ColouredTip(std::uint32_t argb, std::string_view utf8) override;
     void NoticeBox(std::string_view utf8) override;
     void OpenPasswordBox(std::uint16_t table, std::uint8_t seat) override;
+    // No shop address exists on this platform: a gift short of props opens nothing.
     void OpenShop() override {}
     void LocateSeat(std::uint16_t table, std::uint8_t seat) override;
     void SelectPlayer(PlayerKey player) override;
@@ -28,13 +30,14 @@ class FrameActionsPort : public actions::LinkActionsPort {
     bool InvitationOpenFrom(PlayerKey sender) override;
     void ShowInvitation(PlayerKey sender, std::uint16_t table, std::string_view utf8) override;
     void CloseInvitations() override;
-    void PlaySound(const char*) override {}
+    void PlaySound(const char* name) override;
 
   protected:
     void RedrawPlayer(PlayerKey player) override;
 
   private:
     RoomFrame& frame_;
+    RoomSounds sounds_;
 };
 
 } // namespace room::module

@@ -1552,6 +1552,10 @@ void FrameActionsPort::CloseInvitations() {
     }
 }
 
+void FrameActionsPort::PlaySound(const char* name) {
+    sounds_.Play(name, frame_.log_.get());
+}
+
 void FrameActionsPort::RedrawPlayer(PlayerKey player) {
     if (frame_.column_ && frame_.column_->List()) {
         frame_.column_->List()->ModelChanged();
