@@ -12,7 +12,9 @@
 #include "room/window/chair_layout.h"
 #include "room/window/table_grid.h"
 
+#include <cstdlib>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -423,6 +425,31 @@ bool HasWholeLine(const std::string& log, const std::string& head) {
     return at != std::string::npos && log.find('\n', at) != std::string::npos;
 }
 
+// SDL's dummy audio driver for the programs started while it lives: a sound device that
+// every machine has, so the room's sound library plays rather than running silent.
+class DummyAudioDriver {
+  public:
+    DummyAudioDriver() {
+        if (const char* value = std::getenv(kVariable)) {
+            before_ = value;
+        }
+        setenv(kVariable, "dummy", 1);
+    }
+    ~DummyAudioDriver() {
+        if (before_) {
+            setenv(kVariable, before_->c_str(), 1);
+        } else {
+            unsetenv(kVariable);
+        }
+    }
+    DummyAudioDriver(const DummyAudioDriver&) = delete;
+    DummyAudioDriver& operator=(const DummyAudioDriver&) = delete;
+
+  private:
+    static constexpr const char* kVariable = "SDL_AUDIODRIVER";
+    std::optional<std::string> before_;
+};
+
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
@@ -756,13 +783,18 @@ TEST_F(RoomViewerEndToEnd, APropHeldAtNoneIsBoughtWithGoldAtItsUse) {
     EXPECT_EQ(RoomLog().find("您已经用光了你所有的元宝了！"), std::string::npos);
 }
 
-TEST_F(RoomViewerEndToEnd, AnInvitationPopsUpAndItsSitButtonJoinsTheInvitersTable) {
+TEST_F(RoomViewerEndToEnd, AnInvitationPopsUpChimesAndItsSitButtonJoinsTheInvitersTable) {
+    const DummyAudioDriver audio;
     // In the scoring room simulated players invite a standing player every 8 seconds.
     StartViewer("302");
     ASSERT_TRUE(WaitForRoom()) << Output() << ReadFile(scratch_ / "viewer.out.err");
     ASSERT_TRUE(WaitFor([&] { return HasWholeLine(RoomLog(), "INVITATION: from="); }, 30s))
         << LogTail();
     EXPECT_NE(RoomLog().find("邀请你加入"), std::string::npos);
+    // The chime from the room's skin pack sounds through the module's own sound library.
+    EXPECT_TRUE(WaitFor(
+        [&] { return HasWholeLine(RoomLog(), "SOUND: name=Zarnet.CallFriend channel="); }, 10s))
+        << LinesWith(RoomLog(), {"SOUND", "INVITATION", "sound", "Sound"});
     std::this_thread::sleep_for(300ms);
     // The newest pop-up is on top: its sit button is where the last line says.
     ASSERT_TRUE(platform::test::ClickAt(PointIn(RoomLog(), "INVITATION: ", "sit", *origin_)));
