@@ -59,11 +59,10 @@ void PropsRecords::UseProp(PlayerKey player, std::int32_t prop, std::int32_t use
     r.charm -= charmCost;
     auto it = std::find_if(r.props.begin(), r.props.end(),
                            [&](const IdPair& p) { return p.first == prop; });
+    // A prop used up stays listed at 0, as the server lists it next, so its case keeps its
+    // place in the bar and a click on it can buy another.
     if (it != r.props.end()) {
         it->second = std::max(it->second - used, 0);
-        if (it->second == 0) {
-            r.props.erase(it);
-        }
     }
 }
 

@@ -116,6 +116,10 @@ TEST(PropsRecords, MessagesFillAndUseLowersTheRecord) {
     EXPECT_EQ(records.Charm(own), 5);
     records.UseProp(own, 301, 1, 0);
     EXPECT_FALSE(records.OwnsProp(own, 301));
+    // Used up, it keeps its case (with 0) until the server's next list.
+    const ItemBarView used = ItemBar().Show(records.Own());
+    EXPECT_EQ(used.cases[1].prop, 301);
+    EXPECT_EQ(used.cases[1].count, "0");
     records.ApplyPlayerPropCounts(PlayerPropCounts{1, 5, {{51, 2}}});
     EXPECT_FALSE(records.OwnsProp(own, 50));
     EXPECT_EQ(records.Count(own, 51), 2);
