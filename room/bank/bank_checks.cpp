@@ -1,7 +1,7 @@
 #include "room/bank/bank_checks.h"
 
+#include "room/controls/number_edit.h"
 #include "room/core/text_format.h"
-#include "room/dialogs/number_edit.h"
 
 namespace room::bank {
 
@@ -34,7 +34,7 @@ int BackgroundFrame(BankPage page) {
 }
 
 std::int64_t ParseAmount(std::string_view text) {
-    return dialogs::DecimalNumber(text);
+    return controls::DecimalNumber(text);
 }
 
 BankCheck CheckDeposit(const DepositForm& form, const Balances& balances) {

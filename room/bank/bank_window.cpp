@@ -57,7 +57,7 @@ engine::EditBox* BankWindow::AddBox(engine::Element& parent, int x, int y, bool 
         box->SetPasswordChar('*');
     } else {
         // Amounts and accounts: digits only, so what is sent is what the player sees.
-        box = std::make_unique<dialogs::NumberEdit>();
+        box = std::make_unique<controls::NumberEdit>();
     }
     box->Create(password ? "PasswordBox" : "NumberBox", shortBox ? 104 : 256, 18, this);
     box->SetMaxLength(kBoxLongest);
@@ -81,7 +81,7 @@ engine::Element* BankWindow::AddPage(const char* name) {
 void BankWindow::Build() {
     SetAnimation("Bank.BankBG", 0, 6, false);
     for (int i = 0; i < 4; ++i) {
-        auto tab = Skinned<dialogs::PushButton>("TabButton", kTabSkins[i], 2, 72, 22, this);
+        auto tab = Skinned<controls::PushButton>("TabButton", kTabSkins[i], 2, 72, 22, this);
         tab->SetGroup(1);
         tabs_[static_cast<std::size_t>(i)] = AddChild(std::move(tab), kTabX[i], 30);
     }
@@ -286,7 +286,7 @@ std::intptr_t BankWindow::OnNotify(engine::Element* sender, int code, std::uintp
         }
         return 1;
     }
-    if (code == dialogs::kNotifyPushButton) {
+    if (code == controls::kNotifyPushButton) {
         for (int i = 0; i < 4; ++i) {
             if (sender == tabs_[static_cast<std::size_t>(i)]) {
                 ShowPage(static_cast<BankPage>(i));

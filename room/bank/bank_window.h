@@ -6,8 +6,8 @@
 // and "Common.ButtonOK"; an item the skin lacks leaves its element without a picture.
 
 #include "room/bank/bank_session.h"
-#include "room/dialogs/number_edit.h"
-#include "room/dialogs/push_button.h"
+#include "room/controls/number_edit.h"
+#include "room/controls/push_button.h"
 #include "room/keyboard/virtual_keyboard.h"
 
 #include "engine/ui/ui_button.h"
@@ -37,7 +37,7 @@ class BankWindow : public engine::Element {
 
     // Elements for the room, tools and tests.
     engine::Element* Page(BankPage page) const { return pages_[static_cast<int>(page)]; }
-    dialogs::PushButton* Tab(BankPage page) const { return tabs_[static_cast<int>(page)]; }
+    controls::PushButton* Tab(BankPage page) const { return tabs_[static_cast<int>(page)]; }
     engine::Element* Submit(BankPage page) const { return submits_[static_cast<int>(page)]; }
     engine::EditBox* DepositAmount() const { return depositAmount_; }
     engine::EditBox* FetchAmount() const { return fetchAmount_; }
@@ -81,7 +81,7 @@ class BankWindow : public engine::Element {
     BankSession& session_;
     BankPage page_ = BankPage::kFetch;
     std::array<engine::Element*, 4> pages_{};
-    std::array<dialogs::PushButton*, 4> tabs_{};
+    std::array<controls::PushButton*, 4> tabs_{};
     std::array<engine::Element*, 4> submits_{};
     engine::Element* close_ = nullptr;
     engine::Label* wallet_ = nullptr;

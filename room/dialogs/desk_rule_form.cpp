@@ -1,6 +1,6 @@
 #include "room/dialogs/desk_rule_form.h"
 
-#include "room/dialogs/number_edit.h"
+#include "room/controls/number_edit.h"
 
 #include <cstring>
 
@@ -45,15 +45,16 @@ DeskRuleRecord FillDeskRule(const DeskRuleForm& form) {
     }
     if (form.disconnectRate) {
         r[0] |= kRate;
-        PutLe(r, 28, static_cast<std::uint32_t>(DecimalNumber(form.disconnectRateText)), 4);
+        PutLe(r, 28, static_cast<std::uint32_t>(controls::DecimalNumber(form.disconnectRateText)),
+              4);
     }
     if (form.minScore) {
         r[0] |= kMinScore;
-        PutLe(r, 32, static_cast<std::uint64_t>(DecimalNumber(form.minScoreText)), 8);
+        PutLe(r, 32, static_cast<std::uint64_t>(controls::DecimalNumber(form.minScoreText)), 8);
     }
     if (form.maxScore) {
         r[0] |= kMaxScore;
-        PutLe(r, 40, static_cast<std::uint64_t>(DecimalNumber(form.maxScoreText)), 8);
+        PutLe(r, 40, static_cast<std::uint64_t>(controls::DecimalNumber(form.maxScoreText)), 8);
     }
     return r;
 }

@@ -1,6 +1,6 @@
 #include "room/dialogs/desk_rule_panel.h"
 
-#include "room/dialogs/panel_button.h"
+#include "room/controls/panel_button.h"
 
 namespace room::dialogs {
 
@@ -8,24 +8,25 @@ namespace {
 
 constexpr std::uint32_t kBlack = 0xFF000000;
 
-PushButton* AddSwitch(engine::Element& panel, int y, bool shown) {
-    auto s = std::make_unique<PushButton>();
+controls::PushButton* AddSwitch(engine::Element& panel, int y, bool shown) {
+    auto s = std::make_unique<controls::PushButton>();
     if (!s->CreateFromAnimation("RadioButton", "Common.RadioButton", 0, 2, 80, 0, &panel)) {
-        s = std::make_unique<PushButton>();
+        s = std::make_unique<controls::PushButton>();
         s->Create("RadioButton", 80, 20, &panel);
     }
-    PushButton* added = panel.AddChild(std::move(s), 16, y);
+    controls::PushButton* added = panel.AddChild(std::move(s), 16, y);
     added->Show(shown);
     return added;
 }
 
-NumberEdit* AddBox(engine::Element& panel, const char* name, int x, int y, int w, int longest) {
-    auto box = std::make_unique<NumberEdit>();
+controls::NumberEdit* AddBox(engine::Element& panel, const char* name, int x, int y, int w,
+                             int longest) {
+    auto box = std::make_unique<controls::NumberEdit>();
     box->Create(name, w, 13, &panel);
     box->SetMaxLength(longest);
     box->SetTextColor(kBlack);
     box->SetCaretColor(kBlack);
-    NumberEdit* added = panel.AddChild(std::move(box), x, y);
+    controls::NumberEdit* added = panel.AddChild(std::move(box), x, y);
     added->Show(false);
     return added;
 }
@@ -34,8 +35,8 @@ NumberEdit* AddBox(engine::Element& panel, const char* name, int x, int y, int w
 
 void DeskRulePanel::Build() {
     SetDraggable(true);
-    close_ = AddPanelButton(*this, "关闭按钮", "Common.ButtonClose", Width() - 40, 3);
-    find_ = AddPanelButton(*this, "查找按钮", "Common.ButtonOK", 0, 300);
+    close_ = controls::AddPanelButton(*this, "关闭按钮", "Common.ButtonClose", Width() - 40, 3);
+    find_ = controls::AddPanelButton(*this, "查找按钮", "Common.ButtonOK", 0, 300);
     find_->CenterHorizontally(this, 0);
     lock_ = AddSwitch(*this, 199, true);
     const int switchY[kLimits] = {112, 141, 170, 141, 170};
@@ -89,7 +90,7 @@ void DeskRulePanel::Load(std::span<const std::uint8_t, 64> record) {
         if (i >= kMinWealth) {
             switches_[static_cast<std::size_t>(i)]->Show(on[i]);
         }
-        NumberEdit* box = boxes_[static_cast<std::size_t>(i)];
+        controls::NumberEdit* box = boxes_[static_cast<std::size_t>(i)];
         box->Show(on[i]);
         box->SetText(*texts[i]);
     }
@@ -110,7 +111,7 @@ std::intptr_t DeskRulePanel::OnNotify(engine::Element* sender, int code, std::ui
         }
         return 1;
     }
-    if (code == kNotifyPushButton) {
+    if (code == controls::kNotifyPushButton) {
         for (int i = 0; i < kLimits; ++i) {
             if (sender == switches_[static_cast<std::size_t>(i)]) {
                 boxes_[static_cast<std::size_t>(i)]->SetNumber(wparam != 0, 0);

@@ -5,10 +5,10 @@
 // raising kNotifyDeskRule when the find button is pressed.
 
 #include "room/dialogs/desk_rule_form.h"
-#include "room/dialogs/number_edit.h"
-#include "room/dialogs/push_button.h"
 
 #include "engine/ui/ui_sliced_panel.h"
+#include "room/controls/number_edit.h"
+#include "room/controls/push_button.h"
 
 #include <array>
 
@@ -25,10 +25,10 @@ class DeskRulePanel : public engine::SlicedPanel {
     DeskRuleRecord Fill() const;
     DeskRuleForm Form() const;
 
-    PushButton* LockSwitch() const { return lock_; }
-    PushButton* Switch(Limit l) const { return switches_[l]; }
-    NumberEdit* Box(Limit l) const { return boxes_[l]; }
-    NumberEdit* PasswordBox() const { return password_; }
+    controls::PushButton* LockSwitch() const { return lock_; }
+    controls::PushButton* Switch(Limit l) const { return switches_[l]; }
+    controls::NumberEdit* Box(Limit l) const { return boxes_[l]; }
+    controls::NumberEdit* PasswordBox() const { return password_; }
     engine::Element* FindButton() const { return find_; }
     engine::Element* CloseButton() const { return close_; }
 
@@ -36,10 +36,10 @@ class DeskRulePanel : public engine::SlicedPanel {
                            std::intptr_t lparam) override;
 
   private:
-    PushButton* lock_ = nullptr;
-    std::array<PushButton*, kLimits> switches_{};
-    std::array<NumberEdit*, kLimits> boxes_{};
-    NumberEdit* password_ = nullptr;
+    controls::PushButton* lock_ = nullptr;
+    std::array<controls::PushButton*, kLimits> switches_{};
+    std::array<controls::NumberEdit*, kLimits> boxes_{};
+    controls::NumberEdit* password_ = nullptr;
     engine::Element* close_ = nullptr;
     engine::Element* find_ = nullptr;
 };

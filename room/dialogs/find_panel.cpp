@@ -1,6 +1,6 @@
 #include "room/dialogs/find_panel.h"
 
-#include "room/dialogs/panel_button.h"
+#include "room/controls/panel_button.h"
 
 namespace room::dialogs {
 
@@ -12,7 +12,7 @@ constexpr std::uint32_t kTipColour = 0xFFFFFFFF;
 
 void FindPanel::BuildFrame() {
     SetDraggable(true);
-    close_ = AddPanelButton(*this, "关闭按钮", "Common.ButtonClose", Width() - 40, 3);
+    close_ = controls::AddPanelButton(*this, "关闭按钮", "Common.ButtonClose", Width() - 40, 3);
     auto tip = std::make_unique<TipLabel>();
     tip->Create("uiTipLabel", 10, 10, nullptr);
     tip_ = AddChild(std::move(tip), 0, Height());

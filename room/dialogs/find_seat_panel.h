@@ -5,7 +5,8 @@
 // kNotifyFindSit with the choice, and a tip label below the panel for a miss.
 
 #include "room/dialogs/find_panel.h"
-#include "room/dialogs/push_button.h"
+
+#include "room/controls/push_button.h"
 
 #include <array>
 
@@ -19,14 +20,14 @@ class FindSeatPanel : public FindPanel {
     void Build();
     int Choice();
 
-    PushButton* Option(int i) const { return options_[static_cast<std::size_t>(i)]; }
+    controls::PushButton* Option(int i) const { return options_[static_cast<std::size_t>(i)]; }
     engine::Element* FindButton() const { return find_; }
     engine::Element* JoinButton() const { return join_; }
 
   private:
     void OnButton(engine::Element* button) override;
 
-    std::array<PushButton*, 4> options_{};
+    std::array<controls::PushButton*, 4> options_{};
     engine::Element* find_ = nullptr;
     engine::Element* join_ = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "room/dialogs/find_user_panel.h"
 
-#include "room/dialogs/panel_button.h"
+#include "room/controls/panel_button.h"
 
 #include "platform/code_page.h"
 
@@ -15,7 +15,7 @@ void FindUserPanel::Build() {
     box->SetTextColor(0xFF000000);
     box->SetCaretColor(0xFF000000);
     box_ = AddChild(std::move(box), 12, 50);
-    find_ = AddPanelButton(*this, "查找按钮", "Common.ButtonFind", 100, 140);
+    find_ = controls::AddPanelButton(*this, "查找按钮", "Common.ButtonFind", 100, 140);
     Show(false);
 }
 

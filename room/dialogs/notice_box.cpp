@@ -1,6 +1,6 @@
 #include "room/dialogs/notice_box.h"
 
-#include "room/dialogs/panel_button.h"
+#include "room/controls/panel_button.h"
 
 #include "engine/ui/element_root.h"
 #include "platform/code_page.h"
@@ -39,7 +39,7 @@ bool NoticeBox::Build(int kind) {
     if (kind < 0) {
         text_ = AddLabel(*this, 8, 31, 380, 88, true);
         countdownText_ = AddLabel(*this, 30, 0, 80, 14, false);
-        ok_ = AddPanelButton(*this, "确定按钮", "Common.ButtonOK", 0, 135);
+        ok_ = controls::AddPanelButton(*this, "确定按钮", "Common.ButtonOK", 0, 135);
         ok_->CenterHorizontally(this, 0);
     } else {
         auto icon = std::make_unique<engine::Element>();
@@ -51,12 +51,14 @@ bool NoticeBox::Build(int kind) {
         text_ = AddLabel(*this, 88, 31, 280, 88, true);
         countdownText_ = AddLabel(*this, 30, 2, 80, 14, false);
         if (kind == 1) {
-            locate_ = AddPanelButton(*this, "定位按钮", "Common.ButtonLocate", 40, 135);
-            sitDown_ = AddPanelButton(*this, "坐下按钮", "Common.ButtonSitdown", 160, 135);
-            decline_ = AddPanelButton(*this, "拒绝按钮", "Common.ButtonDecline", 275, 135);
+            locate_ = controls::AddPanelButton(*this, "定位按钮", "Common.ButtonLocate", 40, 135);
+            sitDown_ =
+                controls::AddPanelButton(*this, "坐下按钮", "Common.ButtonSitdown", 160, 135);
+            decline_ =
+                controls::AddPanelButton(*this, "拒绝按钮", "Common.ButtonDecline", 275, 135);
         }
     }
-    close_ = AddPanelButton(*this, "关闭按钮", "Common.ButtonClose", Width() - 40, 3);
+    close_ = controls::AddPanelButton(*this, "关闭按钮", "Common.ButtonClose", Width() - 40, 3);
     countdownText_->Show(false);
     Show(false);
     return true;

@@ -1,8 +1,9 @@
 #include "room/dialogs/queue_hint_panel.h"
 
 #include "room/dialogs/notice_box.h"
-#include "room/dialogs/panel_button.h"
 #include "room/dialogs/panel_logic.h"
+
+#include "room/controls/panel_button.h"
 
 namespace room::dialogs {
 
@@ -24,7 +25,7 @@ void QueueHintPanel::Build() {
     SetAnimation("Common.Peltic", 0, 9, false); // the skin set's panels are cut in nine
     hint_ = Line(*this, "提示", 45);
     message_ = Line(*this, "消息", 80);
-    ok_ = AddPanelButton(*this, "确定按钮", "Common.ButtonOK", 0, 135);
+    ok_ = controls::AddPanelButton(*this, "确定按钮", "Common.ButtonOK", 0, 135);
     ok_->CenterHorizontally(this, 0);
     ok_->Show(false);
     Show(false);

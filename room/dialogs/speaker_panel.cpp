@@ -1,10 +1,10 @@
 #include "room/dialogs/speaker_panel.h"
 
 #include "room/dialogs/notice_box.h"
-#include "room/dialogs/panel_button.h"
 #include "room/dialogs/panel_logic.h"
 
 #include "platform/code_page.h"
+#include "room/controls/panel_button.h"
 
 namespace room::dialogs {
 
@@ -26,8 +26,8 @@ void SpeakerPanel::Build() {
     SetDraggable(true);
     count_ = RedLine(*this, 40);
     limit_ = RedLine(*this, 60);
-    close_ = AddPanelButton(*this, "关闭按钮", "Common.ButtonClose", Width() - 40, 3);
-    send_ = AddPanelButton(*this, "确定按钮", "Common.ButtonSpeaker", 0, 135);
+    close_ = controls::AddPanelButton(*this, "关闭按钮", "Common.ButtonClose", Width() - 40, 3);
+    send_ = controls::AddPanelButton(*this, "确定按钮", "Common.ButtonSpeaker", 0, 135);
     send_->CenterHorizontally(this, 0);
     auto box = std::make_unique<engine::EditBox>();
     box->Create("编辑框", 356, 12, this);

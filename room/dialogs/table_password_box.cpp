@@ -1,11 +1,11 @@
 #include "room/dialogs/table_password_box.h"
 
-#include "room/dialogs/panel_button.h"
+#include "room/controls/panel_button.h"
 
 namespace room::dialogs {
 
 void TablePasswordBox::Build() {
-    auto box = std::make_unique<NumberEdit>();
+    auto box = std::make_unique<controls::NumberEdit>();
     box->Create("密码输入", 169, 13, this);
     box->SetAnyCharacter(true);
     box->SetMaxLength(20);
@@ -14,7 +14,7 @@ void TablePasswordBox::Build() {
     box->SetTextColor(0xFFFFFFFF);
     box->SetCaretColor(0xFFFFFFFF);
     box_ = AddChild(std::move(box), 27, 38);
-    ok_ = AddPanelButton(*this, "确定按钮", "Common.ButtonOK", 0, 65);
+    ok_ = controls::AddPanelButton(*this, "确定按钮", "Common.ButtonOK", 0, 65);
     ok_->CenterHorizontally(this, 0);
     Show(false);
 }

@@ -198,7 +198,7 @@ TEST_F(DialogTest, FindSeatChoicesAndTheMissTip) {
         panel->Option(i)->Enable(true);
     }
     // With nothing ticked the fourth choice is taken and ticked.
-    panel->Option(2)->SetGroup(kNoGroup);
+    panel->Option(2)->SetGroup(controls::kNoGroup);
     panel->Option(2)->SetOn(false);
     panel->Option(2)->SetGroup(10);
     EXPECT_EQ(panel->Choice(), 0);

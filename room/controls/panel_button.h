@@ -5,10 +5,10 @@
 
 #include "engine/ui/ui_button.h" // kNotifyButtonClicked, which every panel handles
 
-namespace room::dialogs {
+namespace room::controls {
 
 // Adds the button to `panel` at (x, y), with the panel as its listener.
 engine::Element* AddPanelButton(engine::Element& panel, const char* name, const char* skin, int x,
                                 int y);
 
-} // namespace room::dialogs
+} // namespace room::controls

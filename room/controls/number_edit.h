@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace room::dialogs {
+namespace room::controls {
 
 class NumberEdit : public engine::EditBox {
   public:
@@ -33,4 +33,4 @@ class NumberEdit : public engine::EditBox {
 // the first other character, 0 without digits; past the 64-bit range it saturates.
 std::int64_t DecimalNumber(std::string_view text);
 
-} // namespace room::dialogs
+} // namespace room::controls

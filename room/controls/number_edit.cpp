@@ -1,10 +1,10 @@
-#include "room/dialogs/number_edit.h"
+#include "room/controls/number_edit.h"
 
 #include <cctype>
 #include <climits>
 #include <string>
 
-namespace room::dialogs {
+namespace room::controls {
 
 std::int64_t DecimalNumber(std::string_view text) {
     std::size_t at = 0;
@@ -61,4 +61,4 @@ void NumberEdit::OnTextChanged() {
     }
 }
 
-} // namespace room::dialogs
+} // namespace room::controls

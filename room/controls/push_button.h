@@ -7,7 +7,7 @@
 
 #include "engine/ui/element.h"
 
-namespace room::dialogs {
+namespace room::controls {
 
 inline constexpr int kNotifyPushButton = 529;
 inline constexpr int kNoGroup = -1;
@@ -34,4 +34,4 @@ class PushButton : public engine::Element {
     int group_ = kNoGroup;
 };
 
-} // namespace room::dialogs
+} // namespace room::controls

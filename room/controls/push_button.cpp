@@ -1,8 +1,8 @@
-#include "room/dialogs/push_button.h"
+#include "room/controls/push_button.h"
 
 #include <cstring>
 
-namespace room::dialogs {
+namespace room::controls {
 
 namespace {
 const engine::ElementClassInfo kPushButtonClass{"uiPushButton", nullptr};
@@ -51,4 +51,4 @@ void PushButton::OnLeftButton(int x, int y, engine::MouseAction action) {
     Element::OnLeftButton(x, y, action);
 }
 
-} // namespace room::dialogs
+} // namespace room::controls

@@ -1,6 +1,6 @@
-#include "room/dialogs/panel_button.h"
+#include "room/controls/panel_button.h"
 
-namespace room::dialogs {
+namespace room::controls {
 
 namespace {
 
@@ -19,4 +19,4 @@ engine::Element* AddPanelButton(engine::Element& panel, const char* name, const 
     return panel.AddChild(std::move(button), x, y);
 }
 
-} // namespace room::dialogs
+} // namespace room::controls
