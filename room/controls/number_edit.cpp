@@ -1,30 +1,14 @@
 #include "room/controls/number_edit.h"
 
-#include <cctype>
-#include <climits>
+#include "engine/text/number_text.h"
+
 #include <string>
 
 namespace room::controls {
 
 std::int64_t DecimalNumber(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) {
-        ++at;
-    }
-    bool negative = false;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    std::int64_t value = 0;
-    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
-        const int digit = text[at] - '0';
-        if (value > (INT64_MAX - digit) / 10) {
-            return negative ? INT64_MIN : INT64_MAX;
-        }
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
+    static_assert(sizeof(long) == sizeof(std::int64_t));
+    return engine::ParseLeadingLong(text, 0);
 }
 
 void NumberEdit::SetLimits(std::int64_t minimum, std::int64_t maximum) {

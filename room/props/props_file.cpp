@@ -1,8 +1,9 @@
 #include "room/props/props_file.h"
 
 #include "engine/files/resource_files.h"
+#include "engine/text/number_text.h"
 
-#include <cctype>
+#include <algorithm>
 #include <climits>
 
 namespace room::props {
@@ -12,27 +13,8 @@ std::optional<std::string> ReadPropsFile() {
 }
 
 std::int32_t DecimalValue(const std::string& text) {
-    std::size_t at = 0;
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) {
-        ++at;
-    }
-    bool negative = false;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    std::int64_t value = 0;
-    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
-        value = value * 10 + (text[at] - '0');
-        if (value > static_cast<std::int64_t>(INT32_MAX) + 1) {
-            value = static_cast<std::int64_t>(INT32_MAX) + 1;
-        }
-    }
-    value = negative ? -value : value;
-    if (value > INT32_MAX) {
-        return INT32_MAX;
-    }
-    return static_cast<std::int32_t>(value);
+    const long value = engine::ParseLeadingLong(text, 0);
+    return static_cast<std::int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
 }
 
 std::int32_t PropsEntry::UnitPrice() const {
