@@ -7,10 +7,12 @@
 #include "engine/resources/texture.h"
 #include "engine/ui/element_picture.h"
 #include "engine/ui/element_root.h"
+#include "platform/code_page.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::testing {
@@ -190,5 +192,19 @@ class Recorder : public Element {
     void Log(const std::string& what) { log_->Add(Name() + " " + what); }
     EventLog* log_;
 };
+
+// Types GBK text as the keyboard would: one character event per character, a two-byte
+// character as its lead byte times 256 plus its trail byte.
+inline void TypeGbk(Element& target, std::string_view gbk) {
+    for (std::size_t at = 0; at < gbk.size();) {
+        const std::size_t n = platform::GbkCharLength(gbk, at);
+        unsigned code = static_cast<unsigned char>(gbk[at]);
+        if (n == 2) {
+            code = code * 256 + static_cast<unsigned char>(gbk[at + 1]);
+        }
+        target.OnChar(code, 0);
+        at += n;
+    }
+}
 
 } // namespace engine::testing

@@ -243,17 +243,7 @@ class EditScript : public ::testing::Test {
         e->Create("edit", 120, 18, listener);
         box = listener->AddChild(std::move(e), 10, 10);
     }
-    void Type(const std::string& gbk) {
-        for (std::size_t at = 0; at < gbk.size();) {
-            const std::size_t n = platform::GbkCharLength(gbk, at);
-            unsigned code = static_cast<unsigned char>(gbk[at]);
-            if (n == 2) {
-                code = code * 256 + static_cast<unsigned char>(gbk[at + 1]);
-            }
-            box->OnChar(code, 0);
-            at += n;
-        }
-    }
+    void Type(const std::string& gbk) { engine::testing::TypeGbk(*box, gbk); }
     const Font& Font_() { return *root.painter.GetFont(); }
 
     EventLog log;

@@ -12,6 +12,7 @@ using namespace room::controls;
 using engine::testing::EventLog;
 using engine::testing::Recorder;
 using engine::testing::TestRoot;
+using engine::testing::TypeGbk;
 
 // The sizes of the desk rule's boxes, the boxes these were made for, written out so the
 // controls' tests need no panel.
@@ -29,31 +30,20 @@ class NumberEditTest : public ::testing::Test {
         e->SetLimits(lo, hi);
         return root.AddChild(std::move(e), 0, 0);
     }
-    void Type(NumberEdit* box, const std::string& gbk) {
-        for (std::size_t at = 0; at < gbk.size();) {
-            const std::size_t n = platform::GbkCharLength(gbk, at);
-            unsigned code = static_cast<unsigned char>(gbk[at]);
-            if (n == 2) {
-                code = code * 256 + static_cast<unsigned char>(gbk[at + 1]);
-            }
-            box->OnChar(code, 0);
-            at += n;
-        }
-    }
     TestRoot root{300, 100};
 };
 
 TEST_F(NumberEditTest, LimitsAndAcceptedCharacters) {
     NumberEdit* rate = Add("短线率", kDisconnectRateLongest, false, 0, kDisconnectRateMost);
-    Type(rate, "150");
+    TypeGbk(*rate, "150");
     EXPECT_EQ(rate->GetText(), "100");
     NumberEdit* score = Add("最小分", kLimitBoxLongest, false, 0, 0);
-    Type(score, "12a3");
+    TypeGbk(*score, "12a3");
     EXPECT_EQ(score->GetText(), "123");
     NumberEdit* password = Add("锁桌密码", kLimitBoxLongest, true, 0, 0);
-    Type(password, "aB!-" + platform::Utf8ToGbk("中") + "9");
+    TypeGbk(*password, "aB!-" + platform::Utf8ToGbk("中") + "9");
     EXPECT_EQ(password->GetText(), "aB!-9");
-    Type(password, std::string(30, 'z'));
+    TypeGbk(*password, std::string(30, 'z'));
     EXPECT_EQ(password->GetText().size(), 20u);
 }
 

@@ -23,6 +23,7 @@ using namespace room::dialogs;
 using engine::testing::EventLog;
 using engine::testing::PaintedRoot;
 using engine::testing::Recorder;
+using engine::testing::TypeGbk;
 
 // The room window: a listener that records the panels' events.
 class DialogTest : public ::testing::Test {
@@ -49,17 +50,6 @@ class DialogTest : public ::testing::Test {
         }
         log.Clear();
         return raised;
-    }
-    void Type(engine::EditBox* box, const std::string& gbk) {
-        for (std::size_t at = 0; at < gbk.size();) {
-            const std::size_t n = platform::GbkCharLength(gbk, at);
-            unsigned code = static_cast<unsigned char>(gbk[at]);
-            if (n == 2) {
-                code = code * 256 + static_cast<unsigned char>(gbk[at + 1]);
-            }
-            box->OnChar(code, 0);
-            at += n;
-        }
     }
 
     EventLog log;
@@ -139,7 +129,7 @@ TEST_F(DialogTest, TablePasswordBoxTakesSingleByteTextAndRaisesItsSeat) {
     auto* box = Add<TablePasswordBox>("UnlockBox", 220, 100, 200, 200);
     box->Build();
     box->Open(5, 2);
-    Type(box->Box(), "ab-!" + platform::Utf8ToGbk("中") + "9");
+    TypeGbk(*box->Box(), "ab-!" + platform::Utf8ToGbk("中") + "9");
     EXPECT_EQ(box->Password(), "ab-!9");
     EXPECT_EQ(box->Box()->DisplayText(), "*****");
     ClickOn(box->OkButton());
@@ -157,11 +147,11 @@ TEST_F(DialogTest, DeskRulePanelFromClicksToTheRecordAndBack) {
     ASSERT_TRUE(panel->Box(DeskRulePanel::kRate)->IsVisible());
     EXPECT_EQ(panel->Box(DeskRulePanel::kRate)->GetText(), "0");
     panel->Box(DeskRulePanel::kRate)->Clear();
-    Type(panel->Box(DeskRulePanel::kRate), "150");
+    TypeGbk(*panel->Box(DeskRulePanel::kRate), "150");
     EXPECT_EQ(panel->Box(DeskRulePanel::kRate)->GetText(), "100");
     ClickOn(panel->Switch(DeskRulePanel::kMinScore));
     ClickOn(panel->LockSwitch());
-    Type(panel->PasswordBox(), "key");
+    TypeGbk(*panel->PasswordBox(), "key");
     EXPECT_EQ(panel->PasswordBox()->DisplayText(), "***");
     DeskRuleRecord expected{};
     expected[0] = 0x01 | 0x02 | 0x08 | 0x10;
@@ -215,7 +205,7 @@ TEST_F(DialogTest, SpeakerSendsItsTextAndCloseRaisesZero) {
     EXPECT_FALSE(panel->IsVisible());
     panel->ShowText(platform::Utf8ToGbk("你目前还剩下3个小喇叭。"), room);
     ASSERT_TRUE(panel->IsVisible());
-    Type(panel->Box(), "hello");
+    TypeGbk(*panel->Box(), "hello");
     ClickOn(panel->SendButton());
     EXPECT_FALSE(panel->IsVisible());
     EXPECT_EQ(panel->SentText(), "hello");
@@ -247,7 +237,7 @@ TEST_F(DialogTest, FindUserAsksForANicknameFirst) {
     EXPECT_TRUE(Raised().empty());
     EXPECT_EQ(platform::GbkToUtf8(panel->Box()->GetText()), "请在这里输入玩家昵称。");
     panel->Box()->Clear();
-    Type(panel->Box(), platform::Utf8ToGbk("小王"));
+    TypeGbk(*panel->Box(), platform::Utf8ToGbk("小王"));
     panel->Box()->OnChar(13, 0); // Enter
     EXPECT_EQ(Raised(), std::vector<std::string>{"uiFindUser 1041 4"});
     EXPECT_EQ(panel->FoundText(), platform::Utf8ToGbk("小王"));
