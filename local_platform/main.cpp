@@ -14,7 +14,7 @@
 #include "local_platform/key_file.h"
 #include "local_platform/password_hash.h"
 #include "local_platform/platform_server.h"
-#include "local_platform/room_servers.h"
+#include "local_platform/rooms/room_servers.h"
 #include "local_platform/stop_signals.h"
 
 #include "platform/file_io.h"

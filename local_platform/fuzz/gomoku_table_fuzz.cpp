@@ -1,7 +1,7 @@
 // Plays both seats of a Gomoku table with arbitrary game messages (one byte for the seat
 // and message, one length byte, the payload), the clock moving on between them. The table
 // must never crash, and every stone on its board must have been a legal move.
-#include "local_platform/gomoku_table.h"
+#include "local_platform/rooms/gomoku_table.h"
 
 #include <cstdlib>
 

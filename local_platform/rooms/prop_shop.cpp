@@ -1,6 +1,6 @@
-#include "local_platform/prop_shop.h"
+#include "local_platform/rooms/prop_shop.h"
 
-#include "local_platform/room_world.h"
+#include "local_platform/rooms/room_world.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // price table's unit price, refused with 6 when the gold does not pay, and refused with 3
 // when the prop is not for sale; the demo price table is the client catalogue's.
 
-#include "local_platform/prop_shop.h"
-#include "local_platform/room_world.h"
+#include "local_platform/rooms/prop_shop.h"
+#include "local_platform/rooms/room_world.h"
 
 #include "engine/readers/xml_reader.h"
 #include "platform/code_page.h"

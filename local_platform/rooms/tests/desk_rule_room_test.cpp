@@ -2,8 +2,8 @@
 // table state, a seat is refused without the password and taken with it, simulated players
 // keep off the table, and the lock goes with the last player. Records and table states are
 // bytes written from the tables.
-#include "local_platform/room_world.h"
-#include "local_platform/tests/room_world_fixture.h"
+#include "local_platform/rooms/room_world.h"
+#include "local_platform/rooms/tests/room_world_fixture.h"
 
 #include <gtest/gtest.h>
 

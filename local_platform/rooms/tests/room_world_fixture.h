@@ -3,7 +3,7 @@
 // What the room tests share: a peer that keeps what the room sends it, and a room whose
 // simulated players stay still unless a test turns something on.
 
-#include "local_platform/room_world.h"
+#include "local_platform/rooms/room_world.h"
 
 #include <algorithm>
 #include <cstdint>

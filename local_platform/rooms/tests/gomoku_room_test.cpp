@@ -1,8 +1,8 @@
 // A Gomoku room of the room servers with one real player: the bot's seat, the start once
 // the game client has announced itself, the result in the player's numbers and the end
 // notice, and the games that never start or lose their player.
-#include "local_platform/room_world.h"
-#include "local_platform/tests/room_world_fixture.h"
+#include "local_platform/rooms/room_world.h"
+#include "local_platform/rooms/tests/room_world_fixture.h"
 
 #include <gtest/gtest.h>
 

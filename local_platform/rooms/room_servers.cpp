@@ -1,10 +1,10 @@
-#include "local_platform/room_servers.h"
+#include "local_platform/rooms/room_servers.h"
 
 #include "channel/channel_cipher.h"
 #include "channel/frame.h"
 #include "channel/frame_assembler.h"
 #include "local_platform/data_file.h"
-#include "local_platform/room_session.h"
+#include "local_platform/rooms/room_session.h"
 #include "platform/tick.h"
 #include "platform/unique_fd.h"
 

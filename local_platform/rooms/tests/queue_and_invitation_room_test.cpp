@@ -1,8 +1,8 @@
 // An auto-seat room's queue (the kept hint on entry, the queue request's answer and the
 // waiting hint, a seat two seconds on and the hint hidden) and the invitations simulated
 // players send to a standing player, checked against bytes written from the tables.
-#include "local_platform/room_world.h"
-#include "local_platform/tests/room_world_fixture.h"
+#include "local_platform/rooms/room_world.h"
+#include "local_platform/rooms/tests/room_world_fixture.h"
 
 #include <gtest/gtest.h>
 

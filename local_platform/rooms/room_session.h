@@ -1,8 +1,8 @@
 #pragma once
 
 #include "local_platform/accounts.h"
-#include "local_platform/prop_shop.h"
-#include "local_platform/room_world.h"
+#include "local_platform/rooms/prop_shop.h"
+#include "local_platform/rooms/room_world.h"
 
 #include <cstdint>
 #include <functional>

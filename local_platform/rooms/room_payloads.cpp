@@ -1,4 +1,4 @@
-#include "local_platform/room_payloads.h"
+#include "local_platform/rooms/room_payloads.h"
 
 #include "local_platform/wire.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "local_platform/accounts.h"
-#include "local_platform/prop_shop.h"
 #include "local_platform/room_catalogue.h"
-#include "local_platform/room_world.h"
+#include "local_platform/rooms/prop_shop.h"
+#include "local_platform/rooms/room_world.h"
 
 #include "channel/channel_keys.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "local_platform/gomoku_table.h"
 #include "local_platform/room_catalogue.h"
-#include "local_platform/room_payloads.h"
+#include "local_platform/rooms/gomoku_table.h"
+#include "local_platform/rooms/room_payloads.h"
 
 #include <cstdint>
 #include <functional>

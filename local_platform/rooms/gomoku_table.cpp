@@ -1,4 +1,4 @@
-#include "local_platform/gomoku_table.h"
+#include "local_platform/rooms/gomoku_table.h"
 
 #include "local_platform/wire.h"
 #include "platform/code_page.h"

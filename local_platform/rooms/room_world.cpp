@@ -1,4 +1,4 @@
-#include "local_platform/room_world.h"
+#include "local_platform/rooms/room_world.h"
 
 #include "local_platform/wire.h"
 #include "platform/code_page.h"

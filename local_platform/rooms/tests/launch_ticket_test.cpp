@@ -1,7 +1,7 @@
 // Launch tickets name the game client's launch block on the machine: two logins, also of two
 // platform processes, must not get the same one.
 
-#include "local_platform/room_session.h"
+#include "local_platform/rooms/room_session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "local_platform/room_session.h"
+#include "local_platform/rooms/room_session.h"
 
-#include "local_platform/room_payloads.h"
+#include "local_platform/rooms/room_payloads.h"
 #include "local_platform/wire.h"
 #include "platform/code_page.h"
 
