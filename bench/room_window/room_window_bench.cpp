@@ -13,9 +13,9 @@
 #include "engine/graphics/painter.h"
 #include "engine/resources/resource_manager.h"
 #include "engine/ui/element_root.h"
-#include "room/module/player_list.h"
-#include "room/module/room_data.h"
-#include "room/module/table_view.h"
+#include "room/elements/player_list.h"
+#include "room/elements/room_data.h"
+#include "room/elements/table_view.h"
 
 #include <algorithm>
 #include <chrono>
@@ -81,7 +81,7 @@ void ApplyEntry(RoomModel& model) {
 // Players seated in the room change state: sit, ready, play.
 class Churn {
   public:
-    void Apply(module::OwnRoomData& data) {
+    void Apply(elements::OwnRoomData& data) {
         data.Write([&](RoomModel& model) {
             for (int i = 0; i < kChangesPerFrame; ++i) {
                 const std::int32_t id = kOwnId + 1 + static_cast<std::int32_t>(pick_(random_));
@@ -107,8 +107,8 @@ class Churn {
 
 struct Window {
     BenchRoot root;
-    module::TableView* tables = nullptr;
-    module::PlayerList* list = nullptr;
+    elements::TableView* tables = nullptr;
+    elements::PlayerList* list = nullptr;
 };
 
 double DrawFrame(Window& window) {
@@ -140,14 +140,14 @@ bool LoadSkin() {
                                                    nullptr, false, engine::kDuplicatesTolerated);
 }
 
-void Build(Window& window, module::OwnRoomData& data) {
+void Build(Window& window, elements::OwnRoomData& data) {
     const std::string folder = std::string(LOBBY_STAGE_DIR) + "/Lobby/";
     window.root.Create("room", 1024, 720, nullptr);
     window.root.painter.Init(1024, 720);
-    auto tables = std::make_unique<module::TableView>(data, folder);
+    auto tables = std::make_unique<elements::TableView>(data, folder);
     tables->Create("Container", 748, 474, nullptr);
     window.tables = window.root.AddChild(std::move(tables), 8, 78);
-    auto list = std::make_unique<module::PlayerList>(data, folder);
+    auto list = std::make_unique<elements::PlayerList>(data, folder);
     list->Create("uiUserList", 244, 274, nullptr);
     window.list = window.root.AddChild(std::move(list), 772, 25);
     window.tables->SetSize(748, 474);
@@ -171,7 +171,7 @@ int main() {
                      LOBBY_STAGE_DIR);
         return 1;
     }
-    module::OwnRoomData data;
+    elements::OwnRoomData data;
     data.Write(ApplyEntry);
     Window window;
     Build(window, data);
@@ -216,7 +216,7 @@ int main() {
             DrawFrame(window);
         },
         [&](long) {
-            module::OwnRoomData fresh;
+            elements::OwnRoomData fresh;
             fresh.Write(ApplyEntry);
         });
     std::printf("entry batches applied to the room's data alone: %.2f ms\n",

@@ -23,18 +23,18 @@
 #include "room/dialogs/room_menus.h"
 #include "room/dialogs/speaker_panel.h"
 #include "room/dialogs/table_password_box.h"
-#include "room/module/chat_bar.h"
-#include "room/module/chat_history.h"
+#include "room/elements/chat_bar.h"
+#include "room/elements/chat_history.h"
+#include "room/elements/invitation_popups.h"
+#include "room/elements/player_list.h"
+#include "room/elements/queue_hint.h"
+#include "room/elements/right_column.h"
+#include "room/elements/room_texts.h"
+#include "room/elements/room_tool_bar.h"
+#include "room/elements/table_view.h"
+#include "room/elements/web_page_panel.h"
 #include "room/module/frame_actions_port.h"
 #include "room/module/game_session.h"
-#include "room/module/invitation_popups.h"
-#include "room/module/player_list.h"
-#include "room/module/queue_hint.h"
-#include "room/module/right_column.h"
-#include "room/module/room_texts.h"
-#include "room/module/room_tool_bar.h"
-#include "room/module/table_view.h"
-#include "room/module/web_page_panel.h"
 #include "room/props/item_bar_element.h"
 #include "room/props/props_file.h"
 #include "room/window/chat_fragment.h"
@@ -147,7 +147,7 @@ bool RoomFrame::OnCreate(int width, int height, const engine::CreationRecord& re
     socket_->SetSink(link_.get());
     game_ = std::make_unique<GameSession>(*link_, *setup_.links, setup_.programFolder, options.keys,
                                           *log_);
-    data_ = std::make_unique<LinkRoomData>(*link_);
+    data_ = std::make_unique<elements::LinkRoomData>(*link_);
     console_ = std::make_unique<RoomConsole>(*link_, static_cast<ConsoleWindow&>(*this));
     BuildActions();
     // The network thread only posts a wake-up; one is enough until the queue is drained.
@@ -170,7 +170,7 @@ bool RoomFrame::OnCreate(int width, int height, const engine::CreationRecord& re
         const platform::WindowHandle handle = Handle();
         platform::module_work::PostTask([handle] {
             if (platform::IsWindow(handle)) {
-                platform::MessageBox(handle, Gbk("共享数据加载失败!"), "Hint",
+                platform::MessageBox(handle, elements::Gbk("共享数据加载失败!"), "Hint",
                                      platform::MessageBoxButtons::Ok,
                                      platform::MessageBoxIcon::Error);
             }
@@ -184,19 +184,19 @@ bool RoomFrame::OnCreate(int width, int height, const engine::CreationRecord& re
 }
 
 void RoomFrame::BuildElements() {
-    toolBar_ = AddSliced(*this, std::make_unique<RoomToolBar>(), "ToolBar", "Common.ToolBarBack", 3,
-                         Width(), kToolBarHeight, this);
+    toolBar_ = AddSliced(*this, std::make_unique<elements::RoomToolBar>(), "ToolBar",
+                         "Common.ToolBarBack", 3, Width(), kToolBarHeight, this);
     tableArea_ = AddSliced(*this, std::make_unique<engine::SlicedPanel>(), "RoomPanel",
                            "Common.RoomPanelBack", 9, 64, 64, this);
     if (tableArea_) {
-        auto view = std::make_unique<TableView>(*data_, setup_.programFolder);
+        auto view = std::make_unique<elements::TableView>(*data_, setup_.programFolder);
         if (view->Create("Container", 48, 48, this)) {
             tableView_ = tableArea_->AddChild(std::move(view), 8, 8);
         }
     }
-    bottomBar_ = AddSliced(*this, std::make_unique<WebPagePanel>(), "ToolPanel",
+    bottomBar_ = AddSliced(*this, std::make_unique<elements::WebPagePanel>(), "ToolPanel",
                            "Common.CtrlBarBack", 9, 64, kBottomBarHeight, this);
-    auto column = std::make_unique<RightColumn>(*data_, setup_.programFolder);
+    auto column = std::make_unique<elements::RightColumn>(*data_, setup_.programFolder);
     column_ = AddSliced(*this, std::move(column), "ToolPanel", "Common.ToolPanelBack", 9,
                         kColumnWidth, Height(), this);
     progress_ = AddSliced(*this, std::make_unique<dialogs::ProgressPanel>(), "LoadPanel",
@@ -242,11 +242,11 @@ void RoomFrame::LogLayout() {
     std::string line =
         "LAYOUT: size=" + std::to_string(Width()) + "x" + std::to_string(Height()) +
         " tables=" + at({tableView_->AbsoluteX(), tableView_->AbsoluteY()}) +
-        " exit=" + at(toolBar_->ButtonCentre(kToolExit)) +
-        " help=" + at(toolBar_->ButtonCentre(kToolHelp)) +
-        " join=" + at(toolBar_->ButtonCentre(kToolJoin)) +
-        " find=" + at(toolBar_->ButtonCentre(kToolFind)) +
-        " setup=" + at(toolBar_->ButtonCentre(kToolSetup)) +
+        " exit=" + at(toolBar_->ButtonCentre(elements::kToolExit)) +
+        " help=" + at(toolBar_->ButtonCentre(elements::kToolHelp)) +
+        " join=" + at(toolBar_->ButtonCentre(elements::kToolJoin)) +
+        " find=" + at(toolBar_->ButtonCentre(elements::kToolFind)) +
+        " setup=" + at(toolBar_->ButtonCentre(elements::kToolSetup)) +
         " chat-edit=" + at(column_->Bar()->EditCentre()) +
         " chat-send=" + at(column_->Bar()->SendCentre()) +
         " speaker=" + at(column_->Bar()->SpeakerCentre()) +
@@ -332,7 +332,9 @@ void RoomFrame::Reconnect(int flags) {
 }
 
 void RoomFrame::SetContent(int part, const std::string& address) {
-    WebPagePanel* page = part == 0 ? bottomBar_ : part == 1 && column_ ? column_->Page() : nullptr;
+    elements::WebPagePanel* page = part == 0              ? bottomBar_
+                                   : part == 1 && column_ ? column_->Page()
+                                                          : nullptr;
     if (!page || address.empty()) {
         return;
     }
@@ -475,7 +477,7 @@ void RoomFrame::Progress(const ProgressEvent& progress) {
     } else {
         std::snprintf(text, sizeof text, "正在获取房间信息");
     }
-    progress_->Progress(Gbk(text), progress.total, progress.count);
+    progress_->Progress(elements::Gbk(text), progress.total, progress.count);
     progress_->ShowPanel(true, tableArea_);
 }
 
@@ -494,7 +496,7 @@ void RoomFrame::Apply(const RoomEvent& event) {
         if (toolBar_) {
             toolBar_->ShowBankButton(entered->bankButton);
             if (entered->bankButton && log_ && log_->Enabled()) {
-                const engine::ElementPoint bank = toolBar_->ButtonCentre(kToolBank);
+                const engine::ElementPoint bank = toolBar_->ButtonCentre(elements::kToolBank);
                 log_->Line("BANK-BUTTON: " + std::to_string(bank.x) + "," + std::to_string(bank.y));
             }
         }
@@ -570,31 +572,31 @@ std::intptr_t RoomFrame::OnNotify(engine::Element* sender, int code, std::uintpt
         return 1;
     }
     switch (code) {
-    case kNotifyToolCommand:
+    case elements::kNotifyToolCommand:
         OnToolCommand(static_cast<int>(wparam));
         return 0;
-    case kEventChatSend:
+    case elements::kEventChatSend:
         OnChatText(std::string(reinterpret_cast<const char*>(lparam), wparam));
         return 1;
-    case kEventTableLeft:
-    case kEventTableRight:
-    case kEventSeatLeft:
-    case kEventSeatRight:
+    case elements::kEventTableLeft:
+    case elements::kEventTableRight:
+    case elements::kEventSeatLeft:
+    case elements::kEventSeatRight:
         OnSeatClick(code, static_cast<std::uint32_t>(lparam));
         return 0;
-    case kEventPlayerList:
-        if (wparam == kListSorted) {
+    case elements::kEventPlayerList:
+        if (wparam == elements::kListSorted) {
             LogSortedList(static_cast<int>(lparam >> 16), static_cast<int>(lparam & 0xFFFF));
         } else {
             OnPlayerClick(static_cast<int>(wparam), static_cast<PlayerKey>(lparam));
         }
         return 0;
-    case kEventCallFriend:
+    case elements::kEventCallFriend:
         // (number id, area number), as the link carried the player's key.
         LocatePlayer(
             MakePlayerKey(static_cast<std::int32_t>(lparam), static_cast<std::int32_t>(wparam)));
         return 0;
-    case kEventStart:
+    case elements::kEventStart:
         OnStartClick();
         return 0;
     case props::kNotifyPropsRefresh:
@@ -623,7 +625,7 @@ std::intptr_t RoomFrame::OnNotify(engine::Element* sender, int code, std::uintpt
                                          passwordBox_->Password());
         }
         return 0;
-    case kEventSpeaker:
+    case elements::kEventSpeaker:
         if (actions_) {
             actions_->SpeakerCount();
         }
@@ -656,44 +658,44 @@ std::intptr_t RoomFrame::OnNotify(engine::Element* sender, int code, std::uintpt
 
 void RoomFrame::OnToolCommand(int command) {
     switch (command) {
-    case kToolExit:
+    case elements::kToolExit:
         RequestClose();
         break;
-    case kToolRelink:
+    case elements::kToolRelink:
         if (link_) {
             link_->ThrottledReconnect();
         }
         break;
-    case kToolJoin:
+    case elements::kToolJoin:
         OpenFindSeat();
         break;
-    case kToolOwnTable:
+    case elements::kToolOwnTable:
         if (actions_) {
             actions_->OwnSeat();
         }
         break;
-    case kToolBank:
+    case elements::kToolBank:
         ShowBank();
         break;
-    case kToolSetup:
+    case elements::kToolSetup:
         OpenDeskRule();
         break;
-    case kToolFind:
+    case elements::kToolFind:
         if (actions_) {
             actions_->FindUserPanel();
         }
         break;
-    case kToolClear:
+    case elements::kToolClear:
         if (actions_) {
             actions_->ScoreReset();
         }
         break;
-    case kToolShop:
+    case elements::kToolShop:
         if (actions_) {
             actions_->Shop();
         }
         break;
-    case kToolHelp: {
+    case elements::kToolHelp: {
         const std::string keyword = link_ ? link_->currentEntry().gameKeyword : std::string();
         NotifyLobby(panel::kRoomHelp, static_cast<std::int32_t>(keyword.size()), 0,
                     keyword.empty() ? std::string(1, '\0') : keyword);
@@ -792,7 +794,7 @@ void RoomFrame::FindSeat(bool sit, int wanted) {
     }
     if (!pick.found()) {
         if (findSeat_) {
-            findSeat_->ShowTip(Gbk("未找到符合条件的位置。"));
+            findSeat_->ShowTip(elements::Gbk("未找到符合条件的位置。"));
         }
         return;
     }
@@ -826,11 +828,11 @@ void RoomFrame::OnChatText(const std::string& gbk) {
 void RoomFrame::OnSeatClick(int code, std::uint32_t value) {
     const std::uint16_t table = static_cast<std::uint16_t>(value >> 16);
     const std::uint8_t seat = static_cast<std::uint8_t>(value & 0xFFFF);
-    if (code == kEventSeatLeft && actions_ && table != kNoTable) {
+    if (code == elements::kEventSeatLeft && actions_ && table != kNoTable) {
         actions_->PickSeat(table, seat);
-    } else if (code == kEventTableRight && table == kNoTable) {
+    } else if (code == elements::kEventTableRight && table == kNoTable) {
         ShowRoomMenu();
-    } else if (code == kEventSeatRight && link_ && table != kNoTable) {
+    } else if (code == elements::kEventSeatRight && link_ && table != kNoTable) {
         const PlayerKey occupant =
             link_->WithModel([&](const RoomModel& model) { return model.Occupant(table, seat); });
         if (occupant != 0) {
@@ -913,14 +915,14 @@ void RoomFrame::RefreshFriendMarks(bool again) {
 }
 
 void RoomFrame::OnPlayerClick(int kind, PlayerKey key) {
-    if (kind == kClickLeft && log_ && log_->Enabled()) {
+    if (kind == elements::kClickLeft && log_ && log_->Enabled()) {
         log_->Line("SELECT: player=" + std::to_string(KeyId(key)));
     }
-    if (kind == kClickLeft) {
+    if (kind == elements::kClickLeft) {
         ShowPlayerInfo(key);
-    } else if (kind == kClickDouble) {
+    } else if (kind == elements::kClickDouble) {
         LocatePlayer(key);
-    } else if (kind == kClickRight) {
+    } else if (kind == elements::kClickRight) {
         ShowCard(key);
     }
 }
@@ -968,14 +970,14 @@ void RoomFrame::ShowRoomMenu() {
             return;
         }
         const platform::PopupMenu menu{{
-            {Gbk("游戏商城"), kMenuShop, false, false, {}},
-            {Gbk("负分清零"), kMenuClearScore, false, false, {}},
+            {elements::Gbk("游戏商城"), kMenuShop, false, false, {}},
+            {elements::Gbk("负分清零"), kMenuClearScore, false, false, {}},
             {},
-            {Gbk("房间设置"), kMenuRoomSetup, true, false, {}},
-            {Gbk("创建快捷方式"), kMenuShortcut, false, false, {}},
+            {elements::Gbk("房间设置"), kMenuRoomSetup, true, false, {}},
+            {elements::Gbk("创建快捷方式"), kMenuShortcut, false, false, {}},
             {},
-            {Gbk("最小化游戏房间"), kMenuMinimise, true, false, {}},
-            {Gbk("关闭游戏房间"), kMenuCloseRoom, true, false, {}},
+            {elements::Gbk("最小化游戏房间"), kMenuMinimise, true, false, {}},
+            {elements::Gbk("关闭游戏房间"), kMenuCloseRoom, true, false, {}},
         }};
         const int command = platform::TrackPopupMenu(menu, handle, platform::CursorPosition());
         if (!platform::IsWindow(handle) || engine::FindRootWindow(handle) != root) {
@@ -1204,8 +1206,8 @@ void RoomFrame::BuildBank() {
         findUser_ = AddChild(std::move(find), 0, 0);
         findUser_->Build();
     }
-    invitations_ = std::make_unique<InvitationPopups>(*this, this);
-    queueHint_ = std::make_unique<QueueHint>();
+    invitations_ = std::make_unique<elements::InvitationPopups>(*this, this);
+    queueHint_ = std::make_unique<elements::QueueHint>();
     if (!queueHint_->Build(*this, this, tableArea_, log_.get())) {
         queueHint_.reset();
     }

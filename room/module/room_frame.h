@@ -23,7 +23,7 @@
 #include "room/core/room_link.h"
 #include "room/core/room_log.h"
 #include "room/dialogs/desk_rule_form.h"
-#include "room/module/room_data.h"
+#include "room/elements/room_data.h"
 #include "room/props/props_records.h"
 
 #include <atomic>
@@ -48,17 +48,19 @@ class ProgressPanel;
 class DeskRulePanel;
 class PlayerInfoPanel;
 } // namespace room::dialogs
-
-namespace room::module {
-
-class GameSession;
-class FrameActionsPort;
+namespace room::elements {
 class InvitationPopups;
 class QueueHint;
 class RightColumn;
 class RoomToolBar;
 class TableView;
 class WebPagePanel;
+} // namespace room::elements
+
+namespace room::module {
+
+class GameSession;
+class FrameActionsPort;
 
 // What the panel object hands to the frame it creates.
 struct RoomSetup {
@@ -159,7 +161,7 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     RoomEventQueue events_;
     std::unique_ptr<RoomLog> log_;
     std::unique_ptr<RoomLink> link_;
-    std::unique_ptr<RoomData> data_;
+    std::unique_ptr<elements::RoomData> data_;
     std::unique_ptr<RoomConsole> console_;
     std::unique_ptr<GameSession> game_;
     panel::LocalFriendStore* friends_ = nullptr;
@@ -172,11 +174,11 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     bool closeRequested_ = false;
     std::int32_t roomNumber_ = 0;
 
-    RoomToolBar* toolBar_ = nullptr;
+    elements::RoomToolBar* toolBar_ = nullptr;
     engine::Element* tableArea_ = nullptr;
-    TableView* tableView_ = nullptr;
-    WebPagePanel* bottomBar_ = nullptr;
-    RightColumn* column_ = nullptr;
+    elements::TableView* tableView_ = nullptr;
+    elements::WebPagePanel* bottomBar_ = nullptr;
+    elements::RightColumn* column_ = nullptr;
     dialogs::NoticeBox* notice_ = nullptr;
     dialogs::ProgressPanel* progress_ = nullptr;
 
@@ -194,8 +196,8 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     dialogs::DeskRulePanel* deskRule_ = nullptr;
     dialogs::DeskRuleRecord deskRuleRecord_{};
     dialogs::PlayerInfoPanel* playerInfo_ = nullptr;
-    std::unique_ptr<InvitationPopups> invitations_;
-    std::unique_ptr<QueueHint> queueHint_;
+    std::unique_ptr<elements::InvitationPopups> invitations_;
+    std::unique_ptr<elements::QueueHint> queueHint_;
     // The table of the last find-seat result (kNoTable: none yet).
     std::uint16_t foundTable_ = kNoTable;
     PlayerKey cardPlayer_ = 0;

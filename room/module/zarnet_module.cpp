@@ -9,9 +9,9 @@
 #include "platform/program_folder.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/module_work/module_work.h"
+#include "room/elements/room_texts.h"
 #include "room/module/room_app.h"
 #include "room/module/room_panel.h"
-#include "room/module/room_texts.h"
 
 #include <dlfcn.h>
 
@@ -60,7 +60,7 @@ PANEL_MODULE_EXPORT std::int32_t PanelModelInit() {
     state->links =
         network_link::LinkLibrary::Load(platform::MapPath("..\\Cordex.dll", folder), &error);
     if (!state->links) {
-        platform::MessageBox(nullptr, room::module::Gbk("加载网络通讯库失败!"), "Zarnet");
+        platform::MessageBox(nullptr, room::elements::Gbk("加载网络通讯库失败!"), "Zarnet");
         return 0;
     }
     engine::EngineInitRecord record;

@@ -1,4 +1,4 @@
-#include "room/module/table_view.h"
+#include "room/elements/table_view.h"
 
 #include "engine/graphics/painter.h"
 #include "engine/resources/resource_manager.h"
@@ -6,13 +6,13 @@
 #include "engine/ui/ui_scroll_bar.h"
 #include "engine/ui/ui_sliced_panel.h"
 #include "platform/path_mapping.h"
-#include "room/module/caption_button.h"
-#include "room/module/room_texts.h"
-#include "room/module/skin_art.h"
+#include "room/elements/caption_button.h"
+#include "room/elements/room_texts.h"
+#include "room/elements/skin_art.h"
 
 #include <algorithm>
 
-namespace room::module {
+namespace room::elements {
 
 namespace {
 
@@ -385,4 +385,4 @@ std::intptr_t TableView::OnNotify(engine::Element* sender, int code, std::uintpt
     return Element::OnNotify(sender, code, wparam, lparam);
 }
 
-} // namespace room::module
+} // namespace room::elements

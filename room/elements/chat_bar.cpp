@@ -1,12 +1,12 @@
-#include "room/module/chat_bar.h"
+#include "room/elements/chat_bar.h"
 
 #include "engine/ui/ui_edit_box.h"
 #include "platform/code_page.h"
 #include "room/core/chat_lines.h"
-#include "room/module/caption_button.h"
-#include "room/module/room_texts.h"
+#include "room/elements/caption_button.h"
+#include "room/elements/room_texts.h"
 
-namespace room::module {
+namespace room::elements {
 
 namespace {
 
@@ -164,4 +164,4 @@ std::intptr_t ChatBar::OnNotify(engine::Element* sender, int code, std::uintptr_
     return SlicedPanel::OnNotify(sender, code, wparam, lparam);
 }
 
-} // namespace room::module
+} // namespace room::elements

@@ -7,10 +7,10 @@
 
 #include <string>
 
-namespace room::module {
+namespace room::elements {
 
 inline std::string Gbk(const char* utf8) {
     return platform::Utf8ToGbk(utf8);
 }
 
-} // namespace room::module
+} // namespace room::elements

@@ -16,7 +16,7 @@ namespace room::dialogs {
 class QueueHintPanel;
 }
 
-namespace room::module {
+namespace room::elements {
 
 class QueueHint {
   public:
@@ -42,4 +42,4 @@ class QueueHint {
     actions::QueueHintFlow flow_;
 };
 
-} // namespace room::module
+} // namespace room::elements

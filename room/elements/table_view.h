@@ -6,7 +6,7 @@
 // events for the room window (1044 to 1047, value table * 65536 + seat).
 
 #include "engine/ui/element.h"
-#include "room/module/room_data.h"
+#include "room/elements/room_data.h"
 #include "room/window/chair_layout.h"
 #include "room/window/table_drawing.h"
 #include "room/window/table_grid.h"
@@ -20,7 +20,7 @@ class ScrollBar;
 class SlicedPanel;
 } // namespace engine
 
-namespace room::module {
+namespace room::elements {
 
 inline constexpr int kEventTableLeft = 1044;
 inline constexpr int kEventTableRight = 1045;
@@ -103,4 +103,4 @@ class TableView : public engine::Element {
     std::map<std::int64_t, engine::FrameSource> avatars_;
 };
 
-} // namespace room::module
+} // namespace room::elements

@@ -1,8 +1,8 @@
-#include "room/module/invitation_popups.h"
+#include "room/elements/invitation_popups.h"
 
 #include "room/dialogs/notice_box.h"
 
-namespace room::module {
+namespace room::elements {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::optional<std::uint16_t> InvitationPopups::TableOf(const engine::Element* el
     return std::nullopt;
 }
 
-} // namespace room::module
+} // namespace room::elements

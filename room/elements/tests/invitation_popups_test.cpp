@@ -1,7 +1,7 @@
 // The room's invitation pop-ups without a window: one per inviter while it is open, its
 // table kept for the buttons, a closed one reused, and all closed at once without events.
 
-#include "room/module/invitation_popups.h"
+#include "room/elements/invitation_popups.h"
 
 #include "room/dialogs/notice_box.h"
 
@@ -21,7 +21,7 @@ class InvitationPopupsTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(root.painter_ok);
         window = root.AddChild(Recorder::Make(&log, "room", 800, 600), 0, 0);
-        popups = std::make_unique<module::InvitationPopups>(*window, window);
+        popups = std::make_unique<elements::InvitationPopups>(*window, window);
     }
     // The panel events (16) the room window heard, as "value".
     std::vector<std::string> Raised() {
@@ -42,7 +42,7 @@ class InvitationPopupsTest : public ::testing::Test {
     PaintedRoot root{800, 600};
     EventLog log;
     engine::Element* window = nullptr;
-    std::unique_ptr<module::InvitationPopups> popups;
+    std::unique_ptr<elements::InvitationPopups> popups;
 };
 
 TEST_F(InvitationPopupsTest, OnePerInviterWithItsTableAndAClosedOneIsReused) {

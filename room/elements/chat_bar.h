@@ -14,7 +14,7 @@ namespace engine {
 class EditBox;
 }
 
-namespace room::module {
+namespace room::elements {
 
 class CaptionButton;
 
@@ -54,4 +54,4 @@ class ChatBar : public engine::SlicedPanel {
     bool shiftDown_ = false;
 };
 
-} // namespace room::module
+} // namespace room::elements

@@ -1,10 +1,10 @@
-#include "room/module/skin_art.h"
+#include "room/elements/skin_art.h"
 
 #include "engine/resources/resource_manager.h"
 
 #include <algorithm>
 
-namespace room::module {
+namespace room::elements {
 
 engine::FrameSource TextureArt(std::string_view name) {
     const engine::Texture* texture = engine::GetTexture(name);
@@ -33,4 +33,4 @@ engine::FrameSource AnimationFrame(std::string_view name, int index) {
     return TexturePart(frame->textureName, frame->x, frame->y, frame->width, frame->height);
 }
 
-} // namespace room::module
+} // namespace room::elements

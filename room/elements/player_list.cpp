@@ -1,13 +1,13 @@
-#include "room/module/player_list.h"
+#include "room/elements/player_list.h"
 
 #include "engine/graphics/painter.h"
 #include "engine/ui/element_root.h"
 #include "engine/ui/ui_scroll_bar.h"
-#include "room/module/skin_art.h"
+#include "room/elements/skin_art.h"
 
 #include <algorithm>
 
-namespace room::module {
+namespace room::elements {
 
 namespace {
 
@@ -337,4 +337,4 @@ void PlayerList::DrawRows(engine::Painter& painter, const engine::Rect& clip, in
     });
 }
 
-} // namespace room::module
+} // namespace room::elements

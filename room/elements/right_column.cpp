@@ -1,14 +1,14 @@
-#include "room/module/right_column.h"
+#include "room/elements/right_column.h"
 
-#include "room/module/caption_button.h"
-#include "room/module/chat_bar.h"
-#include "room/module/chat_history.h"
-#include "room/module/player_list.h"
-#include "room/module/room_texts.h"
-#include "room/module/web_page_panel.h"
+#include "room/elements/caption_button.h"
+#include "room/elements/chat_bar.h"
+#include "room/elements/chat_history.h"
+#include "room/elements/player_list.h"
+#include "room/elements/room_texts.h"
+#include "room/elements/web_page_panel.h"
 #include "room/props/item_bar_element.h"
 
-namespace room::module {
+namespace room::elements {
 
 namespace {
 
@@ -187,4 +187,4 @@ std::intptr_t RightColumn::OnNotify(engine::Element* sender, int code, std::uint
     return Notify(code, wparam, lparam);
 }
 
-} // namespace room::module
+} // namespace room::elements

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace room::module {
+namespace room::elements {
 
 // How a page is shown: no scroll bars, no border, no scripts while the view is inactive.
 inline constexpr std::uint32_t kWebPageHostFlags = 0x04 | 0x08 | 0x10;
@@ -40,4 +40,4 @@ class WebPagePanel : public engine::SlicedPanel {
     std::string address_;
 };
 
-} // namespace room::module
+} // namespace room::elements

@@ -1,8 +1,8 @@
-#include "room/module/caption_button.h"
+#include "room/elements/caption_button.h"
 
 #include "engine/ui/ui_label.h"
 
-namespace room::module {
+namespace room::elements {
 
 std::unique_ptr<CaptionButton> CaptionButton::Make(std::string_view name, std::string_view skin,
                                                    const std::string& gbkCaption,
@@ -56,4 +56,4 @@ void CaptionButton::OnMouseLeave() {
     }
 }
 
-} // namespace room::module
+} // namespace room::elements

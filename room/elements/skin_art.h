@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-namespace room::module {
+namespace room::elements {
 
 // The whole texture; an empty frame (no texture) when the skin has no such item.
 engine::FrameSource TextureArt(std::string_view name);
@@ -16,4 +16,4 @@ engine::FrameSource TexturePart(std::string_view name, int x, int y, int width, 
 // Frame `index` of an animation; empty when missing.
 engine::FrameSource AnimationFrame(std::string_view name, int index);
 
-} // namespace room::module
+} // namespace room::elements

@@ -1,10 +1,10 @@
-#include "room/module/room_tool_bar.h"
+#include "room/elements/room_tool_bar.h"
 
 #include "engine/ui/ui_label.h"
-#include "room/module/caption_button.h"
-#include "room/module/room_texts.h"
+#include "room/elements/caption_button.h"
+#include "room/elements/room_texts.h"
 
-namespace room::module {
+namespace room::elements {
 
 namespace {
 
@@ -159,4 +159,4 @@ std::intptr_t RoomToolBar::OnNotify(engine::Element* sender, int code, std::uint
     return SlicedPanel::OnNotify(sender, code, wparam, lparam);
 }
 
-} // namespace room::module
+} // namespace room::elements

@@ -1,4 +1,4 @@
-#include "room/module/chat_history.h"
+#include "room/elements/chat_history.h"
 
 #include "engine/ui/element_root.h"
 #include "engine/window_host/root_window.h"
@@ -9,7 +9,7 @@
 #include "platform/window/module_work/module_work.h"
 #include "room/window/chat_fragment.h"
 
-namespace room::module {
+namespace room::elements {
 
 namespace {
 
@@ -294,4 +294,4 @@ std::string ChatHistory::PageText() const {
     return document_ ? document_->Text() : std::string();
 }
 
-} // namespace room::module
+} // namespace room::elements

@@ -19,7 +19,7 @@ namespace room::dialogs {
 class NoticeBox;
 }
 
-namespace room::module {
+namespace room::elements {
 
 class InvitationPopups {
   public:
@@ -45,4 +45,4 @@ class InvitationPopups {
     std::vector<dialogs::NoticeBox*> popups_;
 };
 
-} // namespace room::module
+} // namespace room::elements

@@ -4,7 +4,7 @@
 // the column, and the chat area (history and input bar) under its own tab.
 
 #include "engine/ui/ui_sliced_panel.h"
-#include "room/module/room_data.h"
+#include "room/elements/room_data.h"
 
 #include <string>
 
@@ -12,7 +12,7 @@ namespace room::props {
 class ItemBarElement;
 }
 
-namespace room::module {
+namespace room::elements {
 
 class CaptionButton;
 class ChatBar;
@@ -54,4 +54,4 @@ class RightColumn : public engine::SlicedPanel {
     ChatBar* bar_ = nullptr;
 };
 
-} // namespace room::module
+} // namespace room::elements

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace room::module {
+namespace room::elements {
 
 inline constexpr int kEventCallFriend = 22306;
 
@@ -58,4 +58,4 @@ class ChatHistory : public engine::Element {
     bool viewStarted_ = false;
 };
 
-} // namespace room::module
+} // namespace room::elements

@@ -12,7 +12,7 @@
 #include <optional>
 #include <type_traits>
 
-namespace room::module {
+namespace room::elements {
 
 class RoomData {
   public:
@@ -68,4 +68,4 @@ class OwnRoomData final : public RoomData {
     RoomModel model_;
 };
 
-} // namespace room::module
+} // namespace room::elements

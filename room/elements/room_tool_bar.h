@@ -12,7 +12,7 @@ namespace engine {
 class Label;
 }
 
-namespace room::module {
+namespace room::elements {
 
 class CaptionButton;
 
@@ -54,4 +54,4 @@ class RoomToolBar : public engine::SlicedPanel {
     engine::Label* tipText_ = nullptr;
 };
 
-} // namespace room::module
+} // namespace room::elements

@@ -12,7 +12,7 @@ namespace engine {
 class Label;
 }
 
-namespace room::module {
+namespace room::elements {
 
 // Sent to the listener when the pointer enters (wParam 1) or leaves (0) a button with a tip.
 inline constexpr int kNotifyTip = 0x7A01;
@@ -40,4 +40,4 @@ class CaptionButton : public engine::Button {
     std::string tip_;
 };
 
-} // namespace room::module
+} // namespace room::elements

@@ -1,10 +1,10 @@
-#include "room/module/queue_hint.h"
+#include "room/elements/queue_hint.h"
 
 #include "platform/code_page.h"
 #include "room/core/room_log.h"
 #include "room/dialogs/queue_hint_panel.h"
 
-namespace room::module {
+namespace room::elements {
 
 bool QueueHint::Build(engine::Element& parent, engine::Element* listener,
                       const engine::Element* anchor, RoomLog* log) {
@@ -62,4 +62,4 @@ void QueueHint::Apply(const std::optional<actions::QueueHintShow>& show) {
                              : std::string(" no-button")));
 }
 
-} // namespace room::module
+} // namespace room::elements

@@ -1,4 +1,4 @@
-#include "room/module/web_page_panel.h"
+#include "room/elements/web_page_panel.h"
 
 #include "engine/window_host/root_window.h"
 #include "engine/window_host/web_view.h"
@@ -6,7 +6,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/module_work/module_work.h"
 
-namespace room::module {
+namespace room::elements {
 
 static_assert(kWebPageHostFlags == (engine::kWebHostNoBorder | engine::kWebHostNoScrollBars |
                                     engine::kWebHostNoScriptWhenInactive));
@@ -153,4 +153,4 @@ void WebPagePanel::OnShow(bool visible) {
     Place();
 }
 
-} // namespace room::module
+} // namespace room::elements

@@ -8,7 +8,7 @@
 
 #include "engine/graphics/surface.h"
 #include "engine/ui/element.h"
-#include "room/module/room_data.h"
+#include "room/elements/room_data.h"
 #include "room/window/column_config.h"
 #include "room/window/player_cells.h"
 
@@ -22,7 +22,7 @@ class Painter;
 class ScrollBar;
 } // namespace engine
 
-namespace room::module {
+namespace room::elements {
 
 inline constexpr int kEventPlayerList = 576;
 enum PlayerListClick : int {
@@ -84,4 +84,4 @@ class PlayerList : public engine::Element {
     engine::ScrollBar* vertical_ = nullptr;
 };
 
-} // namespace room::module
+} // namespace room::elements
