@@ -6,12 +6,6 @@
 
 namespace login_panel {
 
-// True for an address the dialog may hand to the user's browser: "http://" or
-// "https://" (any letter case) followed by a host, with no blank or control character.
-// Other schemes (file:, javascript:, a program path) are refused, since the addresses
-// come from settings files that pushed files may replace.
-bool IsBrowsableAddress(std::string_view utf8Address);
-
 // Starts a program with an argument vector; the real one never goes through a shell.
 class ProgramStarter {
   public:
@@ -29,7 +23,9 @@ class ProcessStarter : public ProgramStarter {
 
 // Opens an address (GBK, as the settings hold it) in the user's browser through the
 // desktop's opener ("xdg-open ADDRESS"). False when the address is refused or the opener
-// cannot be started.
+// cannot be started. Only web addresses pass (platform::IsWebAddress): the addresses come
+// from settings files that pushed files may replace, so file:, javascript: or a program
+// path must never reach the opener.
 bool OpenInBrowser(std::string_view addressGbk, ProgramStarter& starter);
 
 } // namespace login_panel

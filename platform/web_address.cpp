@@ -9,7 +9,9 @@ bool IsWebAddress(std::string_view address) {
         return address.size() > prefix.size() &&
                strncasecmp(address.data(), prefix.data(), prefix.size()) == 0;
     };
-    if (!startsWith("http://") && !startsWith("https://")) {
+    const std::size_t hostAt = startsWith("http://") ? 7 : startsWith("https://") ? 8 : 0;
+    // "http:///x" names no host: a browser would guess one from the path.
+    if (hostAt == 0 || address[hostAt] == '/') {
         return false;
     }
     for (char c : address) {

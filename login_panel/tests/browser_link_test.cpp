@@ -18,27 +18,13 @@ struct RecordingStarter : ProgramStarter {
 
 } // namespace
 
-TEST(BrowserLink, OnlyWebAddressesWithAHostAndNoBlanksAreOpened) {
-    struct Case {
-        const char* address;
-        bool browsable;
-    } cases[] = {
-        {"http://127.0.0.1:18080/register.html", true},
-        {"HTTPS://example.org/faq?a=1&b=2", true},
-        {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},
-        {"/usr/bin/xterm", false},
-        {"--help", false},
-        {"http://", false},
-        {"https:///path", false},
-        {"http://host/a b", false},
-        {"http://host/\ttab", false},
-        {"http://host/\x7f", false},
-        {"ftp://host/", false},
-        {"", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsBrowsableAddress(c.address), c.browsable) << c.address;
+TEST(BrowserLink, OnlyWebAddressesReachTheOpener) {
+    RecordingStarter starter;
+    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm",
+                                "--help", "https:///path", "http://host/a b", ""}) {
+        EXPECT_FALSE(OpenInBrowser(refused, starter)) << refused;
+    }
+    EXPECT_TRUE(starter.starts.empty());
 }
 
 TEST(BrowserLink, TheAddressIsOneArgumentOfTheOpenerNeverAShellLine) {

@@ -30,6 +30,9 @@ TEST(WebAddress, OnlyWholeWebAddressesPass) {
         {"http://a.example/\x7F", false},
         {std::string("http://a.example/\0x", 19), false},
         {"http:/a.example/", false},
+        {"https:///path", false},
+        {"/usr/bin/xterm", false},
+        {"--help", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::IsWebAddress(c.address), c.web) << c.address;
