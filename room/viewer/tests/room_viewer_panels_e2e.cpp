@@ -168,7 +168,7 @@ TEST_F(RoomPanelsEndToEnd, TheLobbysPagesShowUnderTheTablesAndInTheColumn) {
         << std::hex << "bottom " << bottomShown.value_or(0) << " right " << rightShown.value_or(0);
 }
 
-TEST_F(RoomPanelsEndToEnd, TheDeskRuleFromTheToolBarLocksTheOwnTableAtThePlatform) {
+TEST_F(RoomPanelsEndToEnd, TheDeskRuleFromTheToolBarLocksTheOwnTableAndTheRoomMenuOpensItAgain) {
     StartViewer();
     ASSERT_TRUE(WaitForRoomAndPlayers()) << Output();
     std::this_thread::sleep_for(1000ms);
@@ -216,8 +216,16 @@ TEST_F(RoomPanelsEndToEnd, TheDeskRuleFromTheToolBarLocksTheOwnTableAtThePlatfor
             << LogTail();
     }
     {
-        SCOPED_TRACE("the panel opens again with the rule it sent");
-        ASSERT_TRUE(platform::test::ClickAt(LayoutPoint("setup")));
+        SCOPED_TRACE("the room menu's 房间设置 opens the panel again with the rule it sent");
+        // A right click beside the tables opens the room menu; its first item that can be
+        // chosen is 房间设置 (the shop and the score reset are grey).
+        platform::Point besideTables = LayoutPoint("tables");
+        besideTables.x += 6;
+        besideTables.y += 6;
+        ASSERT_TRUE(platform::test::ClickAt(besideTables, 3));
+        std::this_thread::sleep_for(700ms);
+        ASSERT_TRUE(platform::test::Xdotool({"key", "Down"}));
+        ASSERT_TRUE(platform::test::Xdotool({"key", "Return"}));
         ASSERT_TRUE(WaitForLines("DESK-RULE-PANEL: ", 2)) << LogTail();
         const std::string log = RoomLog();
         EXPECT_NE(log.find("DESK-RULE-PANEL: flags=0x13 ", log.rfind("DESK-RULE: ")),
