@@ -121,8 +121,12 @@ SOUND_EXPORT int BASS_Init(int device, std::uint32_t frequency, std::uint32_t, v
         M().audioOpen = false;
         return 1;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    // A start that finds no audio driver has still set SDL up (hints, its desktop bus
+    // connection): shut it as a closed device would, or every failed start leaves them.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        sound::QuitAudio();
         return 0;
+    }
     if (Mix_OpenAudio(M().frequency, AUDIO_S16SYS, 2, 1024) != 0) {
         sound::QuitAudio();
         return 0;
