@@ -13,7 +13,7 @@ constexpr std::uint32_t kTipColour = 0xFFFFFFFF;
 void FindPanel::BuildFrame() {
     SetDraggable(true);
     close_ = controls::AddPanelButton(*this, "关闭按钮", "Common.ButtonClose", Width() - 40, 3);
-    auto tip = std::make_unique<TipLabel>();
+    auto tip = std::make_unique<controls::TipLabel>();
     tip->Create("uiTipLabel", 10, 10, nullptr);
     tip_ = AddChild(std::move(tip), 0, Height());
     tip_->Build();

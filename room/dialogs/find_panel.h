@@ -3,7 +3,7 @@
 // What the find-seat and find-user panels share: the panel is dragged with the mouse, its
 // close button hides it, and a tip just below it says what a search did not find.
 
-#include "room/dialogs/tip_label.h"
+#include "room/controls/tip_label.h"
 
 #include "engine/ui/ui_sliced_panel.h"
 
@@ -13,7 +13,7 @@ class FindPanel : public engine::SlicedPanel {
   public:
     // The tip in white, centred below the panel, until the next press elsewhere.
     void ShowTip(std::string_view gbk);
-    TipLabel* Tip() const { return tip_; }
+    controls::TipLabel* Tip() const { return tip_; }
     engine::Element* CloseButton() const { return close_; }
 
     std::intptr_t OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
@@ -27,7 +27,7 @@ class FindPanel : public engine::SlicedPanel {
 
   private:
     engine::Element* close_ = nullptr;
-    TipLabel* tip_ = nullptr;
+    controls::TipLabel* tip_ = nullptr;
 };
 
 } // namespace room::dialogs

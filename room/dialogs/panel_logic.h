@@ -1,9 +1,9 @@
 #pragma once
 
 // The arithmetic and texts of the room's smaller panels, apart from their elements: the
-// pop-up menu's size and place, the countdown of the notice box and the invitation
-// pop-up, the progress bar, the find-seat choice, the queue hint's line wrapping, the
-// player information lines and the tip label's size.
+// countdown of the notice box and the invitation pop-up, the progress bar, the find-seat
+// choice, the queue hint's line wrapping, the player information lines and the speaker's
+// text.
 
 #include "room/core/room_messages.h"
 
@@ -11,31 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace room::dialogs {
-
-// ---- pop-up menu ----
-struct MenuSize {
-    int width = 0;
-    int height = 0;
-    bool operator==(const MenuSize&) const = default;
-};
-inline constexpr int kMenuItemHeight = 20;
-inline constexpr int kMenuSeparatorHeight = 10;
-// Items stack from y 15 at x 15; `heights` in the order added.
-MenuSize MenuSizeFor(int selectionBarWidth, const std::vector<int>& heights);
-struct Point {
-    int x = 0;
-    int y = 0;
-    bool operator==(const Point&) const = default;
-};
-struct Bounds {
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
-// Where the menu opens for a point inside `bounds`: to the left or above the point when it
-// would pass the right or bottom edge, never before the left or top edge.
-Point MenuPlace(Point at, MenuSize size, Bounds bounds);
 
 // ---- notice box and invitation pop-up countdown ----
 class Countdown {
@@ -95,11 +72,5 @@ inline constexpr const char* kSpeakerLimitText = "每次使用小喇叭最多可
 inline constexpr std::size_t kSpeakerTextLongest = 1023;
 // The text the panel sends (cut to what it copies); the room ignores it when empty.
 std::string SpeakerText(std::string_view boxText);
-
-// ---- tip label ----
-// The element's size for a label of the given size.
-inline MenuSize TipLabelSize(int labelWidth, int labelHeight) {
-    return {labelWidth + 20, labelHeight + 20};
-}
 
 } // namespace room::dialogs

@@ -1,7 +1,7 @@
 #include "room/dialogs/player_info_panel.h"
 
+#include "room/controls/popup_menu.h"
 #include "room/dialogs/panel_logic.h"
-#include "room/dialogs/popup_menu.h"
 
 #include "platform/code_page.h"
 
@@ -57,7 +57,7 @@ void PlayerInfoPanel::ShowPlayer(const PlayerRecord& player, std::string_view av
 }
 
 bool PlayerInfoPanel::Draw(int x, int y, int width, int height) {
-    PaintMenuGroundWithoutSkin(GetPictureKind(), GetPainter(), x, y, width, height);
+    controls::PaintMenuGroundWithoutSkin(GetPictureKind(), GetPainter(), x, y, width, height);
     return Element::Draw(x, y, width, height);
 }
 

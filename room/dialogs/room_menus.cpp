@@ -6,7 +6,7 @@ namespace room::dialogs {
 
 namespace {
 
-void Add(PopupMenu& menu, std::int32_t id, const char* utf8, bool selectable) {
+void Add(controls::PopupMenu& menu, std::int32_t id, const char* utf8, bool selectable) {
     menu.AddItem(id, platform::Utf8ToGbk(utf8),
                  selectable ? actions::kMenuWhite : actions::kMenuGrey, selectable);
 }
@@ -18,7 +18,7 @@ bool IsFriendItem(std::int32_t id) {
 
 } // namespace
 
-void FillRoomMenu(PopupMenu& menu) {
+void FillRoomMenu(controls::PopupMenu& menu) {
     menu.Clear();
     Add(menu, kMenuShop, "游戏商城", false);
     Add(menu, kMenuScoreReset, "负分清零", false);
@@ -47,7 +47,7 @@ RoomMenuAction RoomMenuActionOf(std::int32_t item) {
     }
 }
 
-void FillCardMenu(PopupMenu& menu, const std::vector<actions::CardLine>& lines) {
+void FillCardMenu(controls::PopupMenu& menu, const std::vector<actions::CardLine>& lines) {
     menu.Clear();
     std::int32_t info = kCardInfoIdBase;
     bool inActions = false;

@@ -5,7 +5,7 @@
 // seat items, then the friend items, each group after a separator).
 
 #include "room/actions/player_card.h"
-#include "room/dialogs/popup_menu.h"
+#include "room/controls/popup_menu.h"
 
 namespace room::dialogs {
 
@@ -19,7 +19,7 @@ enum RoomMenuItem : std::int32_t {
     kMenuMinimize = 8,
 };
 
-void FillRoomMenu(PopupMenu& menu);
+void FillRoomMenu(controls::PopupMenu& menu);
 
 // What the room does with an item of its menu.
 enum class RoomMenuAction { kNone, kShowDeskRule, kLogShop, kLogScoreReset, kCloseRoom, kMinimize };
@@ -27,6 +27,6 @@ RoomMenuAction RoomMenuActionOf(std::int32_t item);
 
 // Information lines take ids from here on, so that no id of theirs means an action.
 inline constexpr std::int32_t kCardInfoIdBase = 1000;
-void FillCardMenu(PopupMenu& menu, const std::vector<actions::CardLine>& lines);
+void FillCardMenu(controls::PopupMenu& menu, const std::vector<actions::CardLine>& lines);
 
 } // namespace room::dialogs

@@ -13,6 +13,7 @@
 #include "platform/window/module_work/module_work.h"
 #include "room/bank/bank_window.h"
 #include "room/bank/link_bank_sender.h"
+#include "room/controls/popup_menu.h"
 #include "room/dialogs/desk_rule_panel.h"
 #include "room/dialogs/find_seat_panel.h"
 #include "room/dialogs/find_user_panel.h"
@@ -567,7 +568,7 @@ void RoomFrame::StartGameClient(const GameStartEvent& start) {
 
 std::intptr_t RoomFrame::OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
                                   std::intptr_t lparam) {
-    if (code == dialogs::kNotifyMenuItem && sender == card_ && actions_) {
+    if (code == controls::kNotifyMenuItem && sender == card_ && actions_) {
         actions_->CardItem(static_cast<std::int32_t>(wparam), cardPlayer_);
         return 1;
     }
@@ -1162,7 +1163,7 @@ void RoomFrame::BuildActions() {
 }
 
 void RoomFrame::BuildBank() {
-    auto card = std::make_unique<dialogs::PopupMenu>();
+    auto card = std::make_unique<controls::PopupMenu>();
     if (card->CreateFromAnimation("FastMenu", "Common.MenuFrameBack", 0, 1, 0, 0, this) ||
         card->Create("FastMenu", 160, 40, this)) {
         card_ = AddChild(std::move(card), 0, 0);

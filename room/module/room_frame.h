@@ -37,8 +37,10 @@ namespace room::bank {
 class BankWindow;
 class LinkBankSender;
 } // namespace room::bank
-namespace room::dialogs {
+namespace room::controls {
 class PopupMenu;
+} // namespace room::controls
+namespace room::dialogs {
 class TablePasswordBox;
 class SpeakerPanel;
 class FindSeatPanel;
@@ -189,7 +191,7 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     std::unique_ptr<bank::BankSession> bankSession_;
     bank::BankWindow* bank_ = nullptr;
     dialogs::TablePasswordBox* passwordBox_ = nullptr;
-    dialogs::PopupMenu* card_ = nullptr;
+    controls::PopupMenu* card_ = nullptr;
     dialogs::SpeakerPanel* speaker_ = nullptr;
     dialogs::FindUserPanel* findUser_ = nullptr;
     dialogs::FindSeatPanel* findSeat_ = nullptr;

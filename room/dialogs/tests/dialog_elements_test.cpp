@@ -1,15 +1,14 @@
+#include "room/controls/popup_menu.h"
 #include "room/dialogs/desk_rule_panel.h"
 #include "room/dialogs/find_seat_panel.h"
 #include "room/dialogs/find_user_panel.h"
 #include "room/dialogs/notice_box.h"
 #include "room/dialogs/player_info_panel.h"
-#include "room/dialogs/popup_menu.h"
 #include "room/dialogs/progress_panel.h"
 #include "room/dialogs/queue_hint_panel.h"
 #include "room/dialogs/room_menus.h"
 #include "room/dialogs/speaker_panel.h"
 #include "room/dialogs/table_password_box.h"
-#include "room/dialogs/tip_label.h"
 
 #include "engine/ui/tests/element_test_support.h"
 #include "platform/code_page.h"
@@ -24,6 +23,7 @@ using engine::testing::EventLog;
 using engine::testing::PaintedRoot;
 using engine::testing::Recorder;
 using engine::testing::TypeGbk;
+using room::controls::PopupMenu;
 
 // The room window: a listener that records the panels' events.
 class DialogTest : public ::testing::Test {
@@ -56,31 +56,6 @@ class DialogTest : public ::testing::Test {
     PaintedRoot root{800, 600};
     Recorder* room = nullptr;
 };
-
-TEST_F(DialogTest, MenuItemsRaiseTheirIdsAndGreyItemsKeepTheMenuOpen) {
-    auto* menu = Add<PopupMenu>("FastMenu", 10, 10, 0, 0);
-    menu->Build();
-    menu->AddItem(4, platform::Utf8ToGbk("房间设置"), 0xFFFFFFFF, true);
-    menu->AddItem(5, platform::Utf8ToGbk("游戏商城"), 0xFF808080, false);
-    menu->AddItem(0, "", 0, false);
-    menu->AddItem(7, platform::Utf8ToGbk("关闭游戏房间"), 0xFFFFFFFF, true);
-    const int bar = menu->SelectionBar()->Width();
-    EXPECT_EQ(menu->Width(), bar + 8);
-    EXPECT_EQ(menu->Height(), 15 + 70 + 20);
-    menu->ShowAt(780, 100, {0, 0, 800, 600});
-    EXPECT_EQ(menu->AbsoluteX(), 780 - menu->Width());
-    ClickOn(menu->Item(1)); // grey
-    EXPECT_TRUE(menu->IsVisible());
-    EXPECT_TRUE(Raised().empty());
-    ClickOn(menu->Item(2));
-    EXPECT_FALSE(menu->IsVisible());
-    EXPECT_EQ(Raised(), std::vector<std::string>{"FastMenu 560 7"});
-    menu->SetItem(1, 6, platform::Utf8ToGbk("负分清零"), 0xFFFFFFFF, true);
-    menu->SetItem(9, 6, "", 0, true); // beyond the list: ignored
-    menu->ShowAt(100, 100, {0, 0, 800, 600});
-    ClickOn(menu->Item(1));
-    EXPECT_EQ(Raised(), std::vector<std::string>{"FastMenu 560 6"});
-}
 
 TEST_F(DialogTest, NoticeClosesItselfAfterItsCountdown) {
     auto* notice = Add<NoticeBox>("Peltic", NoticeBox::kWidth, NoticeBox::kHeight, 100, 100);
@@ -314,20 +289,6 @@ TEST_F(DialogTest, RoomMenuAndPlayerCard) {
     EXPECT_TRUE(menu->IsVisible());
     ClickOn(menu->Item(12)); // kick: the own player is a member at the same table
     EXPECT_EQ(Raised(), std::vector<std::string>{"FastMenu 560 12"});
-}
-
-TEST_F(DialogTest, TipLabelSizesItselfToItsText) {
-    auto* tip = Add<TipLabel>("uiTipLabel", 10, 10, 100, 100);
-    tip->Build();
-    tip->ShowText("some tip", 0xFFFFFFFF);
-    const int w = tip->Text()->Width();
-    const int h = tip->Text()->Height();
-    ASSERT_GT(w, 0);
-    EXPECT_EQ(tip->Width(), w + 20);
-    EXPECT_EQ(tip->Height(), h + 20);
-    EXPECT_EQ(tip->Text()->X(), 10);
-    tip->ShowText("", 0xFF000000);
-    EXPECT_EQ(tip->Text()->GetText(), "some tip");
 }
 
 } // namespace

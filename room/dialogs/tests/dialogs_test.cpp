@@ -80,15 +80,6 @@ TEST(DeskRule, LoadShowsEveryLimitAndEndsThePassword) {
     EXPECT_EQ(codec::DeskRuleBytes(DeskRuleOf(Fixture())), Fixture());
 }
 
-TEST(PanelLogic, MenuSizeAndPlace) {
-    const MenuSize size = MenuSizeFor(120, {20, 20, 20, 10});
-    EXPECT_EQ(size, (MenuSize{128, 105}));
-    const Bounds bounds{0, 0, 800, 600};
-    EXPECT_EQ(MenuPlace({750, 100}, size, bounds), (Point{622, 100}));
-    EXPECT_EQ(MenuPlace({100, 550}, size, bounds), (Point{100, 445}));
-    EXPECT_EQ(MenuPlace({60, 50}, size, {100, 80, 180, 150}), (Point{100, 80}));
-}
-
 TEST(PanelLogic, CountdownClosesOnceAfterShowingEverySecond) {
     Countdown countdown;
     countdown.SetTimeout(10);
@@ -152,7 +143,6 @@ TEST(PanelLogic, PlayerInformationAndSpeaker) {
     EXPECT_EQ(SpeakerText(std::string(2000, 'x')).size(), 1023u);
     const std::string zhong = "\xd6\xd0";
     EXPECT_EQ(SpeakerText(std::string(1022, 'x') + zhong).size(), 1022u);
-    EXPECT_EQ(TipLabelSize(40, 12), (MenuSize{60, 32}));
 }
 
 } // namespace

@@ -4,14 +4,14 @@
 // under each other; a selectable item raises kNotifyMenuItem with its id when clicked and
 // the menu closes; grey items and separators take no input, so the menu stays open.
 
-#include "room/dialogs/panel_logic.h"
+#include "room/controls/popup_geometry.h"
 
 #include "engine/ui/ui_label.h"
 
 #include <string>
 #include <vector>
 
-namespace room::dialogs {
+namespace room::controls {
 
 inline constexpr int kNotifyMenuItem = 560;
 
@@ -49,4 +49,4 @@ class PopupMenu : public engine::Element {
     std::vector<std::int32_t> ids_;
 };
 
-} // namespace room::dialogs
+} // namespace room::controls

@@ -1,8 +1,8 @@
-#include "room/dialogs/tip_label.h"
+#include "room/controls/tip_label.h"
 
-#include "room/dialogs/panel_logic.h"
+#include "room/controls/popup_geometry.h"
 
-namespace room::dialogs {
+namespace room::controls {
 
 void TipLabel::Build() {
     SetAnimation("Common.TipLabelBack", 0, 9, false); // nine pieces
@@ -27,4 +27,4 @@ void TipLabel::ShowText(std::string_view gbk, std::uint32_t colour) {
     Invalidate(nullptr, true);
 }
 
-} // namespace room::dialogs
+} // namespace room::controls

@@ -1,8 +1,8 @@
-#include "room/dialogs/popup_menu.h"
+#include "room/controls/popup_menu.h"
 
 #include "engine/graphics/painter.h"
 
-namespace room::dialogs {
+namespace room::controls {
 
 namespace {
 constexpr int kDefaultBarWidth = 140;
@@ -143,4 +143,4 @@ std::intptr_t PopupMenu::OnNotify(engine::Element* sender, int code, std::uintpt
     return Element::OnNotify(sender, code, wparam, lparam);
 }
 
-} // namespace room::dialogs
+} // namespace room::controls

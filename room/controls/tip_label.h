@@ -6,7 +6,7 @@
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_sliced_panel.h"
 
-namespace room::dialogs {
+namespace room::controls {
 
 class TipLabel : public engine::SlicedPanel {
   public:
@@ -19,4 +19,4 @@ class TipLabel : public engine::SlicedPanel {
     engine::Label* label_ = nullptr;
 };
 
-} // namespace room::dialogs
+} // namespace room::controls

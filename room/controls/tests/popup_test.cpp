@@ -1,0 +1,98 @@
+#include "room/controls/popup_geometry.h"
+#include "room/controls/popup_menu.h"
+#include "room/controls/tip_label.h"
+
+#include "engine/ui/tests/element_test_support.h"
+#include "platform/code_page.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace room::controls;
+using engine::testing::EventLog;
+using engine::testing::PaintedRoot;
+using engine::testing::Recorder;
+
+TEST(PopupGeometry, MenuSizeAndPlace) {
+    const MenuSize size = MenuSizeFor(120, {20, 20, 20, 10});
+    EXPECT_EQ(size, (MenuSize{128, 105}));
+    const Bounds bounds{0, 0, 800, 600};
+    EXPECT_EQ(MenuPlace({750, 100}, size, bounds), (Point{622, 100}));
+    EXPECT_EQ(MenuPlace({100, 550}, size, bounds), (Point{100, 445}));
+    EXPECT_EQ(MenuPlace({60, 50}, size, {100, 80, 180, 150}), (Point{100, 80}));
+    EXPECT_EQ(TipLabelSize(40, 12), (MenuSize{60, 32}));
+}
+
+// The room window: a listener that records what the pop-ups raise.
+class PopupTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.painter_ok);
+        room = root.AddChild(Recorder::Make(&log, "room", 800, 600), 0, 0);
+    }
+    template <class T> T* Add(const char* name, int w, int h, int x, int y) {
+        auto e = std::make_unique<T>();
+        e->Create(name, w, h, room);
+        return room->AddChild(std::move(e), x, y);
+    }
+    void ClickOn(const engine::Element* e) { root.Click(e->AbsoluteX() + 3, e->AbsoluteY() + 3); }
+    std::vector<std::string> Raised() {
+        std::vector<std::string> raised;
+        for (const std::string& line : log.Lines()) {
+            if (line.rfind("room notify ", 0) == 0 && line.find(" 259 ") == std::string::npos &&
+                line.find(" 257 ") == std::string::npos &&
+                line.find(" 258 ") == std::string::npos &&
+                line.find(" 513 ") == std::string::npos) {
+                raised.push_back(line.substr(12));
+            }
+        }
+        log.Clear();
+        return raised;
+    }
+
+    EventLog log;
+    PaintedRoot root{800, 600};
+    Recorder* room = nullptr;
+};
+
+TEST_F(PopupTest, MenuItemsRaiseTheirIdsAndGreyItemsKeepTheMenuOpen) {
+    auto* menu = Add<PopupMenu>("FastMenu", 10, 10, 0, 0);
+    menu->Build();
+    menu->AddItem(4, platform::Utf8ToGbk("房间设置"), 0xFFFFFFFF, true);
+    menu->AddItem(5, platform::Utf8ToGbk("游戏商城"), 0xFF808080, false);
+    menu->AddItem(0, "", 0, false);
+    menu->AddItem(7, platform::Utf8ToGbk("关闭游戏房间"), 0xFFFFFFFF, true);
+    const int bar = menu->SelectionBar()->Width();
+    EXPECT_EQ(menu->Width(), bar + 8);
+    EXPECT_EQ(menu->Height(), 15 + 70 + 20);
+    menu->ShowAt(780, 100, {0, 0, 800, 600});
+    EXPECT_EQ(menu->AbsoluteX(), 780 - menu->Width());
+    ClickOn(menu->Item(1)); // grey
+    EXPECT_TRUE(menu->IsVisible());
+    EXPECT_TRUE(Raised().empty());
+    ClickOn(menu->Item(2));
+    EXPECT_FALSE(menu->IsVisible());
+    EXPECT_EQ(Raised(), std::vector<std::string>{"FastMenu 560 7"});
+    menu->SetItem(1, 6, platform::Utf8ToGbk("负分清零"), 0xFFFFFFFF, true);
+    menu->SetItem(9, 6, "", 0, true); // beyond the list: ignored
+    menu->ShowAt(100, 100, {0, 0, 800, 600});
+    ClickOn(menu->Item(1));
+    EXPECT_EQ(Raised(), std::vector<std::string>{"FastMenu 560 6"});
+}
+
+TEST_F(PopupTest, TipLabelSizesItselfToItsText) {
+    auto* tip = Add<TipLabel>("uiTipLabel", 10, 10, 100, 100);
+    tip->Build();
+    tip->ShowText("some tip", 0xFFFFFFFF);
+    const int w = tip->Text()->Width();
+    const int h = tip->Text()->Height();
+    ASSERT_GT(w, 0);
+    EXPECT_EQ(tip->Width(), w + 20);
+    EXPECT_EQ(tip->Height(), h + 20);
+    EXPECT_EQ(tip->Text()->X(), 10);
+    tip->ShowText("", 0xFF000000);
+    EXPECT_EQ(tip->Text()->GetText(), "some tip");
+}
+
+} // namespace
