@@ -2,7 +2,7 @@
 
 #include "engine/text/gbk_text.h"
 #include "login_panel/login_texts.h"
-#include "login_panel/proxy_panel.h"
+#include "login_panel/proxy/proxy_panel.h"
 #include "login_panel/version_number.h"
 #include "panel/panel_event.h"
 #include "platform/code_page.h"

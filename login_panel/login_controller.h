@@ -3,7 +3,7 @@
 #include "login_panel/line_servers.h"
 #include "login_panel/login_link.h"
 #include "login_panel/login_settings.h"
-#include "login_panel/saved_accounts_file.h"
+#include "login_panel/saved_accounts/saved_accounts_file.h"
 #include "panel/login_result_record.h"
 #include "panel/login_status_record.h"
 

@@ -3,7 +3,7 @@
 #include "channel/channel_cipher.h"
 #include "channel/frame_assembler.h"
 #include "login_panel/login_messages.h"
-#include "login_panel/proxy_settings.h"
+#include "login_panel/proxy/proxy_settings.h"
 #include "network_link/link_interface.h"
 #include "panel/login_result_record.h"
 #include "platform/tick.h"

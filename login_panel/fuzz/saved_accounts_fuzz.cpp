@@ -1,7 +1,7 @@
 // Feeds arbitrary files to the saved-accounts decoder, keyed with the identification text
 // the fixture files were made with (they are the seeds). Every entry that loads must fit
 // its fields, and writing the entries back must read back as the same entries.
-#include "login_panel/saved_accounts_file.h"
+#include "login_panel/saved_accounts/saved_accounts_file.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 
 #include "engine/ui/element.h"
 #include "login_panel/login_controller.h"
-#include "login_panel/proxy_panel.h"
+#include "login_panel/proxy/proxy_panel.h"
 #include "network_link/link_library.h"
 #include "platform/window/window.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ui/element.h"
-#include "login_panel/proxy_panel.h"
+#include "login_panel/proxy/proxy_panel.h"
 #include "platform/window/window.h"
 
 #include <array>

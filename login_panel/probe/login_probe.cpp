@@ -21,7 +21,7 @@
 #include "login_panel/login_settings.h"
 #include "login_panel/probe/password_prompt.h"
 #include "login_panel/probe/saved_accounts_command.h"
-#include "login_panel/proxy_settings.h"
+#include "login_panel/proxy/proxy_settings.h"
 #include "login_panel/version_number.h"
 #include "network_link/link_library.h"
 #include "platform/code_page.h"

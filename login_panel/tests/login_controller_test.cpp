@@ -1,7 +1,7 @@
 #include "login_panel/login_controller.h"
 
 #include "fake_link_socket.h"
-#include "login_panel/proxy_panel.h"
+#include "login_panel/proxy/proxy_panel.h"
 #include "panel/panel_event.h"
 #include "platform/code_page.h"
 

@@ -1,4 +1,4 @@
-#include "login_panel/proxy_settings.h"
+#include "login_panel/proxy/proxy_settings.h"
 
 #include <gtest/gtest.h>
 

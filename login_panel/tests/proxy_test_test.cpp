@@ -1,4 +1,4 @@
-#include "login_panel/proxy_test.h"
+#include "login_panel/proxy/proxy_test.h"
 
 #include "fake_link_socket.h"
 #include "platform/code_page.h"

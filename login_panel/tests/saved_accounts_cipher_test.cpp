@@ -1,4 +1,4 @@
-#include "login_panel/saved_accounts_cipher.h"
+#include "login_panel/saved_accounts/saved_accounts_cipher.h"
 
 #include <gtest/gtest.h>
 

@@ -42,7 +42,7 @@
 #include "lobby/core/local_friends.h"
 #include "login_panel/login_link.h"
 #include "login_panel/login_settings.h"
-#include "login_panel/proxy_settings.h"
+#include "login_panel/proxy/proxy_settings.h"
 #include "login_panel/version_number.h"
 #include "network_link/link_library.h"
 #include "panel/panel_module.h"

@@ -3,7 +3,7 @@
 // sends garbage and hangs up; and the proxy test through a real SOCKS5 proxy.
 
 #include "login_panel/login_link.h"
-#include "login_panel/proxy_test.h"
+#include "login_panel/proxy/proxy_test.h"
 #include "network_link/link_library.h"
 #include "platform/code_page.h"
 #include "test_support/proxy_daemons.h"

@@ -1,7 +1,7 @@
 // The proxy sub-panel's test through the real network link library and real proxies:
 // tinyproxy asking for Basic credentials, right and wrong, and a port where nothing listens.
 
-#include "login_panel/proxy_panel.h"
+#include "login_panel/proxy/proxy_panel.h"
 #include "network_link/link_library.h"
 #include "platform/code_page.h"
 #include "test_support/proxy_daemons.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "login_panel/proxy_settings.h"
+#include "login_panel/proxy/proxy_settings.h"
 #include "network_link/link_interface.h"
 #include "platform/tick.h"
 

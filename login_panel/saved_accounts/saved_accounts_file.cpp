@@ -1,8 +1,8 @@
-#include "login_panel/saved_accounts_file.h"
+#include "login_panel/saved_accounts/saved_accounts_file.h"
 
 #include "channel/payload_reader.h"
 #include "channel/payload_writer.h"
-#include "login_panel/saved_accounts_cipher.h"
+#include "login_panel/saved_accounts/saved_accounts_cipher.h"
 #include "platform/file_io.h"
 
 #include <zlib.h>

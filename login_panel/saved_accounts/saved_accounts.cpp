@@ -1,4 +1,4 @@
-#include "login_panel/saved_accounts.h"
+#include "login_panel/saved_accounts/saved_accounts.h"
 
 #include "engine/text/gbk_text.h"
 

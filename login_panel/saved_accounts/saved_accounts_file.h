@@ -1,6 +1,6 @@
 #pragma once
 
-#include "login_panel/saved_accounts.h"
+#include "login_panel/saved_accounts/saved_accounts.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "login_panel/proxy_test.h"
+#include "login_panel/proxy/proxy_test.h"
 
 #include "login_panel/login_texts.h"
 

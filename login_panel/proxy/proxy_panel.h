@@ -1,7 +1,7 @@
 #pragma once
 
-#include "login_panel/proxy_settings.h"
-#include "login_panel/proxy_test.h"
+#include "login_panel/proxy/proxy_settings.h"
+#include "login_panel/proxy/proxy_test.h"
 
 #include <cstdint>
 #include <string>
