@@ -1,5 +1,5 @@
 #include "channel/channel_keys.h"
-#include "platform/hex_text.h"
+#include "platform/text/hex_text.h"
 
 #include "channel/channel_defaults.h"
 

@@ -1,6 +1,6 @@
 #include "game_launch/launch_texts.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 namespace game_launch {
 

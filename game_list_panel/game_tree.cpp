@@ -1,7 +1,7 @@
 #include "game_list_panel/game_tree.h"
 
 #include "panel/send_panel_event.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <cstring>
 

@@ -7,11 +7,11 @@
 #include "lobby/frame/lobby_app.h"
 #include "lobby/frame/running_lobby.h"
 #include "network_link/link_library.h"
-#include "platform/code_page.h"
 #include "platform/instance_lock.h"
 #include "platform/process.h"
 #include "platform/profile_ini.h"
 #include "platform/program_folder.h"
+#include "platform/text/code_page.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/window.h"
 

@@ -1,8 +1,8 @@
 #include "local_platform/client_files.h"
-#include "platform/hex_text.h"
+#include "platform/text/hex_text.h"
 
-#include "platform/code_page.h"
 #include "platform/file_io.h"
+#include "platform/text/code_page.h"
 
 #include <filesystem>
 

@@ -1,5 +1,5 @@
 #include "local_platform/http_site.h"
-#include "platform/hex_text.h"
+#include "platform/text/hex_text.h"
 
 #include "local_platform/online_counts.h"
 

@@ -1,5 +1,5 @@
 #include "local_platform/password_hash.h"
-#include "platform/hex_text.h"
+#include "platform/text/hex_text.h"
 
 #include "local_platform/data_file.h"
 

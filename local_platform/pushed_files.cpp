@@ -1,7 +1,7 @@
 #include "local_platform/pushed_files.h"
 
 #include "local_platform/room_catalogue.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <zlib.h>
 

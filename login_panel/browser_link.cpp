@@ -1,8 +1,8 @@
 #include "login_panel/browser_link.h"
 
-#include "platform/code_page.h"
 #include "platform/process.h"
-#include "platform/web_address.h"
+#include "platform/text/code_page.h"
+#include "platform/text/web_address.h"
 
 #include <filesystem>
 

@@ -5,8 +5,8 @@
 #include "login_panel/proxy/proxy_panel.h"
 #include "login_panel/version_number.h"
 #include "panel/panel_event.h"
-#include "platform/code_page.h"
 #include "platform/profile_ini.h"
+#include "platform/text/code_page.h"
 
 #include <cstring>
 

@@ -2,9 +2,9 @@
 
 #include "login_panel/login_texts.h"
 #include "login_panel/pushed_file_name.h"
-#include "platform/code_page.h"
 #include "platform/file_io.h"
 #include "platform/path_mapping.h"
+#include "platform/text/code_page.h"
 
 #include <zlib.h>
 

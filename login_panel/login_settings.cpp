@@ -1,8 +1,8 @@
 #include "login_panel/login_settings.h"
 
 #include "login_panel/version_number.h"
-#include "platform/code_page.h"
 #include "platform/profile_ini.h"
+#include "platform/text/code_page.h"
 
 #include <cctype>
 

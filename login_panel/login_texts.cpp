@@ -1,6 +1,6 @@
 #include "login_panel/login_texts.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <array>
 #include <utility>

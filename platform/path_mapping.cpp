@@ -1,6 +1,6 @@
 #include "platform/path_mapping.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #include "platform/profile_ini.h"
 
-#include "platform/code_page.h"
 #include "platform/file_io.h"
+#include "platform/text/code_page.h"
 
 #include <sys/stat.h>
 

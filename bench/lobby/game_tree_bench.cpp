@@ -12,7 +12,7 @@
 #include "game_list_panel/game_tree.h"
 #include "lobby/core/catalogue_tree.h"
 #include "lobby/core/game_catalogue.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "platform/window/window.h"
 
 #include <gtk/gtk.h>

@@ -1,6 +1,6 @@
 #include "engine/download/internet_download_log.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <ctime>
 #include <map>

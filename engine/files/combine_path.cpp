@@ -1,6 +1,6 @@
 #include "engine/files/combine_path.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 #include "engine/files/md5.h"
-#include "platform/hex_text.h"
+#include "platform/text/hex_text.h"
 
 #include "engine/files/resource_files.h"
 

@@ -1,8 +1,8 @@
 #include "engine/files/resource_file_search.h"
 
 #include "engine/files/resource_files.h"
-#include "platform/code_page.h"
 #include "platform/path_mapping.h"
+#include "platform/text/code_page.h"
 
 #include <dirent.h>
 #include <fnmatch.h>

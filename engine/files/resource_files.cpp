@@ -4,9 +4,9 @@
 #include "engine/files/combine_path.h"
 #include "engine/log/engine_log.h"
 #include "engine/text/gbk_text.h"
-#include "platform/code_page.h"
 #include "platform/path_mapping.h"
 #include "platform/program_folder.h"
+#include "platform/text/code_page.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -2,7 +2,7 @@
 
 #include "engine/files/zip_traditional_cipher.h"
 #include "engine/text/gbk_text.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <minizip/unzip.h>
 #include <sys/stat.h>

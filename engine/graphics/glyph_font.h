@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/resources/texture.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #include "engine/log/engine_log.h"
 
 #include "engine/text/gbk_text.h"
-#include "platform/code_page.h"
 #include "platform/program_folder.h"
+#include "platform/text/code_page.h"
 
 #include <dlfcn.h>
 #include <time.h>

@@ -1,6 +1,6 @@
 #include "engine/resources/resource_name.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 namespace engine {
 

@@ -9,9 +9,9 @@
 
 #include "engine/files/resource_files.h"
 #include "engine/log/engine_log.h"
-#include "platform/code_page.h"
 #include "platform/module.h"
 #include "platform/path_mapping.h"
+#include "platform/text/code_page.h"
 #include "sound/sound_library_api.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include "engine/graphics/painter.h"
 #include "engine/ui/element_root.h"
 #include "engine/ui/ui_text.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "engine/window_host/web_view.h"
-#include "platform/hex_text.h"
+#include "platform/text/hex_text.h"
 #include "platform/window/module_work/module_work.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "platform/window/gtk_native.h"
 
 #include <webkit2/webkit2.h>

@@ -1,7 +1,7 @@
 #include "lobby/core/catalogue_tree.h"
 
 #include "engine/text/gbk_text.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <array>
 #include <strings.h>

@@ -1,7 +1,7 @@
 #include "lobby/core/lobby_texts.h"
 
 #include "message_panel/message_page.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 namespace lobby::texts {
 

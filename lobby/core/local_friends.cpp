@@ -2,8 +2,8 @@
 
 #include "engine/readers/xml_reader.h"
 #include "platform/file_io.h"
-#include "platform/markup_escape.h"
 #include "platform/profile_ini.h"
+#include "platform/text/markup_escape.h"
 
 #include <charconv>
 #include <cstdio>

@@ -3,8 +3,8 @@
 #include "lobby/core/fixed_text.h"
 #include "lobby/core/lobby_texts.h"
 #include "panel/login_status_record.h"
-#include "platform/code_page.h"
 #include "platform/path_mapping.h"
+#include "platform/text/code_page.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "lobby/frame/download_task_area.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <strings.h>
 

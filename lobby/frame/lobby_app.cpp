@@ -3,8 +3,8 @@
 #include "engine/files/resource_files.h"
 #include "engine/resources/resource_manager.h"
 #include "engine/window_host/root_window.h"
-#include "platform/code_page.h"
 #include "platform/path_mapping.h"
+#include "platform/text/code_page.h"
 
 #include <cstdio>
 #include <filesystem>

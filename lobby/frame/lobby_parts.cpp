@@ -3,9 +3,9 @@
 #include "lobby/self_update/lobby_self_update.h"
 #include "lobby/update/update_texts.h"
 #include "lobby/web_commands/web_command.h"
-#include "platform/code_page.h"
 #include "platform/path_mapping.h"
 #include "platform/process.h"
+#include "platform/text/code_page.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/window.h"
 

@@ -1,6 +1,6 @@
 #include "lobby/frame/room_tab_button.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 namespace lobby {
 

@@ -2,7 +2,7 @@
 
 #include "lobby/rooms/direct_start.h"
 #include "lobby/rooms/tab_caption.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <cstring>
 

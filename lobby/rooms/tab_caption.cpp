@@ -1,6 +1,6 @@
 #include "lobby/rooms/tab_caption.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 namespace lobby::rooms {
 

@@ -3,7 +3,7 @@
 
 #include "lobby/self_update/lobby_files_update.h"
 #include "lobby/update/confined_path.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <cstring>
 #include <iostream>

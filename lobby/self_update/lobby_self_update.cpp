@@ -1,6 +1,6 @@
 #include "lobby/self_update/lobby_self_update.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <thread>
 

@@ -1,8 +1,8 @@
 #include "lobby/core/catalogue_tree.h"
 #include "lobby/core/game_catalogue.h"
 #include "lobby/core/online_count_fetcher.h"
-#include "platform/code_page.h"
 #include "platform/file_io.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 
@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
 } // namespace
 
 #include "lobby/core/tool_target.h"
-#include "platform/web_address.h"
+#include "platform/text/web_address.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "lobby/core/fixed_text.h"
 #include "lobby/core/lobby_settings.h"
 #include "lobby/tests/scratch_folder.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "lobby/core/panel_host.h"
 #include "lobby/tests/scratch_folder.h"
 #include "panel/send_panel_event.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "platform/window/window.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "lobby/update/confined_path.h"
 
-#include "platform/code_page.h"
 #include "platform/path_mapping.h"
+#include "platform/text/code_page.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "lobby/update/update_servers.h"
 
 #include "engine/readers/ini_file.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <strings.h>
 

@@ -1,7 +1,7 @@
 #include "lobby/update/update_texts.h"
 
-#include "platform/code_page.h"
-#include "platform/markup_escape.h"
+#include "platform/text/code_page.h"
+#include "platform/text/markup_escape.h"
 
 namespace lobby::update::texts {
 namespace {

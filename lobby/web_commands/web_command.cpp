@@ -1,7 +1,7 @@
 #include "lobby/web_commands/web_command.h"
 
-#include "platform/code_page.h"
 #include "platform/path_mapping.h"
+#include "platform/text/code_page.h"
 
 #include <strings.h>
 #include <sys/stat.h>

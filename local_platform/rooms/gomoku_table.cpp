@@ -1,7 +1,7 @@
 #include "local_platform/rooms/gomoku_table.h"
 
 #include "local_platform/wire.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <algorithm>
 

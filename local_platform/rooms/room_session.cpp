@@ -2,7 +2,7 @@
 
 #include "local_platform/rooms/room_payloads.h"
 #include "local_platform/wire.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

@@ -11,9 +11,9 @@
 
 #include "channel/channel_keys.h"
 #include "engine/readers/xml_reader.h"
-#include "platform/code_page.h"
 #include "platform/file_io.h"
 #include "platform/profile_ini.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

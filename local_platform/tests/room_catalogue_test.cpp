@@ -2,7 +2,7 @@
 
 #include "local_platform/pushed_files.h"
 #include "local_platform/room_catalogue.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 

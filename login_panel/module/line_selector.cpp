@@ -2,7 +2,7 @@
 
 #include "engine/text/gbk_text.h"
 #include "engine/ui/ui_label.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <algorithm>
 #include <memory>

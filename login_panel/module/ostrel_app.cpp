@@ -5,7 +5,7 @@
 #include "engine/resources/resource_manager.h"
 #include "engine/window_host/root_window.h"
 #include "login_panel/module/login_dialog.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <optional>
 

@@ -24,8 +24,8 @@
 #include "login_panel/proxy/proxy_settings.h"
 #include "login_panel/version_number.h"
 #include "network_link/link_library.h"
-#include "platform/code_page.h"
 #include "platform/program_folder.h"
+#include "platform/text/code_page.h"
 #include "platform/tick.h"
 
 #include <sys/utsname.h>

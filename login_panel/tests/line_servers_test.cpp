@@ -1,7 +1,7 @@
 #include "login_panel/line_servers.h"
 
-#include "platform/code_page.h"
 #include "platform/profile_ini.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 

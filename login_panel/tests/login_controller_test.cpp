@@ -3,7 +3,7 @@
 #include "fake_link_socket.h"
 #include "login_panel/proxy/proxy_panel.h"
 #include "panel/panel_event.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "login_panel/proxy/proxy_panel.h"
 
 #include "fake_link_socket.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 

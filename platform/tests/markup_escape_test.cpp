@@ -1,4 +1,4 @@
-#include "platform/markup_escape.h"
+#include "platform/text/markup_escape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/window/controls.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "platform/window/control_model.h"
 #include "platform/window/window_system.h"
 

@@ -1,4 +1,4 @@
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "platform/window/control_model.h"
 #include "platform/window/gtk_native.h"
 #include "platform/window/icon.h"

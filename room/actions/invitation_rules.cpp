@@ -1,7 +1,7 @@
 #include "room/actions/invitation_rules.h"
 
-#include "platform/code_page.h"
-#include "platform/markup_escape.h"
+#include "platform/text/code_page.h"
+#include "platform/text/markup_escape.h"
 #include "room/core/text_format.h"
 
 #include <cinttypes>

@@ -1,6 +1,6 @@
 #include "room/actions/player_card.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "room/core/text_format.h"
 
 #include <cinttypes>

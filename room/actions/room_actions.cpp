@@ -1,6 +1,6 @@
 #include "room/actions/room_actions.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "room/actions/invitation_rules.h"
 #include "room/actions/queue_hint_record.h"
 #include "room/core/chat_lines.h"

@@ -1,6 +1,6 @@
 #include "room/bank/bank_texts.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "room/core/room_messages.h"
 #include "room/core/text_format.h"
 

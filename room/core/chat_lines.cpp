@@ -1,6 +1,6 @@
 #include "room/core/chat_lines.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <cstdio>
 #include <strings.h>

@@ -1,6 +1,6 @@
 #include "room/core/room_console.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "room/core/text_format.h"
 
 #include <strings.h>

@@ -1,7 +1,7 @@
 #include "room/core/room_link.h"
 
-#include "platform/code_page.h"
-#include "platform/web_address.h"
+#include "platform/text/code_page.h"
+#include "platform/text/web_address.h"
 #include "room/core/proxy_file.h"
 #include "room/core/text_format.h"
 

@@ -2,7 +2,7 @@
 
 #include "room/controls/panel_button.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 namespace room::dialogs {
 

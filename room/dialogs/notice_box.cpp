@@ -3,7 +3,7 @@
 #include "room/controls/panel_button.h"
 
 #include "engine/ui/element_root.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 namespace room::dialogs {
 

@@ -1,6 +1,6 @@
 #include "room/dialogs/panel_logic.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "room/core/text_format.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "room/controls/popup_menu.h"
 #include "room/dialogs/panel_logic.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 namespace room::dialogs {
 

@@ -1,6 +1,6 @@
 #include "room/dialogs/room_menus.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 namespace room::dialogs {
 

@@ -3,7 +3,7 @@
 #include "room/dialogs/notice_box.h"
 #include "room/dialogs/panel_logic.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "room/controls/panel_button.h"
 
 namespace room::dialogs {

@@ -1,7 +1,7 @@
 #include "room/elements/chat_bar.h"
 
 #include "engine/ui/ui_edit_box.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "room/core/chat_lines.h"
 #include "room/elements/caption_button.h"
 #include "room/elements/room_texts.h"

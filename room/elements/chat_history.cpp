@@ -2,9 +2,9 @@
 
 #include "engine/ui/element_root.h"
 #include "engine/window_host/root_window.h"
-#include "platform/code_page.h"
 #include "platform/file_io.h"
 #include "platform/path_mapping.h"
+#include "platform/text/code_page.h"
 #include "platform/window/controls.h"
 #include "platform/window/module_work/module_work.h"
 #include "room/window/chat_fragment.h"

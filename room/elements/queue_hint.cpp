@@ -1,6 +1,6 @@
 #include "room/elements/queue_hint.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "room/core/room_log.h"
 #include "room/dialogs/queue_hint_panel.h"
 

@@ -3,7 +3,7 @@
 // Texts of the room window are written here in UTF-8 and shown in GBK, the engine's code
 // page.
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "engine/window_host/root_window.h"
 #include "engine/window_host/web_view.h"
-#include "platform/web_address.h"
+#include "platform/text/web_address.h"
 #include "platform/window/controls.h"
 #include "platform/window/module_work/module_work.h"
 

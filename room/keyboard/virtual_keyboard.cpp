@@ -2,7 +2,7 @@
 
 #include "engine/graphics/painter.h"
 #include "engine/ui/element_root.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "room/keyboard/key_layout.h"
 
 namespace room::keyboard {

@@ -6,7 +6,7 @@
 #include "engine/ui/ui_sliced_panel.h"
 #include "engine/window_host/root_window.h"
 #include "panel/send_panel_event.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "platform/tick.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialogs.h"

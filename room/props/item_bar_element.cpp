@@ -1,7 +1,7 @@
 #include "room/props/item_bar_element.h"
 
 #include "engine/resources/resource_manager.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 namespace room::props {
 

@@ -1,7 +1,7 @@
 #include "room/viewer/room_catalogue.h"
 
 #include "engine/readers/xml_reader.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <cstring>
 #include <strings.h>

@@ -1,6 +1,6 @@
 #include "room/window/chat_fragment.h"
 
-#include "platform/markup_escape.h"
+#include "platform/text/markup_escape.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "room/window/player_cells.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "room/window/table_drawing.h"
 
 #include "engine/graphics/painter.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "room/core/room_messages.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // can stage faults such as a body cut short) and pyftpdlib.
 
 #include "engine/download/internet_download.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "test_support/proxy_daemons.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_scroll_bar.h"
 #include "engine/ui/ui_slider.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <cstdio>
 #include <memory>

@@ -18,7 +18,7 @@
 #include "engine/window_host/base_app.h"
 #include "engine/window_host/root_window.h"
 #include "engine/window_host/web_view.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/gtk_native.h"

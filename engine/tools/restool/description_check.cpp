@@ -1,6 +1,6 @@
 #include "engine/tools/restool/description_check.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <tinyxml.h>
 

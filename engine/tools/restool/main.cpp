@@ -14,8 +14,8 @@
 #include "engine/tools/restool/pack_archive.h"
 #include "engine/tools/restool/texture_convert.h"
 
-#include "platform/code_page.h"
 #include "platform/file_io.h"
+#include "platform/text/code_page.h"
 
 #include <cstdio>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "engine/files/zip_traditional_cipher.h"
 #include "engine/text/gbk_text.h"
-#include "platform/code_page.h"
 #include "platform/file_io.h"
+#include "platform/text/code_page.h"
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>

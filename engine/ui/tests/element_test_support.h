@@ -7,7 +7,7 @@
 #include "engine/resources/texture.h"
 #include "engine/ui/element_picture.h"
 #include "engine/ui/element_root.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <functional>
 #include <memory>

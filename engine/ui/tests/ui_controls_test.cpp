@@ -6,8 +6,8 @@
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_sliced_panel.h"
 
-#include "platform/code_page.h"
 #include "platform/file_io.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "engine/window_host/base_app.h"
 #include "engine/window_host/root_window.h"
 #include "games/lianliankan/client/tile_view.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "platform/tick.h"
 #include "platform/window/window.h"
 

@@ -1,7 +1,7 @@
 #include "games/wuziqi/client/gomoku_view.h"
 
 #include "engine/graphics/glyph_font.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <algorithm>
 

@@ -18,7 +18,7 @@
 #include "games/common/game_link.h"
 #include "games/wuziqi/client/gomoku_view.h"
 #include "games/wuziqi/client/match.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "platform/window/window.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "games/wuziqi/client/match.h"
 
 #include "games/common/game_link.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 namespace wuziqi {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "lobby/rooms/direct_start.h"
 #include "lobby/rooms/room_launcher.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "platform/window/messages.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // stand-in updaters that end with a scripted status.
 
 #include "lobby/self_update/lobby_self_update.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 

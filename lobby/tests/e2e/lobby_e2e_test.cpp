@@ -5,8 +5,8 @@
 #include "lobby/tests/e2e/tree_rows.h"
 #include "lobby/tests/e2e/window_geometry.h"
 #include "lobby/tests/scratch_folder.h"
-#include "platform/code_page.h"
 #include "platform/process.h"
+#include "platform/text/code_page.h"
 #include "test_support/spawn_logged.h"
 
 #include <gtest/gtest.h>

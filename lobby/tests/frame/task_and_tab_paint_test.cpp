@@ -5,7 +5,7 @@
 #include "engine/ui/tests/element_test_support.h"
 #include "lobby/frame/download_task_area.h"
 #include "lobby/frame/room_tab_button.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 

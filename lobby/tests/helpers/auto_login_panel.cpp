@@ -5,7 +5,7 @@
 #include "panel/login_panel_object.h"
 #include "panel/panel_module.h"
 #include "panel/send_panel_event.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "platform/window/window.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 // AutoServer.ini: the main server, further servers, defaults and left-out entries.
 
 #include "lobby/update/update_servers.h"
-#include "platform/code_page.h"
 #include "platform/file_io.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 

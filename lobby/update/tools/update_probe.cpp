@@ -11,7 +11,7 @@
 
 #include "lobby/update/confined_path.h"
 #include "lobby/update/game_update_manager.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <cstring>
 #include <iostream>

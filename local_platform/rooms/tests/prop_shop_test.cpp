@@ -6,8 +6,8 @@
 #include "local_platform/rooms/room_world.h"
 
 #include "engine/readers/xml_reader.h"
-#include "platform/code_page.h"
 #include "platform/file_io.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "local_platform/key_file.h"
 #include "local_platform/room_catalogue.h"
-#include "platform/code_page.h"
 #include "platform/file_io.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // logging in to the local platform program with its demo accounts, directly and through
 // real proxies set in the proxy sub-panel.
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "platform/window/tests/x_input.h"
 #include "test_support/proxy_daemons.h"
 #include "test_support/spawn_logged.h"

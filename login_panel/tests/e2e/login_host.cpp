@@ -14,8 +14,8 @@
 #include "panel/login_panel_object.h"
 #include "panel/panel_event.h"
 #include "panel/panel_module.h"
-#include "platform/code_page.h"
 #include "platform/module.h"
+#include "platform/text/code_page.h"
 #include "platform/window/window.h"
 
 #include <gdk/gdk.h>

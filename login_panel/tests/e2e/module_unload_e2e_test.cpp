@@ -3,8 +3,8 @@
 // tasks) may be left there to run after the library is gone.
 #include "panel/login_panel_object.h"
 #include "panel/panel_module.h"
-#include "platform/code_page.h"
 #include "platform/module.h"
+#include "platform/text/code_page.h"
 #include "platform/window/window.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "login_panel/line_servers.h"
 #include "login_panel/login_link.h"
 #include "network_link/link_library.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "platform/tick.h"
 #include "test_support/proxy_daemons.h"
 

@@ -3,7 +3,7 @@
 
 #include "login_panel/proxy/proxy_panel.h"
 #include "network_link/link_library.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "test_support/proxy_daemons.h"
 
 #include <gtest/gtest.h>

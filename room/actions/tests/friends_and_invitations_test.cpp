@@ -3,7 +3,7 @@
 #include "room/actions/queue_hint_record.h"
 #include "room/actions/tests/memory_friend_store.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 

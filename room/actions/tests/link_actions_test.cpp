@@ -1,7 +1,7 @@
 #include "room/actions/link_actions_port.h"
 #include "room/actions/tests/memory_friend_store.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "room/core/tests/room_test_harness.h"
 
 #include <gtest/gtest.h>

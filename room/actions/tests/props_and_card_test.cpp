@@ -1,7 +1,7 @@
 #include "room/actions/player_card.h"
 #include "room/actions/prop_use_plan.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "room/actions/room_actions.h"
 #include "room/actions/tests/memory_friend_store.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 

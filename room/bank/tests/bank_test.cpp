@@ -1,6 +1,6 @@
 #include "room/bank/bank_session.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "room/core/tests/wire_bytes.h"
 
 #include <gtest/gtest.h>

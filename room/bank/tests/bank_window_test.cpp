@@ -1,7 +1,7 @@
 #include "room/bank/bank_window.h"
 
 #include "engine/ui/tests/element_test_support.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "room/keyboard/key_layout.h"
 
 #include <gtest/gtest.h>

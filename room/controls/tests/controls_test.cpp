@@ -2,7 +2,7 @@
 #include "room/controls/push_button.h"
 
 #include "engine/ui/tests/element_test_support.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 

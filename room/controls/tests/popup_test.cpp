@@ -3,7 +3,7 @@
 #include "room/controls/tip_label.h"
 
 #include "engine/ui/tests/element_test_support.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "room/core/chat_lines.h"
 #include "room/core/room_console.h"
 #include "room/core/room_log.h"

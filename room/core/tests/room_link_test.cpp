@@ -1,4 +1,4 @@
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "room/core/room_console.h"
 #include "room/core/room_link.h"
 #include "room/core/tests/room_test_harness.h"

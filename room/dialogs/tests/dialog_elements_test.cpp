@@ -11,7 +11,7 @@
 #include "room/dialogs/table_password_box.h"
 
 #include "engine/ui/tests/element_test_support.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "room/dialogs/desk_rule_form.h"
 #include "room/dialogs/panel_logic.h"
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "room/core/room_codec.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "room/props/props_records.h"
 
 #include "engine/files/resource_files.h"
-#include "platform/code_page.h"
 #include "platform/file_io.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 

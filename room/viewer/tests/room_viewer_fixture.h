@@ -6,7 +6,7 @@
 // points the room log names for tools. The programs run in process groups of their own
 // and end with the test, children and all.
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "platform/window/tests/x_input.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/hex_text.h"
+#include "platform/text/hex_text.h"
 
 namespace platform {
 
