@@ -126,7 +126,8 @@ class LoginDialogE2E : public ::testing::Test {
              "--folder", program_.string() + "/", "--report", (scratch_ / "report").string(),
              "--screenshot", (scratch_ / "shot.png").string()},
             (scratch_ / "host.out").string());
-        if (host_ <= 0 || !WaitForReport("shown"))
+        // "ready": the host takes its signals; a screenshot asked for before would end it.
+        if (host_ <= 0 || !WaitForReport("ready"))
             return false;
         std::sscanf(Report().c_str(), "dialog %d %d", &origin_.x, &origin_.y);
         std::this_thread::sleep_for(700ms); // the window mapped and painted

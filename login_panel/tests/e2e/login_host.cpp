@@ -9,8 +9,9 @@
 // login with null); a completed login (event 2) hides the dialog and reports the record;
 // a close (event 0) hides it. Report lines: "dialog LEFT TOP" (the dialog's client origin
 // on the screen, once shown), "event K ..." for each panel event, "shown" / "hidden",
-// "screenshot" once a screenshot asked for with SIGUSR1 is saved. SIGTERM ends the host
-// cleanly (the dialog destroyed, the module unloaded).
+// "ready" once SIGUSR1 and SIGTERM are taken, "screenshot" once a screenshot asked for with
+// SIGUSR1 is saved. SIGTERM ends the host cleanly (the dialog destroyed, the module
+// unloaded).
 #include "panel/login_panel_object.h"
 #include "panel/panel_event.h"
 #include "panel/panel_module.h"
@@ -195,6 +196,8 @@ int main(int argc, char** argv) {
     platform::DispatchWaitingMessages();
     std::signal(SIGTERM, [](int) { g_stopAsked = 1; });
     std::signal(SIGUSR1, [](int) { g_screenshotAsked = 1; });
+    // Until now a SIGUSR1 would have ended the host: callers wait for this line first.
+    Report("ready");
     platform::SetTimer(host, kSignalTimer, 50);
     if (g_options.count("quit-after"))
         platform::SetTimer(host, kQuitTimer,
