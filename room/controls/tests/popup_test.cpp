@@ -4,15 +4,13 @@
 
 #include "engine/ui/tests/element_test_support.h"
 #include "platform/text/code_page.h"
+#include "room/controls/tests/window_listener_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace room::controls;
-using engine::testing::EventLog;
-using engine::testing::PaintedRoot;
-using engine::testing::Recorder;
 
 TEST(PopupGeometry, MenuSizeAndPlace) {
     const MenuSize size = MenuSizeFor(120, {20, 20, 20, 10});
@@ -24,37 +22,7 @@ TEST(PopupGeometry, MenuSizeAndPlace) {
     EXPECT_EQ(TipLabelSize(40, 12), (MenuSize{60, 32}));
 }
 
-// The room window: a listener that records what the pop-ups raise.
-class PopupTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(root.painter_ok);
-        room = root.AddChild(Recorder::Make(&log, "room", 800, 600), 0, 0);
-    }
-    template <class T> T* Add(const char* name, int w, int h, int x, int y) {
-        auto e = std::make_unique<T>();
-        e->Create(name, w, h, room);
-        return room->AddChild(std::move(e), x, y);
-    }
-    void ClickOn(const engine::Element* e) { root.Click(e->AbsoluteX() + 3, e->AbsoluteY() + 3); }
-    std::vector<std::string> Raised() {
-        std::vector<std::string> raised;
-        for (const std::string& line : log.Lines()) {
-            if (line.rfind("room notify ", 0) == 0 && line.find(" 259 ") == std::string::npos &&
-                line.find(" 257 ") == std::string::npos &&
-                line.find(" 258 ") == std::string::npos &&
-                line.find(" 513 ") == std::string::npos) {
-                raised.push_back(line.substr(12));
-            }
-        }
-        log.Clear();
-        return raised;
-    }
-
-    EventLog log;
-    PaintedRoot root{800, 600};
-    Recorder* room = nullptr;
-};
+class PopupTest : public room::controls::testing::WindowListenerTest {};
 
 TEST_F(PopupTest, MenuItemsRaiseTheirIdsAndGreyItemsKeepTheMenuOpen) {
     auto* menu = Add<PopupMenu>("FastMenu", 10, 10, 0, 0);

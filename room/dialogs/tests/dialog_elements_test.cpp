@@ -12,6 +12,7 @@
 
 #include "engine/ui/tests/element_test_support.h"
 #include "platform/text/code_page.h"
+#include "room/controls/tests/window_listener_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,43 +20,10 @@ namespace {
 
 using namespace room;
 using namespace room::dialogs;
-using engine::testing::EventLog;
-using engine::testing::PaintedRoot;
-using engine::testing::Recorder;
 using engine::testing::TypeGbk;
 using room::controls::PopupMenu;
 
-// The room window: a listener that records the panels' events.
-class DialogTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(root.painter_ok);
-        room = root.AddChild(Recorder::Make(&log, "room", 800, 600), 0, 0);
-    }
-    template <class T> T* Add(const char* name, int w, int h, int x, int y) {
-        auto e = std::make_unique<T>();
-        e->Create(name, w, h, room);
-        return room->AddChild(std::move(e), x, y);
-    }
-    void ClickOn(const engine::Element* e) { root.Click(e->AbsoluteX() + 3, e->AbsoluteY() + 3); }
-    std::vector<std::string> Raised() {
-        std::vector<std::string> raised;
-        for (const std::string& line : log.Lines()) {
-            if (line.rfind("room notify ", 0) == 0 && line.find(" 259 ") == std::string::npos &&
-                line.find(" 257 ") == std::string::npos &&
-                line.find(" 258 ") == std::string::npos &&
-                line.find(" 513 ") == std::string::npos) {
-                raised.push_back(line.substr(12));
-            }
-        }
-        log.Clear();
-        return raised;
-    }
-
-    EventLog log;
-    PaintedRoot root{800, 600};
-    Recorder* room = nullptr;
-};
+class DialogTest : public room::controls::testing::WindowListenerTest {};
 
 TEST_F(DialogTest, NoticeClosesItselfAfterItsCountdown) {
     auto* notice = Add<NoticeBox>("Peltic", NoticeBox::kWidth, NoticeBox::kHeight, 100, 100);
