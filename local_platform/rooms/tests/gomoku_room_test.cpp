@@ -16,17 +16,7 @@ using local_platform_test::RecordingPeer;
 class GomokuRoomTest : public ::testing::Test {
   protected:
     GomokuRoomTest() {
-        local_platform::RoomPlan plan;
-        plan.id = 201;
-        plan.keyword = "wuziqi";
-        plan.tables = 4;
-        plan.seats = 2;
-        plan.simulation.population = 0;
-        plan.simulation.most = 0;
-        plan.simulation.sits = 0;
-        plan.simulation.stands = 0;
-        plan.simulation.chats = 0;
-        plan.simulation.noticeSeconds = 0;
+        const auto plan = local_platform_test::StillRoomPlan(201, "wuziqi", 4, 2, 0);
         world_ = std::make_unique<RoomWorld>(plan, 1, purses_, [](const std::string&) {});
         local_platform::room_wire::PlayerFields me;
         me.area = 1;
