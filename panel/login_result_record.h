@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/text/gbk_text.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,6 +32,21 @@ struct LoginResultRecord {
     int32_t N12;
     int32_t N13;
     int32_t N14; // member level; above 0 is a member
+
+    // The fields used outside the login panel, by name. The numbered fields are read only
+    // here, by the login decoder that fills them and by the tools that print them.
+    int32_t UserNumber() const { return N1; }
+    platform::GbkText Account() const { return platform::GbkText::FromField(T1); }
+    platform::GbkText Nickname() const { return platform::GbkText::FromField(T4); }
+    platform::GbkText Password() const { return platform::GbkText::FromField(password); }
+    // '0' female, '1' male in the low byte; anything else: not given.
+    int32_t SexMark() const { return N2; }
+    // Bits 8..15 the face set, bits 0..7 the face; 0: none.
+    int32_t FaceNumber() const { return N3; }
+    int32_t MemberLevel() const { return N14; }
+    bool IsMember() const { return N14 > 0; }
+    // N5..N8, which the room forwards in its login message.
+    std::array<int32_t, 4> RoomLoginValues() const { return {N5, N6, N7, N8}; }
 };
 
 static_assert(sizeof(LoginResultRecord) == 220);

@@ -4,6 +4,21 @@
 
 namespace engine {
 
+// A point in pixels.
+struct Point {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+// A size in pixels; width or height <= 0 is empty.
+struct Size {
+    int width = 0;
+    int height = 0;
+    bool Empty() const { return width <= 0 || height <= 0; }
+    bool operator==(const Size&) const = default;
+};
+
 // A rectangle of pixels: (x, y) is the top-left corner; width or height <= 0 is empty.
 struct Rect {
     int x = 0;
@@ -17,6 +32,12 @@ struct Rect {
     long long Area() const { return Empty() ? 0 : (long long)width * height; }
     bool Contains(int px, int py) const {
         return px >= x && py >= y && px < Right() && py < Bottom();
+    }
+    bool Contains(Point p) const { return Contains(p.x, p.y); }
+    Point Origin() const { return {x, y}; }
+    engine::Size Size() const { return {width, height}; }
+    static Rect At(Point origin, engine::Size size) {
+        return {origin.x, origin.y, size.width, size.height};
     }
     bool operator==(const Rect&) const = default;
 };
