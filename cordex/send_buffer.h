@@ -18,8 +18,9 @@ class SendBuffer {
     std::size_t Held() const { return bytes_.size(); }
 
     void Append(const std::uint8_t* data, std::size_t size) {
-        if (Empty())
+        if (Empty()) {
             Clear();
+        }
         bytes_.insert(bytes_.end(), data, data + size);
     }
     void MarkSent(std::size_t count) {

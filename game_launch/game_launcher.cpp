@@ -59,8 +59,9 @@ LaunchOutcome GameLauncher::Launch(const LaunchRequest& request) {
 }
 
 bool GameLauncher::ClientRunning() {
-    if (!process_)
+    if (!process_) {
         return false;
+    }
     if (process_->Poll()) {
         block_.Reset();
         return false;
@@ -69,8 +70,9 @@ bool GameLauncher::ClientRunning() {
 }
 
 std::optional<pid_t> GameLauncher::ClientProcess() {
-    if (!ClientRunning())
+    if (!ClientRunning()) {
         return std::nullopt;
+    }
     return process_->Id();
 }
 

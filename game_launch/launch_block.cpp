@@ -22,14 +22,16 @@ constexpr Field kRoomName{532, 128};
 
 void PutI32(LaunchBlock& block, std::size_t offset, std::int32_t value) {
     auto bits = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         block[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    }
 }
 
 std::int32_t GetI32(std::span<const std::uint8_t> block, std::size_t offset) {
     std::uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         bits |= static_cast<std::uint32_t>(block[offset + i]) << (8 * i);
+    }
     return static_cast<std::int32_t>(bits);
 }
 

@@ -5,23 +5,27 @@
 namespace game_launch {
 
 bool IsPlainKeyword(std::string_view keyword) {
-    if (keyword.empty() || keyword.size() > kMaxKeywordLength)
+    if (keyword.empty() || keyword.size() > kMaxKeywordLength) {
         return false;
+    }
     for (char c : keyword) {
         bool plain =
             (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (!plain)
+        if (!plain) {
             return false;
+        }
     }
     return true;
 }
 
 bool IsPrintableTicket(std::string_view ticket) {
-    if (ticket.empty() || ticket.size() > kTicketFieldSize)
+    if (ticket.empty() || ticket.size() > kTicketFieldSize) {
         return false;
+    }
     for (char c : ticket) {
-        if (c <= ' ' || c > '~')
+        if (c <= ' ' || c > '~') {
             return false;
+        }
     }
     return true;
 }
@@ -35,16 +39,18 @@ std::string TicketFromField(std::span<const std::uint8_t> field) {
 LaunchCommand MakeLaunchCommand(std::string_view program_folder, std::string_view keyword,
                                 std::string_view ticket) {
     std::string folder(program_folder);
-    if (!folder.empty() && folder.back() != '/')
+    if (!folder.empty() && folder.back() != '/') {
         folder += '/';
+    }
     return MakeLaunchCommandIn(folder + "Games", keyword, ticket);
 }
 
 LaunchCommand MakeLaunchCommandIn(std::string_view games_folder, std::string_view keyword,
                                   std::string_view ticket) {
     std::string folder(games_folder);
-    if (!folder.empty() && folder.back() != '/')
+    if (!folder.empty() && folder.back() != '/') {
         folder += '/';
+    }
     std::string name(keyword);
     return LaunchCommand{folder + name + "/" + name, {std::string(ticket)}};
 }

@@ -6,8 +6,9 @@ namespace game_launch {
 
 SharedDataLibrary::SharedDataLibrary(const std::string& folder) {
     std::string path = folder;
-    if (!path.empty() && path.back() != '/')
+    if (!path.empty() && path.back() != '/') {
         path += '/';
+    }
     path += "Shared.so";
     if (!module_.Load(path)) {
         error_ = module_.Error();
@@ -15,19 +16,22 @@ SharedDataLibrary::SharedDataLibrary(const std::string& folder) {
     }
     auto entry = module_.SymbolAs<shared_data::InterfaceFunction>(shared_data::kInterfaceName);
     interface_ = entry != nullptr ? entry() : nullptr;
-    if (interface_ == nullptr)
+    if (interface_ == nullptr) {
         error_ = "Shared.so has no " + std::string(shared_data::kInterfaceName);
+    }
 }
 
 SharedBlock SharedDataLibrary::Create(const std::string& name, std::int32_t size) {
-    if (interface_ == nullptr)
+    if (interface_ == nullptr) {
         return {};
+    }
     return SharedBlock(interface_, interface_->Create(name.c_str(), size, 0));
 }
 
 SharedBlock SharedDataLibrary::Open(const std::string& name) {
-    if (interface_ == nullptr)
+    if (interface_ == nullptr) {
         return {};
+    }
     return SharedBlock(interface_, interface_->Open(name.c_str()));
 }
 
@@ -52,18 +56,21 @@ SharedBlock::~SharedBlock() {
 }
 
 std::span<std::uint8_t> SharedBlock::Bytes() const {
-    if (library_ == nullptr)
+    if (library_ == nullptr) {
         return {};
+    }
     auto* data = static_cast<std::uint8_t*>(library_->Data(handle_));
     std::int32_t size = library_->Size(handle_);
-    if (data == nullptr || size <= 0)
+    if (data == nullptr || size <= 0) {
         return {};
+    }
     return {data, static_cast<std::size_t>(size)};
 }
 
 void SharedBlock::Reset() {
-    if (library_ != nullptr)
+    if (library_ != nullptr) {
         library_->Close(handle_);
+    }
     library_ = nullptr;
     handle_ = shared_data::kNoBlock;
 }

@@ -8,8 +8,9 @@ namespace local_platform {
 namespace {
 
 std::string Lower(std::string text) {
-    for (char& c : text)
+    for (char& c : text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     return text;
 }
 
@@ -27,8 +28,9 @@ Account AccountFrom(const DataFile& file, const DataFile::Section& section) {
     std::string sex = file.Get(section.name, "sex", "1");
     account.sex = sex.empty() ? 0 : static_cast<uint8_t>(sex[0]);
     account.face = number("face");
-    for (size_t i = 0; i < account.n4to13.size(); ++i)
+    for (size_t i = 0; i < account.n4to13.size(); ++i) {
         account.n4to13[i] = number(("n" + std::to_string(i + 4)).c_str());
+    }
     account.memberLevel = number("member");
     account.n15 = number("n15");
     account.locked = number("locked") != 0;
@@ -41,8 +43,9 @@ Account AccountFrom(const DataFile& file, const DataFile::Section& section) {
 
 Accounts Accounts::FromFile(const DataFile& file) {
     Accounts accounts;
-    for (const auto& section : file.sections())
+    for (const auto& section : file.sections()) {
         accounts.accounts_[Lower(section.name)] = AccountFrom(file, section);
+    }
     return accounts;
 }
 
@@ -52,25 +55,32 @@ const Account* Accounts::Find(const std::string& account) const {
 }
 
 const Account* Accounts::FindById(int32_t id) const {
-    for (const auto& [name, account] : accounts_)
-        if (account.id == id)
+    for (const auto& [name, account] : accounts_) {
+        if (account.id == id) {
             return &account;
+        }
+    }
     return nullptr;
 }
 
 LoginDecision Accounts::Decide(const std::string& name, const std::string& password,
                                int32_t requestedArea, int32_t platformArea) const {
-    if (platformArea != 0 && requestedArea != platformArea)
+    if (platformArea != 0 && requestedArea != platformArea) {
         return {kResultWrongArea, nullptr, {}};
+    }
     const Account* account = Find(name);
-    if (!account)
+    if (!account) {
         return {kResultNoSuchAccount, nullptr, {}};
-    if (!PasswordMatches(password, account->passwordHash))
+    }
+    if (!PasswordMatches(password, account->passwordHash)) {
         return {kResultWrongPassword, nullptr, {}};
-    if (account->locked)
+    }
+    if (account->locked) {
         return {kResultLocked, nullptr, {}};
-    if (account->forcedResult > 0 && account->forcedResult <= 255)
+    }
+    if (account->forcedResult > 0 && account->forcedResult <= 255) {
         return {static_cast<uint8_t>(account->forcedResult), nullptr, account->message};
+    }
     return {0, account, {}};
 }
 

@@ -38,8 +38,9 @@ std::string LoginResultPayload(const LoginDecision& decision) {
     out.U8(decision.code);
     const Account* a = decision.account;
     Account none;
-    if (!a)
+    if (!a) {
         a = &none;
+    }
     out.I32(a->id);
     out.Text(Gbk(a->name));
     out.Text(Gbk(a->name2));
@@ -48,13 +49,16 @@ std::string LoginResultPayload(const LoginDecision& decision) {
     out.U8(a->sex);
     out.I32(a->face);
     out.I32(a->n4to13[0]); // N4
-    for (int i = 1; i <= 4; ++i)
+    for (int i = 1; i <= 4; ++i) {
         out.I32(a->n4to13[static_cast<size_t>(i)]); // N5..N8
-    for (int i = 5; i <= 9; ++i)
+    }
+    for (int i = 5; i <= 9; ++i) {
         out.I32(a->n4to13[static_cast<size_t>(i)]); // N9..N13
+    }
     std::string message = Gbk(decision.message);
-    if (message.size() > 100)
+    if (message.size() > 100) {
         message.resize(100);
+    }
     out.Text(message);
     out.I32(a->memberLevel);
     out.I32(a->n15);
@@ -86,12 +90,14 @@ bool AuthSession::OnMessage(uint16_t id, const std::string& payload,
     case kHello:
         return OnHello(payload, replies);
     case kKeyRequest: {
-        if (!greeted_)
+        if (!greeted_) {
             return false;
+        }
         std::string key(kKeyLength, '\0');
         if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()),
-                       static_cast<int>(key.size())) != 1)
+                       static_cast<int>(key.size())) != 1) {
             return false;
+        }
         PayloadWriter out;
         out.U8(static_cast<uint8_t>(key.size()));
         out.Bytes(key);
@@ -102,17 +108,20 @@ bool AuthSession::OnMessage(uint16_t id, const std::string& payload,
     case kLoginRequest:
         return keyed_ && OnLoginRequest(payload, replies);
     case kFileListRequest: {
-        if (account_.empty())
+        if (account_.empty()) {
             return false;
+        }
         auto files = files_.For(account_);
-        if (files.size() > 50)
+        if (files.size() > 50) {
             files.resize(50);
+        }
         replies.push_back({kFileList, FileListPayload(files), {}});
         return true;
     }
     case kFileRequest:
-        if (account_.empty())
+        if (account_.empty()) {
             return false;
+        }
         OnFileRequest(payload, replies);
         return true;
     default:
@@ -124,8 +133,9 @@ bool AuthSession::OnMessage(uint16_t id, const std::string& payload,
 bool AuthSession::OnHello(const std::string& payload, std::vector<AuthReply>& replies) {
     PayloadReader in(payload);
     auto version = in.I32();
-    if (!version)
+    if (!version) {
         return false;
+    }
     greeted_ = *version == 1;
     PayloadWriter out;
     out.I32(greeted_ ? 1 : 0);
@@ -141,15 +151,17 @@ bool AuthSession::OnLoginRequest(const std::string& payload, std::vector<AuthRep
     auto account = in.Text(255);
     auto password = in.Text(255);
     auto spare = in.Text(255);
-    if (!area || !account || !password || !spare)
+    if (!area || !account || !password || !spare) {
         return false;
+    }
     std::string name = platform::GbkToUtf8(*account);
     LoginDecision decision =
         accounts_.Decide(name, platform::GbkToUtf8(*password), *area, settings_.areaId);
     // The password never reaches the log, only the account and the outcome.
     log_("login " + PrintableForLog(name) + " -> " + std::to_string(decision.code));
-    if (decision.code == 0)
+    if (decision.code == 0) {
         account_ = decision.account->name;
+    }
     replies.push_back({kLoginResult, LoginResultPayload(decision), {}});
     return true;
 }

@@ -21,26 +21,30 @@ constexpr uint32_t kKeyMagic = 0x79656B89;
 
 bool Md5OfFile(const fs::path& path, std::string& digest, uint64_t& size) {
     std::ifstream file(path, std::ios::binary);
-    if (!file)
+    if (!file) {
         return false;
+    }
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
                                                                     EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1)
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) {
         return false;
+    }
     char buffer[65536];
     size = 0;
     while (file) {
         file.read(buffer, sizeof buffer);
         std::streamsize got = file.gcount();
-        if (got <= 0)
+        if (got <= 0) {
             break;
+        }
         size += static_cast<uint64_t>(got);
         EVP_DigestUpdate(context.get(), buffer, static_cast<size_t>(got));
     }
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), out, &length) != 1 || length != 16)
+    if (EVP_DigestFinal_ex(context.get(), out, &length) != 1 || length != 16) {
         return false;
+    }
     digest.assign(reinterpret_cast<char*>(out), length);
     return true;
 }
@@ -52,14 +56,17 @@ std::string BuildKeyFile(const std::string& gamesFolder, const std::string& keyw
     fs::path root = fs::path(gamesFolder) / keyword;
     std::error_code failure;
     if (!fs::is_directory(root, failure)) {
-        if (error)
+        if (error) {
             *error = "no game folder " + root.string();
+        }
         return {};
     }
     std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root, failure))
-        if (entry.is_regular_file())
+    for (const auto& entry : fs::recursive_directory_iterator(root, failure)) {
+        if (entry.is_regular_file()) {
             files.push_back(entry.path());
+        }
+    }
     std::sort(files.begin(), files.end());
 
     PayloadWriter entries;
@@ -67,8 +74,9 @@ std::string BuildKeyFile(const std::string& gamesFolder, const std::string& keyw
         std::string digest;
         uint64_t size = 0;
         if (!Md5OfFile(path, digest, size) || size > UINT32_MAX) {
-            if (error)
+            if (error) {
                 *error = "cannot read " + path.string();
+            }
             return {};
         }
         std::string name = fs::relative(path, gamesFolder).generic_string();

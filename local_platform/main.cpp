@@ -31,8 +31,9 @@ std::optional<std::map<std::string, std::string>> Options(int argc, char** argv,
     std::map<std::string, std::string> options;
     for (int i = first; i < argc; i += 2) {
         std::string name = argv[i];
-        if (name.rfind("--", 0) != 0 || i + 1 >= argc)
+        if (name.rfind("--", 0) != 0 || i + 1 >= argc) {
             return std::nullopt;
+        }
         options[name.substr(2)] = argv[i + 1];
     }
     return options;
@@ -47,8 +48,9 @@ int Usage() {
 }
 
 int BuildKey(const std::map<std::string, std::string>& options) {
-    if (!options.count("games") || !options.count("keyword") || !options.count("out"))
+    if (!options.count("games") || !options.count("keyword") || !options.count("out")) {
         return Usage();
+    }
     std::string error;
     std::string key =
         local_platform::BuildKeyFile(options.at("games"), options.at("keyword"), &error);
@@ -67,14 +69,16 @@ int HashPassword() {
 }
 
 int Serve(const std::map<std::string, std::string>& options) {
-    if (!options.count("data"))
+    if (!options.count("data")) {
         return Usage();
+    }
     std::string error;
     // The room servers listen first: the catalogue pushed at login names their live ports.
     local_platform::RoomServerOptions roomOptions;
     roomOptions.dataFolder = options.at("data");
-    if (options.count("room-port"))
+    if (options.count("room-port")) {
         roomOptions.port = std::stoi(options.at("room-port"));
+    }
     local_platform::RoomServers rooms(roomOptions);
     if (!rooms.Open(&error)) {
         std::cerr << "local-platform: " << error << "\n";
@@ -82,10 +86,12 @@ int Serve(const std::map<std::string, std::string>& options) {
     }
     local_platform::ServerOptions serverOptions;
     serverOptions.dataFolder = options.at("data");
-    if (options.count("auth-port"))
+    if (options.count("auth-port")) {
         serverOptions.authPort = std::stoi(options.at("auth-port"));
-    if (options.count("http-port"))
+    }
+    if (options.count("http-port")) {
         serverOptions.httpPort = std::stoi(options.at("http-port"));
+    }
     serverOptions.roomPorts = rooms.RoomPorts();
     local_platform::PlatformServer server(serverOptions);
     if (!server.Open(&error)) {
@@ -108,10 +114,12 @@ int Serve(const std::map<std::string, std::string>& options) {
     std::cout << "auth-port=" << server.authPort() << "\n"
               << "http-port=" << server.httpPort() << "\n"
               << "online=" << web << "/online\n";
-    for (const auto& [room, port] : rooms.RoomPorts())
+    for (const auto& [room, port] : rooms.RoomPorts()) {
         std::cout << "room=" << room << ":" << port << "\n";
-    for (const auto& [room, port] : rooms.UnservedRooms())
+    }
+    for (const auto& [room, port] : rooms.UnservedRooms()) {
         std::cout << "unserved=" << room << ":" << port << "\n";
+    }
     // Last: whoever waits for this line has every line above.
     std::cout << "web=" << web << "/\n" << std::flush;
     server.Run();
@@ -130,8 +138,9 @@ int main(int argc, char** argv) {
             auto options = Options(argc, argv, 2);
             return options ? BuildKey(*options) : Usage();
         }
-        if (command == "hash-password")
+        if (command == "hash-password") {
             return HashPassword();
+        }
         auto options = Options(argc, argv, 1);
         return options ? Serve(*options) : Usage();
     } catch (const std::exception& failure) {

@@ -8,16 +8,19 @@ namespace local_platform {
 
 void OnlineCounts::Load(const std::string& path) {
     auto file = DataFile::Load(path);
-    if (!file)
+    if (!file) {
         return;
+    }
     const DataFile::Section* rooms = file->Find("ROOMS");
-    if (!rooms)
+    if (!rooms) {
         return;
+    }
     for (const auto& [key, value] : rooms->values) {
         auto id = ParseNumber(key);
         auto count = ParseNumber(value);
-        if (id && count && *count >= 0)
+        if (id && count && *count >= 0) {
             counts_[static_cast<int>(*id)] = static_cast<int>(*count);
+        }
     }
 }
 
@@ -33,8 +36,9 @@ std::string OnlineCounts::Answer(const std::string& roomIdList) const {
     int asked = 0;
     while (std::getline(list, item, ',') && asked < 1000) {
         auto id = ParseNumber(item);
-        if (!id)
+        if (!id) {
             continue;
+        }
         answer += std::to_string(Get(static_cast<int>(*id))) + ",";
         ++asked;
     }

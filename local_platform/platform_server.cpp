@@ -39,8 +39,9 @@ class Fd {
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
     void Reset() {
-        if (fd_ >= 0)
+        if (fd_ >= 0) {
             ::close(fd_);
+        }
         fd_ = -1;
     }
 
@@ -63,9 +64,10 @@ Fd Listen(int port, uint16_t& boundPort, std::string* error) {
     address.sin_port = htons(static_cast<uint16_t>(port));
     if (fd.get() < 0 || ::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) ||
         ::listen(fd.get(), 64) || !SetNonBlocking(fd.get())) {
-        if (error)
+        if (error) {
             *error =
                 "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+        }
         return Fd();
     }
     socklen_t length = sizeof address;
@@ -137,30 +139,37 @@ void PlatformServer::Loop::Run() {
         std::vector<Client*> order;
         for (Client& client : clients_) {
             short events = POLLIN;
-            if (!client.outbound.empty())
+            if (!client.outbound.empty()) {
                 events |= POLLOUT;
+            }
             polled.push_back({client.fd.get(), events, 0});
             order.push_back(&client);
         }
         if (::poll(polled.data(), polled.size(), -1) < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             Log(std::string("poll failed: ") + std::strerror(errno));
             return;
         }
-        if (polled[0].revents)
+        if (polled[0].revents) {
             return;
-        if (polled[1].revents & POLLIN)
+        }
+        if (polled[1].revents & POLLIN) {
             Accept(auth_.get(), true);
-        if (polled[2].revents & POLLIN)
+        }
+        if (polled[2].revents & POLLIN) {
             Accept(http_.get(), false);
+        }
         for (size_t i = 0; i < order.size(); ++i) {
             Client& client = *order[i];
             short revents = polled[i + 3].revents;
-            if ((revents & (POLLIN | POLLHUP | POLLERR)) && client.fd.get() >= 0)
+            if ((revents & (POLLIN | POLLHUP | POLLERR)) && client.fd.get() >= 0) {
                 Read(client);
-            if ((revents & POLLOUT) && client.fd.get() >= 0)
+            }
+            if ((revents & POLLOUT) && client.fd.get() >= 0) {
                 Write(client);
+            }
         }
         clients_.remove_if([](const Client& c) { return c.fd.get() < 0; });
     }
@@ -169,8 +178,9 @@ void PlatformServer::Loop::Run() {
 void PlatformServer::Loop::Accept(int listener, bool isAuth) {
     while (true) {
         Fd fd(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-        if (fd.get() < 0)
+        if (fd.get() < 0) {
             return;
+        }
         int yes = 1;
         ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         Client& client = clients_.emplace_back();
@@ -189,36 +199,42 @@ void PlatformServer::Loop::Accept(int listener, bool isAuth) {
 void PlatformServer::Loop::Read(Client& client) {
     uint8_t buffer[16384];
     ssize_t got = ::recv(client.fd.get(), buffer, sizeof buffer, 0);
-    if (got < 0 && (errno == EAGAIN || errno == EINTR))
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
         return;
+    }
     if (got <= 0) {
         client.fd.Reset();
         return;
     }
-    if (client.closeWhenFlushed)
+    if (client.closeWhenFlushed) {
         return; // the conversation is over; whatever else arrives is not read
-    if (client.isAuth)
+    }
+    if (client.isAuth) {
         OnAuthBytes(client, buffer, static_cast<size_t>(got));
-    else
+    } else {
         OnHttpBytes(client, reinterpret_cast<const char*>(buffer), static_cast<size_t>(got));
-    if (client.fd.get() >= 0 && !client.outbound.empty())
+    }
+    if (client.fd.get() >= 0 && !client.outbound.empty()) {
         Write(client);
+    }
 }
 
 void PlatformServer::Loop::Write(Client& client) {
     while (!client.outbound.empty()) {
         ssize_t sent =
             ::send(client.fd.get(), client.outbound.data(), client.outbound.size(), MSG_NOSIGNAL);
-        if (sent < 0 && (errno == EAGAIN || errno == EINTR))
+        if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
             return;
+        }
         if (sent <= 0) {
             client.fd.Reset();
             return;
         }
         client.outbound.erase(0, static_cast<size_t>(sent));
     }
-    if (client.closeWhenFlushed)
+    if (client.closeWhenFlushed) {
         client.fd.Reset();
+    }
 }
 
 void PlatformServer::Loop::OnAuthBytes(Client& client, const uint8_t* data, size_t size) {
@@ -226,8 +242,9 @@ void PlatformServer::Loop::OnAuthBytes(Client& client, const uint8_t* data, size
     channel::FrameView frame;
     while (true) {
         auto status = client.frames->Next(frame);
-        if (status == channel::FrameAssembler::Status::kNeedMore)
+        if (status == channel::FrameAssembler::Status::kNeedMore) {
             return;
+        }
         if (status == channel::FrameAssembler::Status::kOversize) {
             Log("client announced an oversize message; link closed");
             client.fd.Reset();
@@ -247,16 +264,18 @@ void PlatformServer::Loop::OnAuthBytes(Client& client, const uint8_t* data, size
             client.cipher->Encipher(bytes);
             client.outbound.append(reinterpret_cast<const char*>(header), sizeof header);
             client.outbound.append(reply.payload);
-            if (!reply.keyAfter.empty())
+            if (!reply.keyAfter.empty()) {
                 client.cipher->SetKey(std::span<const uint8_t>(
                     reinterpret_cast<const uint8_t*>(reply.keyAfter.data()),
                     reply.keyAfter.size()));
+            }
         }
         if (!goOn) {
             Log("client broke the conversation at message " + std::to_string(frame.message_id));
             client.closeWhenFlushed = true;
-            if (client.outbound.empty())
+            if (client.outbound.empty()) {
                 client.fd.Reset();
+            }
             return;
         }
     }
@@ -266,8 +285,9 @@ void PlatformServer::Loop::OnHttpBytes(Client& client, const char* data, size_t 
     client.request.append(data, size);
     size_t end = client.request.find("\r\n\r\n");
     if (end == std::string::npos) {
-        if (client.request.size() > kLongestHttpHead)
+        if (client.request.size() > kLongestHttpHead) {
             client.fd.Reset();
+        }
         return;
     }
     client.outbound = site_.Respond(client.request.substr(0, end + 4));
@@ -275,8 +295,9 @@ void PlatformServer::Loop::OnHttpBytes(Client& client, const char* data, size_t 
 }
 
 PlatformServer::PlatformServer(ServerOptions options) : options_(std::move(options)) {
-    if (!options_.log)
+    if (!options_.log) {
         options_.log = [](const std::string& line) { std::cerr << line << std::endl; };
+    }
 }
 
 PlatformServer::~PlatformServer() = default;
@@ -286,28 +307,32 @@ bool PlatformServer::Open(std::string* error) {
     DataFile settings = DataFile::Load(data + "/platform.ini").value_or(DataFile());
     auto accountsFile = DataFile::Load(data + "/accounts.ini");
     if (!accountsFile) {
-        if (error)
+        if (error) {
             *error = "no accounts.ini in " + data;
+        }
         return false;
     }
     accounts_ = Accounts::FromFile(*accountsFile);
     std::string problems;
     pushed_ = PushedFiles::Load(data, DataFile::Load(data + "/pushed.ini").value_or(DataFile()),
                                 &problems, options_.roomPorts);
-    if (!problems.empty())
+    if (!problems.empty()) {
         options_.log(problems);
+    }
     authSettings_.areaId = static_cast<int32_t>(settings.GetNumber("PLATFORM", "AREAID", 0));
     authSettings_.chunkSize = static_cast<size_t>(settings.GetNumber("PLATFORM", "CHUNK", 4096));
-    if (authSettings_.chunkSize < 1 || authSettings_.chunkSize > 8192)
+    if (authSettings_.chunkSize < 1 || authSettings_.chunkSize > 8192) {
         authSettings_.chunkSize = 4096;
+    }
     keys_ = channel::DefaultChannelKeys();
     std::string keyHex = settings.Get("CHANNEL", "KEY");
     std::string ivHex = settings.Get("CHANNEL", "IV");
     if (!keyHex.empty() || !ivHex.empty()) {
         auto parsed = channel::ParseChannelKeys(keyHex, ivHex);
         if (!parsed) {
-            if (error)
+            if (error) {
                 *error = "platform.ini [CHANNEL] KEY/IV are not valid hex keys";
+            }
             return false;
         }
         keys_ = *parsed;
@@ -319,23 +344,27 @@ bool PlatformServer::Open(std::string* error) {
                        ? options_.httpPort
                        : static_cast<int>(settings.GetNumber("PLATFORM", "HTTP_PORT", 0));
     Fd auth = Listen(authPort, authPort_, error);
-    if (auth.get() < 0)
+    if (auth.get() < 0) {
         return false;
+    }
     Fd http = Listen(httpPort, httpPort_, error);
-    if (http.get() < 0)
+    if (http.get() < 0) {
         return false;
+    }
     loop_ = std::make_unique<Loop>(*this, std::move(auth), std::move(http));
     return true;
 }
 
 void PlatformServer::Run() {
-    if (loop_)
+    if (loop_) {
         loop_->Run();
+    }
 }
 
 void PlatformServer::Stop() {
-    if (loop_)
+    if (loop_) {
         loop_->Stop();
+    }
 }
 
 } // namespace local_platform

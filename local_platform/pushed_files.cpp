@@ -13,15 +13,17 @@ namespace local_platform {
 namespace {
 
 std::string Lower(std::string text) {
-    for (char& c : text)
+    for (char& c : text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     return text;
 }
 
 bool ReadWhole(const std::string& path, std::string& out) {
     std::ifstream file(path, std::ios::binary);
-    if (!file)
+    if (!file) {
         return false;
+    }
     std::stringstream text;
     text << file.rdbuf();
     out = text.str();
@@ -33,8 +35,9 @@ std::string Compress(const std::string& data) {
     std::string out(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
                   reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                  Z_BEST_COMPRESSION) != Z_OK)
+                  Z_BEST_COMPRESSION) != Z_OK) {
         return {};
+    }
     out.resize(size);
     return out;
 }
@@ -46,8 +49,9 @@ std::set<std::string> AccountList(const std::string& text) {
     while (std::getline(list, name, ',')) {
         size_t begin = name.find_first_not_of(' ');
         size_t end = name.find_last_not_of(' ');
-        if (begin != std::string::npos)
+        if (begin != std::string::npos) {
             names.insert(Lower(name.substr(begin, end - begin + 1)));
+        }
     }
     return names;
 }
@@ -58,22 +62,26 @@ PushedFiles PushedFiles::Load(const std::string& dataFolder, const DataFile& lis
                               std::string* problems, const std::map<int32_t, uint16_t>& roomPorts) {
     PushedFiles files;
     for (const auto& section : list.sections()) {
-        if (section.name != "file")
+        if (section.name != "file") {
             continue;
+        }
         auto value = [&](const char* key) {
             auto it = section.values.find(key);
             return it == section.values.end() ? std::string() : it->second;
         };
         std::string content;
         if (!ReadWhole(dataFolder + "/" + value("source"), content)) {
-            if (problems)
+            if (problems) {
                 *problems += "pushed file source missing: " + value("source") + "\n";
+            }
             continue;
         }
-        if (value("source") == kCatalogueSource && !roomPorts.empty())
+        if (value("source") == kCatalogueSource && !roomPorts.empty()) {
             content = WithRoomPorts(content, roomPorts);
-        if (value("convert") == "gbk")
+        }
+        if (value("convert") == "gbk") {
             content = platform::Utf8ToGbk(content);
+        }
         PushedFile file;
         file.id = static_cast<uint16_t>(files.files_.size() + 1);
         file.tag = platform::Utf8ToGbk(value("tag"));
@@ -88,16 +96,20 @@ PushedFiles PushedFiles::Load(const std::string& dataFolder, const DataFile& lis
 
 std::vector<const PushedFile*> PushedFiles::For(const std::string& account) const {
     std::vector<const PushedFile*> out;
-    for (const PushedFile& file : files_)
-        if (file.accounts.empty() || file.accounts.count(Lower(account)))
+    for (const PushedFile& file : files_) {
+        if (file.accounts.empty() || file.accounts.count(Lower(account))) {
             out.push_back(&file);
+        }
+    }
     return out;
 }
 
 const PushedFile* PushedFiles::ById(uint16_t id) const {
-    for (const PushedFile& file : files_)
-        if (file.id == id)
+    for (const PushedFile& file : files_) {
+        if (file.id == id) {
             return &file;
+        }
+    }
     return nullptr;
 }
 

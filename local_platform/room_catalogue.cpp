@@ -11,26 +11,30 @@ std::map<std::string, std::string> Attributes(const std::string& element) {
     static const std::regex attribute("([A-Za-z_]+)=\"([^\"]*)\"");
     std::map<std::string, std::string> out;
     for (auto it = std::sregex_iterator(element.begin(), element.end(), attribute);
-         it != std::sregex_iterator(); ++it)
+         it != std::sregex_iterator(); ++it) {
         out[(*it)[1]] = (*it)[2];
+    }
     return out;
 }
 
 long Number(const std::map<std::string, std::string>& values, const std::string& key,
             long fallback) {
     auto it = values.find(key);
-    if (it == values.end())
+    if (it == values.end()) {
         return fallback;
+    }
     return ParseNumber(it->second).value_or(fallback);
 }
 
 void ApplySimulation(const DataFile& file, const std::string& section, RoomSimulation& sim) {
-    if (!file.Find(section))
+    if (!file.Find(section)) {
         return;
+    }
     auto number = [&](const char* key, double fallback) {
         std::string text = file.Get(section, key);
-        if (text.empty())
+        if (text.empty()) {
             return fallback;
+        }
         try {
             return std::stod(text);
         } catch (const std::exception&) {
@@ -64,8 +68,9 @@ std::vector<RoomPlan> ParseCatalogueRooms(const std::string& xml) {
             continue;
         }
         const std::string module = game.count("comroom") ? game["comroom"] : "";
-        if (module != "Zarnet" && module != "ZarnetOne")
+        if (module != "Zarnet" && module != "ZarnetOne") {
             continue; // directly started games have no room server
+        }
         RoomPlan plan;
         plan.id = static_cast<int32_t>(Number(values, "id", 0));
         plan.name = values["caption"];
@@ -75,8 +80,9 @@ std::vector<RoomPlan> ParseCatalogueRooms(const std::string& xml) {
         plan.tables = static_cast<uint16_t>(Number(values, "tablecnt", 0));
         plan.seats = static_cast<uint16_t>(Number(values, "tablechaircnt", 0));
         plan.kind = static_cast<uint16_t>(Number(values, "type", 0));
-        if (plan.id != 0 && plan.port != 0)
+        if (plan.id != 0 && plan.port != 0) {
             rooms.push_back(plan);
+        }
     }
     return rooms;
 }
@@ -105,8 +111,9 @@ std::string WithRoomPorts(const std::string& xml, const std::map<int32_t, uint16
 std::vector<RoomPlan> LoadRoomSpecs(const std::string& dataFolder, std::string* error) {
     auto xml = platform::ReadWholeFile(dataFolder + "/" + kCatalogueSource);
     if (!xml) {
-        if (error)
+        if (error) {
             *error = std::string("no ") + kCatalogueSource + " in " + dataFolder;
+        }
         return {};
     }
     std::vector<RoomPlan> rooms = ParseCatalogueRooms(*xml);
@@ -114,8 +121,9 @@ std::vector<RoomPlan> LoadRoomSpecs(const std::string& dataFolder, std::string* 
     RoomSimulation defaults;
     ApplySimulation(settings, "SIMULATION", defaults);
     for (const auto& section : settings.sections()) {
-        if (section.name.rfind("EXTRA.", 0) != 0)
+        if (section.name.rfind("EXTRA.", 0) != 0) {
             continue;
+        }
         RoomPlan plan;
         plan.id = static_cast<int32_t>(ParseNumber(section.name.substr(6)).value_or(0));
         plan.name = settings.Get(section.name, "NAME", "room");
@@ -125,8 +133,9 @@ std::vector<RoomPlan> LoadRoomSpecs(const std::string& dataFolder, std::string* 
         plan.tables = static_cast<uint16_t>(settings.GetNumber(section.name, "TABLES", 10));
         plan.seats = static_cast<uint16_t>(settings.GetNumber(section.name, "SEATS", 4));
         plan.kind = static_cast<uint16_t>(settings.GetNumber(section.name, "TYPE", 0));
-        if (plan.id != 0 && plan.port != 0)
+        if (plan.id != 0 && plan.port != 0) {
             rooms.push_back(plan);
+        }
     }
     for (RoomPlan& room : rooms) {
         room.simulation = defaults;

@@ -29,8 +29,9 @@ StopSignals::~StopSignals() {
 void StopSignals::Wait() {
     while (true) {
         int received = 0;
-        if (sigwait(&stopSet_, &received) != 0 || closing_)
+        if (sigwait(&stopSet_, &received) != 0 || closing_) {
             return;
+        }
         onStop_();
     }
 }

@@ -17,11 +17,13 @@ void PayloadWriter::Text(std::string_view text) {
 }
 
 std::optional<uint64_t> PayloadReader::Little(size_t width) {
-    if (rest_.size() < width)
+    if (rest_.size() < width) {
         return std::nullopt;
+    }
     uint64_t value = 0;
-    for (size_t i = 0; i < width; ++i)
+    for (size_t i = 0; i < width; ++i) {
         value |= static_cast<uint64_t>(static_cast<unsigned char>(rest_[i])) << (8 * i);
+    }
     rest_.remove_prefix(width);
     return value;
 }
@@ -48,8 +50,9 @@ std::optional<int64_t> PayloadReader::I64() {
 }
 
 std::optional<std::string> PayloadReader::Bytes(size_t count) {
-    if (count > rest_.size())
+    if (count > rest_.size()) {
         return std::nullopt;
+    }
     std::string out(rest_.substr(0, count));
     rest_.remove_prefix(count);
     return out;
@@ -57,23 +60,27 @@ std::optional<std::string> PayloadReader::Bytes(size_t count) {
 
 std::optional<std::string> PayloadReader::Text(size_t longest) {
     auto first = U8();
-    if (!first)
+    if (!first) {
         return std::nullopt;
+    }
     uint64_t length = *first;
     if (length == 0xFF) {
         auto second = U16();
-        if (!second)
+        if (!second) {
             return std::nullopt;
+        }
         length = *second;
         if (length == 0xFFFF) {
             auto third = Little(4);
-            if (!third)
+            if (!third) {
                 return std::nullopt;
+            }
             length = *third;
         }
     }
-    if (length > longest || length > rest_.size())
+    if (length > longest || length > rest_.size()) {
         return std::nullopt;
+    }
     std::string text(rest_.substr(0, static_cast<size_t>(length)));
     rest_.remove_prefix(static_cast<size_t>(length));
     return text;

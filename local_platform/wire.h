@@ -25,8 +25,9 @@ class PayloadWriter {
 
   private:
     void Little(uint64_t value, int width) {
-        for (int i = 0; i < width; ++i)
+        for (int i = 0; i < width; ++i) {
             bytes_.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        }
     }
     std::string bytes_;
 };

@@ -10,9 +10,11 @@ namespace login_panel {
 namespace {
 
 std::string OpenerPath() {
-    for (const char* candidate : {"/usr/bin/xdg-open", "/usr/local/bin/xdg-open"})
-        if (std::filesystem::exists(candidate))
+    for (const char* candidate : {"/usr/bin/xdg-open", "/usr/local/bin/xdg-open"}) {
+        if (std::filesystem::exists(candidate)) {
             return candidate;
+        }
+    }
     return {};
 }
 
@@ -24,11 +26,13 @@ bool ProcessStarter::Start(const std::string& program, const std::vector<std::st
 
 bool OpenInBrowser(std::string_view addressGbk, ProgramStarter& starter) {
     std::optional<std::string> address = platform::TryGbkToUtf8(addressGbk);
-    if (!address || !platform::IsWebAddress(*address))
+    if (!address || !platform::IsWebAddress(*address)) {
         return false;
+    }
     std::string opener = OpenerPath();
-    if (opener.empty())
+    if (opener.empty()) {
         return false;
+    }
     return starter.Start(opener, {*address});
 }
 

@@ -16,10 +16,12 @@ char ProcessorCharacter(const HardwareFacts& facts) {
 
 std::string DiskPart(const std::string& serial) {
     constexpr size_t width = 16;
-    if (serial.empty())
+    if (serial.empty()) {
         return std::string(width, '0');
-    if (serial.size() >= width)
+    }
+    if (serial.size() >= width) {
         return serial.substr(serial.size() - width);
+    }
     return std::string(width - serial.size(), ' ') + serial;
 }
 
@@ -67,8 +69,9 @@ HardwareFacts GatherHardwareFacts(platform::SystemProbe& probe) {
         ProcessorSet kept = SetOf(survey.processors.front());
         for (size_t i = 1; i < survey.processors.size(); ++i) {
             ProcessorSet next = SetOf(survey.processors[i]);
-            if (next.Supersedes(kept))
+            if (next.Supersedes(kept)) {
                 kept = next;
+            }
         }
         facts.leaf1Edx = kept.leaf1Edx;
         facts.leaf1Eax = kept.leaf1Eax;

@@ -22,20 +22,24 @@ bool LineServers::Load(const std::string& listPath, const std::string& choicePat
         std::string section = "SERVER" + std::to_string(n);
         LineServer entry;
         entry.title = list.GetString(section, "TITLE", "", 256);
-        if (entry.title.empty())
+        if (entry.title.empty()) {
             continue;
+        }
         entry.host = list.GetString(section, "HOST", "", 64);
-        if (entry.host.empty())
+        if (entry.host.empty()) {
             entry.host = defaultHost;
+        }
         int port = list.GetInt(section, "PORT", 0);
         // A port outside 16 bits would wrap to some other port; it counts as missing.
         entry.port = port > 0 && port <= 65535 ? static_cast<uint16_t>(port) : defaultPort;
         entry.updateServer = list.GetString(section, "AUTOSERVER", "", 256);
-        if (!entry.updateServer.empty())
+        if (!entry.updateServer.empty()) {
             entries_.push_back(std::move(entry));
+        }
     }
-    if (entries_.empty())
+    if (entries_.empty()) {
         return false;
+    }
     std::string chosen = platform::ProfileGetString(choicePath_, "SERVER", "TITLE", "", 256);
     SelectOrAutomatic(chosen);
     return true;
@@ -43,29 +47,35 @@ bool LineServers::Load(const std::string& listPath, const std::string& choicePat
 
 std::vector<std::string> LineServers::Labels() const {
     std::vector<std::string> labels{AutomaticTitle()};
-    for (const LineServer& entry : entries_)
+    for (const LineServer& entry : entries_) {
         labels.push_back(entry.title);
+    }
     return labels;
 }
 
 bool LineServers::Select(const std::string& titleGbk) {
     std::vector<std::string> labels = Labels();
     int found = titleGbk.empty() ? 0 : -1;
-    for (size_t i = 0; i < labels.size() && found < 0; ++i)
-        if (platform::ProfileNamesEqual(labels[i], titleGbk))
+    for (size_t i = 0; i < labels.size() && found < 0; ++i) {
+        if (platform::ProfileNamesEqual(labels[i], titleGbk)) {
             found = static_cast<int>(i);
-    if (found < 0)
+        }
+    }
+    if (found < 0) {
         return false;
+    }
     selected_ = found;
-    if (!choicePath_.empty())
+    if (!choicePath_.empty()) {
         platform::ProfileWriteString(choicePath_, "SERVER", "TITLE",
                                      labels[static_cast<size_t>(found)]);
+    }
     return true;
 }
 
 void LineServers::SelectOrAutomatic(const std::string& titleGbk) {
-    if (!Select(titleGbk))
+    if (!Select(titleGbk)) {
         Select("");
+    }
 }
 
 std::string LineServers::SelectedTitle() const {
@@ -78,16 +88,18 @@ const LineServer* LineServers::SelectedServer() const {
 
 std::optional<ServerAddress> LineServers::ServerForAttempt() {
     const LineServer* server = SelectedServer();
-    if (!server)
+    if (!server) {
         return std::nullopt;
+    }
     tried_.insert(server->host);
     return ServerAddress{server->port, server->host};
 }
 
 std::optional<ServerAddress> LineServers::NextServer() {
     for (const LineServer& entry : entries_) {
-        if (tried_.count(entry.host))
+        if (tried_.count(entry.host)) {
             continue;
+        }
         tried_.insert(entry.host);
         return ServerAddress{entry.port, entry.host};
     }
@@ -96,8 +108,9 @@ std::optional<ServerAddress> LineServers::NextServer() {
 
 std::optional<std::string> LineServers::UpdateServer() const {
     const LineServer* server = SelectedServer();
-    if (!server)
+    if (!server) {
         return std::nullopt;
+    }
     return server->updateServer;
 }
 

@@ -27,10 +27,12 @@ bool IsBlank(char c) {
 
 std::string Trimmed(const std::string& text) {
     size_t begin = 0, end = text.size();
-    while (begin < end && IsBlank(text[begin]))
+    while (begin < end && IsBlank(text[begin])) {
         ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
+    }
+    while (end > begin && IsBlank(text[end - 1])) {
         --end;
+    }
     return text.substr(begin, end - begin);
 }
 
@@ -38,8 +40,9 @@ DialogSettings ReadDialogSettings(const std::string& lobbyIni) {
     platform::ProfileFile ini = platform::ProfileFile::Load(lobbyIni);
     DialogSettings settings;
     std::string title = ini.GetString("CONFIG", "SUBTITLE");
-    if (title.empty())
+    if (title.empty()) {
         title = ini.GetString("CONFIG", "TITLE");
+    }
     std::string version = ini.GetString("CONFIG", "VERSION");
     settings.title = version.empty() ? title : title + " " + version;
     settings.registerAddress = ini.GetString("WEB", "REGISTER");
@@ -78,11 +81,13 @@ bool LoginController::Start(std::string* error) {
                                 settings_.host, settings_.port);
     }
     SavedAccountsContent content = store_->Load();
-    for (const RefusedRecord& refused : content.refused)
+    for (const RefusedRecord& refused : content.refused) {
         view_.Log("Userinfo.dat record " + std::to_string(refused.index) +
                   " refused: " + refused.reason);
-    for (const SavedAccount& entry : store_->list().entries())
+    }
+    for (const SavedAccount& entry : store_->list().entries()) {
         view_.AddAccountLine(entry.account);
+    }
     ShowLatestAccount();
     Info(kEnterAccount);
     return keysValid;
@@ -129,16 +134,18 @@ void LoginController::SendUpdateEvent(int32_t kind, std::string_view waitingText
     updateSite_.fill('\0');
     {
         std::lock_guard guard(linesLock_);
-        if (auto site = lines_.UpdateServer())
+        if (auto site = lines_.UpdateServer()) {
             std::strncpy(updateSite_.data(), site->c_str(), updateSite_.size() - 1);
+        }
     }
     size_t length = std::strlen(updateSite_.data());
     awaitingUpdateAnswer_ = true;
     view_.SendPanelEvent(kind, static_cast<int32_t>(length),
                          length ? reinterpret_cast<std::intptr_t>(updateSite_.data()) : 0);
     // The lobby usually answers during the send; its answer must stay on screen.
-    if (awaitingUpdateAnswer_)
+    if (awaitingUpdateAnswer_) {
         Info(kUpdating);
+    }
 }
 
 int32_t LoginController::ContinueLogin(const panel::LoginStatusRecord* status) {
@@ -156,8 +163,9 @@ int32_t LoginController::ContinueLogin(const panel::LoginStatusRecord* status) {
 
 void LoginController::StartLogin() {
     std::string account = view_.AccountText();
-    if (account.size() > kAccountBoxBytes)
+    if (account.size() > kAccountBoxBytes) {
         account.resize(engine::GbkCutLength(account, kAccountBoxBytes));
+    }
     account = AccountForLogin(account, settings_.accountCase);
     std::string password = view_.PasswordText();
     if (account.empty() || password.empty()) {
@@ -168,8 +176,9 @@ void LoginController::StartLogin() {
     Info(kPreparing);
     account = Trimmed(account);
     view_.SetAccountText(account);
-    if (!view_.SavePasswordOn())
+    if (!view_.SavePasswordOn()) {
         view_.SetPasswordText("");
+    }
     if (!link_) {
         view_.SetBusy(false);
         return; // no socket: nothing can be sent
@@ -193,8 +202,9 @@ void LoginController::StartLogin() {
     {
         std::lock_guard guard(linesLock_);
         lines_.StartAttempt();
-        if (hasLines_)
+        if (hasLines_) {
             chosen = lines_.ServerForAttempt();
+        }
     }
     ServerAddress server = chosen ? *chosen : ServerAddress{settings_.port, settings_.host};
 
@@ -217,10 +227,12 @@ ProxyRecord LoginController::CurrentProxy() const {
 
 std::string LoginController::CurrentProxyRefusal() const {
     ProxyRecord proxy = CurrentProxy();
-    if (proxy.type == kProxyNone)
+    if (proxy.type == kProxyNone) {
         return {};
-    if ((proxy.type == kProxySocks5 || proxy.type == kProxyHttp11) && IsProxyComplete(proxy))
+    }
+    if ((proxy.type == kProxySocks5 || proxy.type == kProxyHttp11) && IsProxyComplete(proxy)) {
         return {};
+    }
     return Gbk("无效的代理服务器地址或端口！");
 }
 
@@ -238,27 +250,31 @@ void LoginController::ClearAccount() {
 
 void LoginController::ChooseAccount(const std::string& lineGbk) {
     const SavedAccount* entry = store_->list().Find(lineGbk);
-    if (!entry)
+    if (!entry) {
         return;
+    }
     view_.SetAccountText(entry->account);
     view_.SetPasswordText(entry->password);
     view_.SetSavePassword(entry->savePassword != 0);
 }
 
 void LoginController::CloseByUser() {
-    if (link_)
+    if (link_) {
         link_->Reset();
+    }
     view_.SendPanelEvent(panel::kLoginDialogClosed, 0, 0);
 }
 
 void LoginController::Tick() {
-    if (link_)
+    if (link_) {
         link_->WatchdogTick();
+    }
 }
 
 void LoginController::Shutdown() {
-    if (link_)
+    if (link_) {
         link_->Reset();
+    }
     store_->Save();
 }
 
@@ -287,8 +303,9 @@ void LoginController::SelectLine(const std::string& titleGbk) {
 void LoginController::Post(std::function<void()> task) {
     std::weak_ptr<bool> alive = alive_;
     view_.RunOnDialogThread([alive, task = std::move(task)] {
-        if (auto held = alive.lock(); held && *held)
+        if (auto held = alive.lock(); held && *held) {
             task();
+        }
     });
 }
 
@@ -321,11 +338,13 @@ void LoginController::OnLoginRefused(int) {}
 
 bool LoginController::NextLineServer(uint16_t& port, std::string& host) {
     std::lock_guard guard(linesLock_);
-    if (!hasLines_)
+    if (!hasLines_) {
         return false;
+    }
     auto next = lines_.NextServer();
-    if (!next)
+    if (!next) {
         return false;
+    }
     port = next->port;
     host = next->host;
     return true;

@@ -29,13 +29,15 @@ bool SameNameIgnoringCase(const char* a, const char* b) {
         unsigned char ca = static_cast<unsigned char>(a[i]);
         unsigned char cb = static_cast<unsigned char>(b[i]);
         if (platform::IsGbkLeadByte(ca) && platform::IsGbkLeadByte(cb) && a[i + 1] && b[i + 1]) {
-            if (ca != cb || a[i + 1] != b[i + 1])
+            if (ca != cb || a[i + 1] != b[i + 1]) {
                 return false;
+            }
             i += 2;
             continue;
         }
-        if (std::tolower(ca) != std::tolower(cb))
+        if (std::tolower(ca) != std::tolower(cb)) {
             return false;
+        }
         ++i;
     }
     return a[i] == b[i];
@@ -49,8 +51,9 @@ template <size_t Width> void CopyField(char (&field)[Width], const char* text) {
     size_t available = strnlen(text, 4096);
     while (length < available) {
         size_t step = platform::GbkCharLength(std::string_view(text, available), length);
-        if (length + step > Width - 1)
+        if (length + step > Width - 1) {
             break;
+        }
         length += step;
     }
     std::memcpy(field, text, length);
@@ -59,8 +62,9 @@ template <size_t Width> void CopyField(char (&field)[Width], const char* text) {
 bool IsUnder(const std::filesystem::path& path, const std::filesystem::path& folder) {
     std::string p = path.string();
     std::string f = folder.string();
-    if (f.empty() || f.back() != '/')
+    if (f.empty() || f.back() != '/') {
         f += '/';
+    }
     return p.compare(0, f.size(), f) == 0;
 }
 
@@ -75,8 +79,9 @@ LoginLink::LoginLink(network_link::LinkSocket& socket, LoginLinkListener& listen
 bool LoginLink::SetRequest(const LoginRequestFields& fields, int32_t versionNumber) {
     if (fields.account.size() >= kAccountWidth || fields.password.size() >= kPasswordWidth ||
         fields.account.find('\0') != std::string::npos ||
-        fields.password.find('\0') != std::string::npos)
+        fields.password.find('\0') != std::string::npos) {
         return false;
+    }
     std::lock_guard guard(lock_);
     request_ = fields;
     versionNumber_ = versionNumber;
@@ -104,13 +109,15 @@ void LoginLink::Start(uint16_t port, const std::string& host) {
 
 void LoginLink::ConnectLocked(uint16_t port, const std::string& host) {
     auto proxyPort = ProxyPortNumber(proxy_);
-    if (proxy_.type != kProxyNone)
+    if (proxy_.type != kProxyNone) {
         socket_.SetProxy(proxy_.type, proxyPort.value_or(0), proxy_.host, proxy_.user,
                          proxy_.password);
-    else
+    } else {
         socket_.SetProxy(kProxyNone, 0, "", "", "");
-    if (!socket_.Connect(port, host.c_str()))
+    }
+    if (!socket_.Connect(port, host.c_str())) {
         OnConnect(&socket_, socket_.GetLastError() ? socket_.GetLastError() : EINVAL);
+    }
 }
 
 void LoginLink::Reset() {
@@ -129,8 +136,9 @@ void LoginLink::ResetLocked() {
 
 void LoginLink::WatchdogTick() {
     std::lock_guard guard(lock_);
-    if (!watchdogRunning_)
+    if (!watchdogRunning_) {
         return;
+    }
     uint32_t elapsedSeconds = platform::TicksBetween(startTick_, clock_.Now()) / 1000;
     if (elapsedSeconds > kWatchdogSeconds) {
         Error(Gbk(text::kTimedOut));
@@ -167,8 +175,9 @@ void LoginLink::Send(uint16_t id, channel::PayloadWriter& payload) {
 
 void LoginLink::OnConnect(network_link::LinkSocket*, int32_t code) {
     std::lock_guard guard(lock_);
-    if (!watchdogRunning_)
+    if (!watchdogRunning_) {
         return;
+    }
     if (code != 0) {
         uint16_t port = 0;
         std::string host;
@@ -195,8 +204,9 @@ void LoginLink::OnConnect(network_link::LinkSocket*, int32_t code) {
 
 void LoginLink::OnClose(network_link::LinkSocket*, int32_t code) {
     std::lock_guard guard(lock_);
-    if (!watchdogRunning_ && state_ == LoginState::Idle)
+    if (!watchdogRunning_ && state_ == LoginState::Idle) {
         return; // our own close after the conversation ended
+    }
     listener_.Log(Gbk(WithNumber(text::kDisconnectedLog, code)));
     Error(Gbk(WithNumber(text::kDisconnected, code)));
     ResetLocked();
@@ -204,20 +214,24 @@ void LoginLink::OnClose(network_link::LinkSocket*, int32_t code) {
 
 void LoginLink::OnSocketReceive(network_link::LinkSocket*, int32_t code) {
     std::lock_guard guard(lock_);
-    if (code != 0)
+    if (code != 0) {
         return;
+    }
     uint8_t buffer[kReceiveStep];
     int32_t got = socket_.Recv(buffer, sizeof buffer, 0);
-    if (got <= 0)
+    if (got <= 0) {
         return;
-    if (state_ == LoginState::Idle)
+    }
+    if (state_ == LoginState::Idle) {
         return; // nothing is expected: dropped unread
+    }
     frames_.Append(std::span<const uint8_t>(buffer, static_cast<size_t>(got)));
     channel::FrameView frame;
     while (state_ != LoginState::Idle) {
         auto status = frames_.Next(frame);
-        if (status == channel::FrameAssembler::Status::kNeedMore)
+        if (status == channel::FrameAssembler::Status::kNeedMore) {
             return;
+        }
         if (status == channel::FrameAssembler::Status::kOversize) {
             listener_.Log("oversize message announced; link ended");
             Error(Gbk(WithNumber(text::kDisconnected, EPROTO)));
@@ -233,24 +247,29 @@ void LoginLink::Dispatch(uint16_t id, std::span<const uint8_t> payload) {
     try {
         switch (id) {
         case kLoginHello:
-            if (state_ == LoginState::HelloSent)
+            if (state_ == LoginState::HelloSent) {
                 OnHello(payload);
+            }
             break;
         case kLoginKey:
-            if (state_ == LoginState::KeyRequested)
+            if (state_ == LoginState::KeyRequested) {
                 OnKey(payload);
+            }
             break;
         case kLoginResult:
-            if (state_ == LoginState::LoginSent)
+            if (state_ == LoginState::LoginSent) {
                 OnResult(payload);
+            }
             break;
         case kFileList:
-            if (state_ == LoginState::ListRequested)
+            if (state_ == LoginState::ListRequested) {
                 OnFileList(payload);
+            }
             break;
         case kFileChunk:
-            if (state_ == LoginState::Downloading)
+            if (state_ == LoginState::Downloading) {
                 OnFileChunk(payload);
+            }
             break;
         default:
             break; // ids 2, 106, 10004 and unknown ids are ignored
@@ -274,8 +293,9 @@ void LoginLink::OnHello(std::span<const uint8_t> payload) {
 
 void LoginLink::OnKey(std::span<const uint8_t> payload) {
     std::vector<uint8_t> key = DecodeLoginKey(payload);
-    if (channel::IsValidKeyLength(key.size()))
+    if (channel::IsValidKeyLength(key.size())) {
         cipher_.SetKey(key);
+    }
     Info(text::kLoggingIn);
     int32_t localValue = 0;
     socket_.GetLocalValue(localValue);
@@ -313,8 +333,9 @@ void LoginLink::FillRecord(const LoginResultFields& result) {
     int32_t* rest[] = {&record_.N3,  &record_.N4,  &record_.N5, &record_.N6,
                        &record_.N7,  &record_.N8,  &record_.N9, &record_.N10,
                        &record_.N11, &record_.N12, &record_.N13};
-    for (size_t i = 0; i < std::size(rest); ++i)
+    for (size_t i = 0; i < std::size(rest); ++i) {
         *rest[i] = result.N3to13[i];
+    }
     record_.N14 = result.N14;
 }
 
@@ -335,8 +356,9 @@ void LoginLink::OnFileList(std::span<const uint8_t> payload) {
         bool known = std::any_of(tasks_.begin(), tasks_.end(), [&](const DownloadTask& task) {
             return SameNameIgnoringCase(task.entry.name, entry.name);
         });
-        if (known)
+        if (known) {
             continue;
+        }
         DownloadTask& task = tasks_.emplace_back();
         task.entry = entry;
         task.relativeName = *relative;
@@ -372,45 +394,55 @@ void LoginLink::OnFileChunk(std::span<const uint8_t> payload) {
         task->data.insert(task->data.end(), chunk.data.begin(), chunk.data.begin() + take);
     }
     bool last = static_cast<int64_t>(chunk.chunkIndex) + 1 == chunk.chunkCount;
-    if (!last)
+    if (!last) {
         return;
+    }
     if (task != tasks_.end()) {
-        if (!WritePushedFile(*task))
+        if (!WritePushedFile(*task)) {
             listener_.Log(std::string("pushed file not written: ") + task->entry.name);
+        }
         tasks_.erase(task);
     }
     RequestNextFileOrFinish();
 }
 
 bool LoginLink::WritePushedFile(const DownloadTask& task) {
-    if (task.data.size() != static_cast<size_t>(task.entry.compressedSize))
+    if (task.data.size() != static_cast<size_t>(task.entry.compressedSize)) {
         return false;
+    }
     std::string inflated(static_cast<size_t>(task.entry.size), '\0');
     uLongf size = static_cast<uLongf>(inflated.size());
     // A stream that inflates to more or less than declared is damaged: the existing file
     // stays as it is.
     int status = uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size, task.data.data(),
                             static_cast<uLong>(task.data.size()));
-    if (status != Z_OK || size != inflated.size())
+    if (status != Z_OK || size != inflated.size()) {
         return false;
+    }
     namespace fs = std::filesystem;
     std::error_code error;
     fs::path folder = fs::weakly_canonical(fileFolder_, error);
-    if (error)
+    if (error) {
         return false;
+    }
     fs::path target = platform::MapPath(task.relativeName, folder.string());
-    if (!IsUnder(fs::path(target).lexically_normal(), folder))
+    if (!IsUnder(fs::path(target).lexically_normal(), folder)) {
         return false;
+    }
     fs::path parent = fs::path(target).parent_path();
-    if (!platform::MakeDirs(parent.string()))
+    if (!platform::MakeDirs(parent.string())) {
         return false;
+    }
     // A link inside the folder must not lead the file out of it.
-    if (!IsUnder(fs::weakly_canonical(parent, error) / "", folder) || error)
+    if (!IsUnder(fs::weakly_canonical(parent, error) / "", folder) || error) {
         return false;
-    if (fs::is_symlink(target, error) || LooksExecutable(target.string()))
+    }
+    if (fs::is_symlink(target, error) || LooksExecutable(target.string())) {
         return false;
-    if (!platform::WriteFileAtomic(target.string(), inflated, 0644))
+    }
+    if (!platform::WriteFileAtomic(target.string(), inflated, 0644)) {
         return false;
+    }
     listener_.OnPushedFileWritten(target.string());
     return true;
 }

@@ -11,8 +11,9 @@ void EncodeHello(PayloadWriter& out) {
 }
 
 void EncodeLoginRequest(PayloadWriter& out, const LoginRequestFields& fields) {
-    if (fields.account.size() >= kAccountWidth || fields.password.size() >= kPasswordWidth)
+    if (fields.account.size() >= kAccountWidth || fields.password.size() >= kPasswordWidth) {
         throw PayloadError(PayloadError::Kind::kTextTooLong, "account or password too long");
+    }
     out.WriteU8(0);
     out.WriteU8(0);
     out.WriteI32(fields.areaId);
@@ -44,8 +45,9 @@ int32_t DecodeHelloAnswer(std::span<const uint8_t> payload) {
 std::vector<uint8_t> DecodeLoginKey(std::span<const uint8_t> payload) {
     PayloadReader in(payload);
     uint8_t length = in.ReadU8();
-    if (length > kLongestKey)
+    if (length > kLongestKey) {
         throw PayloadError(PayloadError::Kind::kTextTooLong, "key longer than 32 bytes");
+    }
     auto bytes = in.TakeBytes(length);
     return {bytes.begin(), bytes.end()};
 }
@@ -60,8 +62,9 @@ LoginResultFields DecodeLoginResult(std::span<const uint8_t> payload) {
     in.ReadPackedString(result.T3);
     in.ReadPackedString(result.T4);
     result.N2 = in.ReadU8();
-    for (int32_t& value : result.N3to13)
+    for (int32_t& value : result.N3to13) {
         value = in.ReadI32();
+    }
     in.ReadPackedString(result.errmsg);
     result.N14 = in.ReadI32();
     result.N15 = in.ReadI32();
@@ -71,8 +74,9 @@ LoginResultFields DecodeLoginResult(std::span<const uint8_t> payload) {
 std::vector<FileEntry> DecodeFileList(std::span<const uint8_t> payload) {
     PayloadReader in(payload);
     int16_t count = in.ReadI16();
-    if (count < 0 || count > kMostFileEntries)
+    if (count < 0 || count > kMostFileEntries) {
         throw PayloadError(PayloadError::Kind::kTextTooLong, "file list count out of range");
+    }
     std::vector<FileEntry> entries(static_cast<size_t>(count));
     for (FileEntry& entry : entries) {
         in.ReadPackedString(entry.tag);

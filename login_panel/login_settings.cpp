@@ -15,13 +15,15 @@ bool ReadLoginSettings(const std::string& lobbyIniPath, LoginSettings& settings,
     settings.keys = channel::LoadChannelKeys(lobbyIniPath, &source);
     settings.keysFromFile = source == channel::KeysSource::kSettings;
     if (source == channel::KeysSource::kInvalidSettings) {
-        if (error)
+        if (error) {
             *error = "[CHANNEL] KEY or IV of " + lobbyIniPath + " is not a valid key";
+        }
         return false;
     }
     settings.versionText = ini.GetString("CONFIG", "VERSION");
-    if (settings.versionText.empty())
+    if (settings.versionText.empty()) {
         settings.versionText = std::string(kDefaultVersionText);
+    }
     settings.areaId = ini.GetInt("CONFIG", "AREAID", 0);
     settings.host = ini.GetString("LOBBY", "HOST", "", 64);
     int port = ini.GetInt("LOBBY", "PORT", 0);
@@ -31,8 +33,9 @@ bool ReadLoginSettings(const std::string& lobbyIniPath, LoginSettings& settings,
 }
 
 std::string AccountForLogin(std::string account, int accountCase) {
-    if (accountCase <= 0)
+    if (accountCase <= 0) {
         return account;
+    }
     for (size_t i = 0; i < account.size();) {
         size_t step = platform::GbkCharLength(account, i);
         if (step == 1) {

@@ -59,18 +59,22 @@ constexpr std::array<std::pair<int, std::string_view>, 45> kResultTexts{{
 } // namespace
 
 std::string_view ResultCodeText(int code) {
-    for (const auto& [tabled, text] : kResultTexts)
-        if (tabled == code)
+    for (const auto& [tabled, text] : kResultTexts) {
+        if (tabled == code) {
             return text;
+        }
+    }
     return {};
 }
 
 std::string LoginFailureText(int code, std::string_view serverMessageGbk) {
-    if (code == 1)
+    if (code == 1) {
         return std::string(serverMessageGbk);
+    }
     std::string_view tabled = ResultCodeText(code);
-    if (!tabled.empty())
+    if (!tabled.empty()) {
         return Gbk(tabled);
+    }
     return Gbk(WithNumber(text::kUnknownResult, code));
 }
 
@@ -81,8 +85,9 @@ std::string Gbk(std::string_view utf8) {
 std::string WithNumber(std::string_view format, int number) {
     std::string out(format);
     size_t at = out.find("%d");
-    if (at != std::string::npos)
+    if (at != std::string::npos) {
         out.replace(at, 2, std::to_string(number));
+    }
     return out;
 }
 

@@ -35,8 +35,9 @@ std::vector<std::string> Components(std::string_view name) {
 }
 
 std::string Lower(std::string text) {
-    for (char& c : text)
+    for (char& c : text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     return text;
 }
 
@@ -45,8 +46,9 @@ bool NamesProgramOrLibrary(const std::string& lastComponent) {
                                                                 ".ocx", ".sys", ".com", ".bat",
                                                                 ".cmd", ".sh",  ".scr", ".cpl"};
     std::string lower = Lower(lastComponent);
-    if (lower.find(".so.") != std::string::npos)
+    if (lower.find(".so.") != std::string::npos) {
         return true;
+    }
     return std::any_of(kSuffixes.begin(), kSuffixes.end(), [&](std::string_view suffix) {
         return lower.size() >= suffix.size() &&
                lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -63,42 +65,54 @@ bool HasControlOrColon(std::string_view name) {
 
 std::optional<std::string> ConfinedPushedName(std::string_view nameGbk, std::string* why) {
     auto refuse = [&](const char* reason) -> std::optional<std::string> {
-        if (why)
+        if (why) {
             *why = reason;
+        }
         return std::nullopt;
     };
-    if (nameGbk.empty())
+    if (nameGbk.empty()) {
         return refuse("empty name");
-    if (nameGbk.size() > kLongestName)
+    }
+    if (nameGbk.size() > kLongestName) {
         return refuse("name too long");
-    if (HasControlOrColon(nameGbk))
+    }
+    if (HasControlOrColon(nameGbk)) {
         return refuse("control character, drive or stream in name");
+    }
     std::vector<std::string> parts = Components(nameGbk);
     std::string joined;
     for (const std::string& part : parts) {
-        if (part.empty())
+        if (part.empty()) {
             return refuse("absolute path or empty component");
-        if (part == "." || part == "..")
+        }
+        if (part == "." || part == "..") {
             return refuse("relative component");
-        if (!joined.empty())
+        }
+        if (!joined.empty()) {
             joined += '/';
+        }
         joined += part;
     }
-    if (Lower(parts.front()) == "panels")
+    if (Lower(parts.front()) == "panels") {
         return refuse("the modules folder");
-    if (NamesProgramOrLibrary(parts.back()))
+    }
+    if (NamesProgramOrLibrary(parts.back())) {
         return refuse("names a program or library");
+    }
     return joined;
 }
 
 bool LooksExecutable(const std::string& pathOnDisk) {
     struct stat info {};
-    if (::stat(pathOnDisk.c_str(), &info) != 0)
+    if (::stat(pathOnDisk.c_str(), &info) != 0) {
         return false;
-    if (!S_ISREG(info.st_mode))
+    }
+    if (!S_ISREG(info.st_mode)) {
         return true; // a folder or device is never replaced by a pushed file
-    if (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))
+    }
+    if (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) {
         return true;
+    }
     std::ifstream file(pathOnDisk, std::ios::binary);
     char magic[4] = {};
     file.read(magic, 4);

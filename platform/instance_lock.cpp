@@ -20,8 +20,9 @@ bool IsPrivateFolder(const char* folder) {
 }
 
 std::string WithSlash(std::string folder) {
-    if (folder.empty() || folder.back() != '/')
+    if (folder.empty() || folder.back() != '/') {
         folder += '/';
+    }
     return folder;
 }
 
@@ -33,8 +34,9 @@ bool InstanceLock::IsValidName(std::string_view name) {
 
 std::string InstanceLock::DefaultFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (IsPrivateFolder(runtime))
+    if (IsPrivateFolder(runtime)) {
         return WithSlash(runtime);
+    }
     const char* temporary = std::getenv("TMPDIR");
     return WithSlash(temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp");
 }
@@ -78,8 +80,9 @@ InstanceLock::InstanceLock(std::string_view name, const std::string& folder) {
 InstanceLock::~InstanceLock() {
     // The file stays: removing it while another process waits to open it would let two
     // processes lock two different files of the same name.
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
         close(fd_);
+    }
 }
 
 } // namespace platform

@@ -45,8 +45,9 @@ bool Module::Load(const std::string& nativePath) {
 }
 
 void Module::Unload() {
-    if (handle_ != nullptr)
+    if (handle_ != nullptr) {
         dlclose(handle_);
+    }
     handle_ = nullptr;
 }
 

@@ -18,11 +18,13 @@ char AsciiLower(char c) {
 // Case folding of ASCII letters only: UTF-8 file names keep their multi-byte characters
 // byte for byte.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
+    if (a.size() != b.size()) {
         return false;
+    }
     for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
             return false;
+        }
     }
     return true;
 }
@@ -43,13 +45,15 @@ std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
         void operator()(DIR* dir) const { closedir(dir); }
     };
     std::unique_ptr<DIR, CloseDir> dir(opendir(folder.empty() ? "." : folder.c_str()));
-    if (!dir)
+    if (!dir) {
         return {};
+    }
     std::string best;
     while (dirent* entry = readdir(dir.get())) {
         std::string_view candidate = entry->d_name;
-        if (EqualIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best))
+        if (EqualIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) {
             best = candidate;
+        }
     }
     return best;
 }
@@ -59,8 +63,9 @@ std::vector<std::string_view> SplitOnSlash(std::string_view path) {
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find('/', start);
-        if (end == std::string_view::npos)
+        if (end == std::string_view::npos) {
             end = path.size();
+        }
         parts.push_back(path.substr(start, end - start));
         start = end + 1;
     }
@@ -73,8 +78,9 @@ std::string NormaliseSeparators(std::string_view gbkPath) {
     std::string result(gbkPath);
     for (size_t i = 0; i < result.size();) {
         size_t length = GbkCharLength(result, i);
-        if (length == 1 && result[i] == '\\')
+        if (length == 1 && result[i] == '\\') {
             result[i] = '/';
+        }
         i += length;
     }
     return result;
@@ -84,8 +90,9 @@ std::size_t FindLastSeparator(std::string_view gbkPath) {
     size_t last = std::string_view::npos;
     for (size_t i = 0; i < gbkPath.size();) {
         size_t length = GbkCharLength(gbkPath, i);
-        if (length == 1 && (gbkPath[i] == '\\' || gbkPath[i] == '/'))
+        if (length == 1 && (gbkPath[i] == '\\' || gbkPath[i] == '/')) {
             last = i;
+        }
         i += length;
     }
     return last;
@@ -95,10 +102,12 @@ std::string MapSuffix(std::string_view path) {
     size_t slash = path.rfind('/');
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     // A bare ".dll" or ".exe" is a hidden file's name, not a suffix.
-    if (name.size() > 4 && EndsWithIgnoringCase(name, ".dll"))
+    if (name.size() > 4 && EndsWithIgnoringCase(name, ".dll")) {
         return std::string(path.substr(0, path.size() - 4)) + ".so";
-    if (name.size() > 4 && EndsWithIgnoringCase(name, ".exe"))
+    }
+    if (name.size() > 4 && EndsWithIgnoringCase(name, ".exe")) {
         return std::string(path.substr(0, path.size() - 4));
+    }
     return std::string(path);
 }
 
@@ -108,27 +117,32 @@ std::string ResolveDots(std::string_view path) {
                                     path.ends_with("/..") || path == "." || path == "..");
     std::vector<std::string_view> kept;
     for (std::string_view part : SplitOnSlash(path)) {
-        if (part.empty() || part == ".")
+        if (part.empty() || part == ".") {
             continue;
+        }
         if (part == "..") {
-            if (!kept.empty() && kept.back() != "..")
+            if (!kept.empty() && kept.back() != "..") {
                 kept.pop_back();
-            else if (!absolute)
+            } else if (!absolute) {
                 kept.push_back(part);
+            }
             continue;
         }
         kept.push_back(part);
     }
     std::string result = absolute ? "/" : "";
     for (size_t i = 0; i < kept.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             result += '/';
+        }
         result += kept[i];
     }
-    if (result.empty())
+    if (result.empty()) {
         return absolute ? "/" : (folder ? "./" : "");
-    if (folder && result.back() != '/')
+    }
+    if (folder && result.back() != '/') {
         result += '/';
+    }
     return result;
 }
 
@@ -143,14 +157,16 @@ std::string ResolveCase(std::string_view nativePath) {
         std::string candidate = resolved + std::string(part);
         if (matching && !part.empty() && part != "." && part != ".." && !Exists(candidate)) {
             std::string match = FindIgnoringCase(resolved, part);
-            if (match.empty())
+            if (match.empty()) {
                 matching = false;
-            else
+            } else {
                 candidate = resolved + match;
+            }
         }
         resolved = std::move(candidate);
-        if (i + 1 < parts.size())
+        if (i + 1 < parts.size()) {
             resolved += '/';
+        }
     }
     return resolved;
 }
@@ -159,8 +175,9 @@ std::string MapPath(std::string_view windowsStylePath, const std::string& baseFo
     std::string path = MapSuffix(GbkToUtf8(NormaliseSeparators(windowsStylePath)));
     if (path.empty() || path.front() != '/') {
         std::string base = baseFolder;
-        if (!base.empty() && base.back() != '/')
+        if (!base.empty() && base.back() != '/') {
             base += '/';
+        }
         path = base + path;
     }
     return ResolveCase(ResolveDots(path));

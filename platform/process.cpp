@@ -20,10 +20,11 @@ namespace {
 
 ExitStatus DecodeStatus(int status) {
     ExitStatus result;
-    if (WIFSIGNALED(status))
+    if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
-    else
+    } else {
         result.code = static_cast<std::uint8_t>(WEXITSTATUS(status));
+    }
     return result;
 }
 
@@ -79,31 +80,36 @@ std::optional<Process> Process::Start(const std::string& program,
                                       const std::vector<std::string>& arguments,
                                       const std::string& workingFolder, std::string* error) {
     auto fail = [&](const std::string& what, int code) -> std::optional<Process> {
-        if (error != nullptr)
+        if (error != nullptr) {
             *error = what + ": " + std::strerror(code);
+        }
         errno = code;
         return std::nullopt;
     };
-    if (program.empty())
+    if (program.empty()) {
         return fail("no program", ENOENT);
+    }
 
     std::vector<std::string> argumentCopies;
     argumentCopies.reserve(arguments.size() + 1);
     argumentCopies.push_back(program);
     argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (std::string& argument : argumentCopies)
+    for (std::string& argument : argumentCopies) {
         argv.push_back(argument.data());
+    }
     argv.push_back(nullptr);
 
     SpawnSettings settings;
     if (!workingFolder.empty()) {
-        if (int code = settings.ChangeFolder(workingFolder); code != 0)
+        if (int code = settings.ChangeFolder(workingFolder); code != 0) {
             return fail("cannot set working folder " + workingFolder, code);
+        }
     }
     pid_t pid = -1;
-    if (int code = settings.Spawn(&pid, program, argv.data()); code != 0)
+    if (int code = settings.Spawn(&pid, program, argv.data()); code != 0) {
         return fail("cannot start " + program, code);
+    }
     return Process(pid);
 }
 
@@ -128,8 +134,9 @@ Process::~Process() {
 }
 
 void Process::ReapInBackground() {
-    if (pidfd_ >= 0)
+    if (pidfd_ >= 0) {
         close(pidfd_);
+    }
     pidfd_ = -1;
     if (pid_ > 0 && !status_ && !Poll()) {
         std::thread([pid = pid_] {
@@ -142,17 +149,19 @@ void Process::ReapInBackground() {
 }
 
 std::optional<ExitStatus> Process::Poll() {
-    if (status_ || pid_ <= 0)
+    if (status_ || pid_ <= 0) {
         return status_;
+    }
     int status = 0;
     pid_t result;
     do {
         result = waitpid(pid_, &status, WNOHANG);
     } while (result < 0 && errno == EINTR);
-    if (result == pid_)
+    if (result == pid_) {
         status_ = DecodeStatus(status);
-    else if (result < 0)
+    } else if (result < 0) {
         status_ = ExitStatus{0, ExitStatus::kLost};
+    }
     return status_;
 }
 
@@ -161,8 +170,9 @@ std::optional<ExitStatus> Process::Wait(std::chrono::milliseconds timeout) {
     auto pause = std::chrono::milliseconds(1);
     while (!Poll()) {
         auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= left.zero())
+        if (left <= left.zero()) {
             return std::nullopt;
+        }
         // Rounded up: a wait cut short by rounding would report a time-out too early.
         auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left);
         if (pidfd_ >= 0) {
@@ -178,21 +188,24 @@ std::optional<ExitStatus> Process::Wait(std::chrono::milliseconds timeout) {
 
 ExitStatus Process::Wait() {
     while (!Poll()) {
-        if (pid_ <= 0)
+        if (pid_ <= 0) {
             return ExitStatus{0, ExitStatus::kLost};
+        }
         int status = 0;
         pid_t result = waitpid(pid_, &status, 0);
-        if (result == pid_)
+        if (result == pid_) {
             status_ = DecodeStatus(status);
-        else if (result < 0 && errno != EINTR)
+        } else if (result < 0 && errno != EINTR) {
             status_ = ExitStatus{0, ExitStatus::kLost};
+        }
     }
     return *status_;
 }
 
 void Process::Kill() {
-    if (pid_ > 0 && !Poll())
+    if (pid_ > 0 && !Poll()) {
         kill(pid_, SIGKILL);
+    }
 }
 
 } // namespace platform

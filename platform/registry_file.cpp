@@ -14,8 +14,9 @@ std::string SectionOf(std::string_view root, std::string_view subKey) {
     section += '\\';
     section += subKey;
     // Trailing separators name the same key; GBK-aware so a trail byte is never dropped.
-    while (!section.empty() && FindLastSeparator(section) == section.size() - 1)
+    while (!section.empty() && FindLastSeparator(section) == section.size() - 1) {
         section.pop_back();
+    }
     return section;
 }
 
@@ -25,8 +26,9 @@ std::optional<std::string> RegistryFile::GetDefault(std::string_view root,
                                                     std::string_view subKey) const {
     ProfileFile file = ProfileFile::Load(path_);
     const std::string* value = file.Find(SectionOf(root, subKey), kDefaultValueName);
-    if (value == nullptr)
+    if (value == nullptr) {
         return std::nullopt;
+    }
     return *value;
 }
 

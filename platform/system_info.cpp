@@ -18,8 +18,9 @@ namespace {
 std::vector<std::string> SortedEntries(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         names.push_back(entry.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -28,11 +29,13 @@ std::string TrimBlanks(std::string text) {
     auto blank = [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0';
     };
-    while (!text.empty() && blank(text.back()))
+    while (!text.empty() && blank(text.back())) {
         text.pop_back();
+    }
     size_t start = 0;
-    while (start < text.size() && blank(text[start]))
+    while (start < text.size() && blank(text[start])) {
         ++start;
+    }
     return text.substr(start);
 }
 
@@ -51,15 +54,17 @@ CpuSet ParseCpuList(const std::string& text) {
     size_t position = 0;
     while (position < text.size()) {
         size_t end = text.find(',', position);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             end = text.size();
+        }
         std::string range = TrimBlanks(text.substr(position, end - position));
         size_t dash = range.find('-');
         try {
             int first = std::stoi(range.substr(0, dash));
             int last = dash == std::string::npos ? first : std::stoi(range.substr(dash + 1));
-            for (int cpu = first; cpu <= last && cpu < CPU_SETSIZE; ++cpu)
+            for (int cpu = first; cpu <= last && cpu < CPU_SETSIZE; ++cpu) {
                 cpus.push_back(cpu);
+            }
         } catch (const std::exception&) {
             return {};
         }
@@ -73,13 +78,15 @@ CpuSet ParseCpuList(const std::string& text) {
 std::string FindFirstDiskSerial(const std::string& sysRoot) {
     for (const std::string& device : SortedEntries(sysRoot + "/block")) {
         std::string serial = SerialIn(sysRoot + "/block/" + device + "/device/serial");
-        if (!serial.empty())
+        if (!serial.empty()) {
             return serial;
+        }
     }
     for (const std::string& controller : SortedEntries(sysRoot + "/class/nvme")) {
         std::string serial = SerialIn(sysRoot + "/class/nvme/" + controller + "/serial");
-        if (!serial.empty())
+        if (!serial.empty()) {
             return serial;
+        }
     }
     return {};
 }
@@ -95,11 +102,13 @@ CpuSet LinuxSystemProbe::ProcessAffinity() const {
     cpu_set_t set;
     CPU_ZERO(&set);
     CpuSet cpus;
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
+    if (sched_getaffinity(0, sizeof set, &set) != 0) {
         return cpus;
+    }
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &set))
+        if (CPU_ISSET(cpu, &set)) {
             cpus.push_back(cpu);
+        }
     }
     return cpus;
 }
@@ -108,8 +117,9 @@ CpuSet LinuxSystemProbe::SystemProcessors() const {
     CpuSet cpus = ParseCpuList(
         ReadWholeFile(sysRoot_ + "/devices/system/cpu/online").value_or(std::string()));
     if (cpus.empty()) {
-        for (unsigned cpu = 0; cpu < ProcessorCount(); ++cpu)
+        for (unsigned cpu = 0; cpu < ProcessorCount(); ++cpu) {
             cpus.push_back(static_cast<int>(cpu));
+        }
     }
     return cpus;
 }
@@ -118,8 +128,9 @@ bool LinuxSystemProbe::SetAffinity(const CpuSet& processors) {
     cpu_set_t set;
     CPU_ZERO(&set);
     for (int cpu : processors) {
-        if (cpu >= 0 && cpu < CPU_SETSIZE)
+        if (cpu >= 0 && cpu < CPU_SETSIZE) {
             CPU_SET(cpu, &set);
+        }
     }
     return sched_setaffinity(0, sizeof set, &set) == 0;
 }
@@ -147,8 +158,9 @@ ProcessorSurvey SurveyProcessors(SystemProbe& probe) {
     survey.processorCount = probe.ProcessorCount();
     CpuSet original = probe.ProcessAffinity();
     survey.affinityIsSystemWide = !original.empty() && original == probe.SystemProcessors();
-    if (!survey.affinityIsSystemWide)
+    if (!survey.affinityIsSystemWide) {
         return survey;
+    }
     auto read = [&](int processor) {
         return ProcessorIds{processor, probe.Cpuid(0), probe.Cpuid(1), probe.Cpuid(3)};
     };
@@ -157,8 +169,9 @@ ProcessorSurvey SurveyProcessors(SystemProbe& probe) {
         return survey;
     }
     for (int processor : original) {
-        if (!probe.SetAffinity({processor}))
+        if (!probe.SetAffinity({processor})) {
             continue;
+        }
         probe.Yield();
         survey.processors.push_back(read(processor));
     }

@@ -26,15 +26,17 @@ bool IsValidBlockName(std::string_view name) {
 } // namespace
 
 std::int32_t BlockTable::Create(std::string_view name, std::int32_t size) {
-    if (!IsValidBlockName(name) || size <= 0)
+    if (!IsValidBlockName(name) || size <= 0) {
         return kNoBlock;
+    }
     auto block = platform::SharedMemory::Create(ObjectNameOf(name), static_cast<std::size_t>(size));
     return block ? Add(std::move(*block)) : kNoBlock;
 }
 
 std::int32_t BlockTable::Open(std::string_view name) {
-    if (!IsValidBlockName(name))
+    if (!IsValidBlockName(name)) {
         return kNoBlock;
+    }
     auto block = platform::SharedMemory::Open(ObjectNameOf(name), true);
     return block ? Add(std::move(*block)) : kNoBlock;
 }
@@ -58,8 +60,9 @@ bool BlockTable::Close(std::int32_t handle) {
 
 std::int32_t BlockTable::Add(platform::SharedMemory block) {
     std::lock_guard lock(mutex_);
-    if (next_handle_ <= 0)
+    if (next_handle_ <= 0) {
         return kNoBlock;
+    }
     std::int32_t handle = next_handle_++;
     blocks_.emplace(handle, std::move(block));
     return handle;

@@ -50,44 +50,52 @@ int PlayIndexOf(Handle handle) {
 }
 
 std::shared_ptr<sound::Pcm> PcmOf(Handle handle) {
-    if (const sound::Stream* stream = FindStream(handle))
+    if (const sound::Stream* stream = FindStream(handle)) {
         return stream->pcm;
-    if (const sound::Sample* sample = FindSample(handle))
+    }
+    if (const sound::Sample* sample = FindSample(handle)) {
         return sample->pcm;
+    }
     const int index = M().ChannelIndex(handle);
     return index >= 0 ? M().plays[index].pcm : nullptr;
 }
 
 void StopPlaysOf(Handle owner) {
-    for (int i = 0; i < Mixer::kMixerChannels; ++i)
+    for (int i = 0; i < Mixer::kMixerChannels; ++i) {
         if (M().plays[i].owner == owner) {
-            if (M().audioOpen)
+            if (M().audioOpen) {
                 Mix_HaltChannel(i);
+            }
             M().plays[i] = sound::Play{};
         }
+    }
 }
 
 // The bytes of a file or memory block given to a load call.
 bool ReadSource(int memory, const void* file, std::uint64_t offset, std::uint64_t length,
                 std::vector<std::uint8_t>& bytes) {
-    if (!file)
+    if (!file) {
         return false;
+    }
     if (memory) {
-        if (length == 0 || length > 0x7FFFFFFF)
+        if (length == 0 || length > 0x7FFFFFFF) {
             return false;
+        }
         const auto* start = static_cast<const std::uint8_t*>(file) + offset;
         bytes.assign(start, start + length);
         return true;
     }
     SDL_RWops* in = SDL_RWFromFile(static_cast<const char*>(file), "rb");
-    if (!in)
+    if (!in) {
         return false;
+    }
     const Sint64 size = SDL_RWsize(in);
     bool ok = size >= 0 && std::uint64_t(size) >= offset && size < 0x7FFFFFFF;
     if (ok) {
         std::uint64_t take = std::uint64_t(size) - offset;
-        if (length != 0)
+        if (length != 0) {
             take = std::min(take, length);
+        }
         bytes.resize(take);
         ok = SDL_RWseek(in, Sint64(offset), RW_SEEK_SET) >= 0 &&
              SDL_RWread(in, bytes.data(), 1, take) == take;
@@ -103,17 +111,20 @@ SOUND_EXPORT std::uint32_t BASS_GetVersion() {
 }
 
 SOUND_EXPORT const char* BASS_GetDeviceDescription(std::uint32_t device) {
-    if (device == 0)
+    if (device == 0) {
         return "No sound";
-    if (device == 1)
+    }
+    if (device == 1) {
         return "Default";
+    }
     return nullptr;
 }
 
 SOUND_EXPORT int BASS_Init(int device, std::uint32_t frequency, std::uint32_t, void*, const void*) {
     Guard guard(M().lock);
-    if (M().initialised)
+    if (M().initialised) {
         return 0;
+    }
     KeepOpenMpRuntimeLoaded();
     M().frequency = frequency ? int(frequency) : 44100;
     if (device == 0) {
@@ -145,30 +156,34 @@ SOUND_EXPORT int BASS_Init(int device, std::uint32_t frequency, std::uint32_t, v
 
 SOUND_EXPORT int BASS_Free() {
     Guard guard(M().lock);
-    if (!M().initialised)
+    if (!M().initialised) {
         return 0;
+    }
     M().Reset();
     return 1;
 }
 
 SOUND_EXPORT int BASS_Start() {
     Guard guard(M().lock);
-    if (M().audioOpen)
+    if (M().audioOpen) {
         Mix_Resume(-1);
+    }
     return M().initialised ? 1 : 0;
 }
 
 SOUND_EXPORT int BASS_Pause() {
     Guard guard(M().lock);
-    if (M().audioOpen)
+    if (M().audioOpen) {
         Mix_Pause(-1);
+    }
     return M().initialised ? 1 : 0;
 }
 
 SOUND_EXPORT int BASS_Stop() {
     Guard guard(M().lock);
-    if (M().audioOpen)
+    if (M().audioOpen) {
         Mix_HaltChannel(-1);
+    }
     return M().initialised ? 1 : 0;
 }
 
@@ -178,13 +193,16 @@ SOUND_EXPORT std::uint32_t BASS_SetConfig(std::uint32_t option, std::uint32_t va
                             : option == kConfigStreamVolume ? &M().streamVolume
                             : option == kConfigMusicVolume  ? &M().musicVolume
                                                             : nullptr;
-    if (!target)
+    if (!target) {
         return std::uint32_t(-1);
+    }
     const std::uint32_t previous = *target;
     *target = std::min<std::uint32_t>(value, 100);
-    for (int i = 0; i < Mixer::kMixerChannels; ++i)
-        if (M().plays[i].owner)
+    for (int i = 0; i < Mixer::kMixerChannels; ++i) {
+        if (M().plays[i].owner) {
             M().ApplyVolume(i);
+        }
+    }
     return previous;
 }
 
@@ -193,11 +211,13 @@ SOUND_EXPORT Handle BASS_SampleLoad(int memory, const void* file, std::uint64_t 
                                     std::uint32_t flags) {
     Guard guard(M().lock);
     std::vector<std::uint8_t> bytes;
-    if (!M().initialised || maxPlays == 0 || !ReadSource(memory, file, offset, length, bytes))
+    if (!M().initialised || maxPlays == 0 || !ReadSource(memory, file, offset, length, bytes)) {
         return 0;
+    }
     auto pcm = M().Decode(bytes.data(), bytes.size());
-    if (!pcm)
+    if (!pcm) {
         return 0;
+    }
     const Handle handle = Mixer::kSampleTag | M().nextId++;
     sound::Sample& sample = M().samples[handle];
     sample.pcm = std::move(pcm);
@@ -213,8 +233,9 @@ SOUND_EXPORT void* BASS_SampleCreate(std::uint32_t length, std::uint32_t frequen
                                      std::uint32_t flags) {
     Guard guard(M().lock);
     if (!M().initialised || length == 0 || length > 0x7FFFFFFF || frequency == 0 || channels == 0 ||
-        maxPlays == 0)
+        maxPlays == 0) {
         return nullptr;
+    }
     M().pending = std::make_unique<sound::Sample>();
     sound::Sample& sample = *M().pending;
     sample.pcm = std::make_shared<sound::Pcm>();
@@ -228,13 +249,15 @@ SOUND_EXPORT void* BASS_SampleCreate(std::uint32_t length, std::uint32_t frequen
 
 SOUND_EXPORT Handle BASS_SampleCreateDone() {
     Guard guard(M().lock);
-    if (!M().pending)
+    if (!M().pending) {
         return 0;
+    }
     std::unique_ptr<sound::Sample> sample = std::move(M().pending);
     auto pcm = M().Convert(sample->pcm->bytes, sample->frequency, sample->channels,
                            (sample->flags & kSample8Bits) != 0);
-    if (!pcm)
+    if (!pcm) {
         return 0;
+    }
     sample->pcm = std::move(pcm);
     const Handle handle = Mixer::kSampleTag | M().nextId++;
     M().samples[handle] = std::move(*sample);
@@ -244,8 +267,9 @@ SOUND_EXPORT Handle BASS_SampleCreateDone() {
 SOUND_EXPORT int BASS_SampleGetInfo(Handle handle, SampleInfo* info) {
     Guard guard(M().lock);
     const sound::Sample* sample = FindSample(handle);
-    if (!sample || !info)
+    if (!sample || !info) {
         return 0;
+    }
     *info = {sample->frequency,
              sample->volume,
              sample->pan,
@@ -259,23 +283,28 @@ SOUND_EXPORT int BASS_SampleGetInfo(Handle handle, SampleInfo* info) {
 SOUND_EXPORT Handle BASS_SampleGetChannel(Handle handle, int onlyNew) {
     Guard guard(M().lock);
     sound::Sample* sample = FindSample(handle);
-    if (!sample || !M().audioOpen)
+    if (!sample || !M().audioOpen) {
         return 0;
+    }
     int playing = 0, quietest = -1;
     for (int i = 0; i < Mixer::kMixerChannels; ++i) {
-        if (M().plays[i].owner != handle || !M().Busy(i))
+        if (M().plays[i].owner != handle || !M().Busy(i)) {
             continue;
+        }
         ++playing;
-        if (quietest < 0 || M().plays[i].volume < M().plays[quietest].volume)
+        if (quietest < 0 || M().plays[i].volume < M().plays[quietest].volume) {
             quietest = i;
+        }
     }
     int index = -1;
-    if (std::uint32_t(playing) < sample->maxPlays)
+    if (std::uint32_t(playing) < sample->maxPlays) {
         index = M().FreeChannel();
-    else if (!onlyNew && (sample->flags & kSampleOverrideLowestVolume) && quietest >= 0)
+    } else if (!onlyNew && (sample->flags & kSampleOverrideLowestVolume) && quietest >= 0) {
         index = quietest; // the quietest play of this sample makes way
-    if (index < 0)
+    }
+    if (index < 0) {
         return 0;
+    }
     M().StartPlay(index, handle, sample->pcm, sample->volume, sample->pan,
                   (sample->flags & kSampleLoop) != 0);
     return M().ChannelHandle(index);
@@ -283,8 +312,9 @@ SOUND_EXPORT Handle BASS_SampleGetChannel(Handle handle, int onlyNew) {
 
 SOUND_EXPORT int BASS_SampleFree(Handle handle) {
     Guard guard(M().lock);
-    if (!FindSample(handle))
+    if (!FindSample(handle)) {
         return 0;
+    }
     StopPlaysOf(handle);
     M().samples.erase(handle);
     return 1;
@@ -315,11 +345,13 @@ SOUND_EXPORT Handle BASS_StreamCreateFile(int memory, const void* file, std::uin
                                           std::uint64_t length, std::uint32_t flags) {
     Guard guard(M().lock);
     std::vector<std::uint8_t> bytes;
-    if (!M().audioOpen || !ReadSource(memory, file, offset, length, bytes))
+    if (!M().audioOpen || !ReadSource(memory, file, offset, length, bytes)) {
         return 0;
+    }
     auto pcm = M().Decode(bytes.data(), bytes.size());
-    if (!pcm)
+    if (!pcm) {
         return 0;
+    }
     const Handle handle = Mixer::kStreamTag | M().nextId++;
     sound::Stream& stream = M().streams[handle];
     stream.pcm = std::move(pcm);
@@ -329,8 +361,9 @@ SOUND_EXPORT Handle BASS_StreamCreateFile(int memory, const void* file, std::uin
 
 SOUND_EXPORT int BASS_StreamFree(Handle handle) {
     Guard guard(M().lock);
-    if (!FindStream(handle))
+    if (!FindStream(handle)) {
         return 0;
+    }
     StopPlaysOf(handle);
     M().streams.erase(handle);
     return 1;
@@ -338,13 +371,16 @@ SOUND_EXPORT int BASS_StreamFree(Handle handle) {
 
 SOUND_EXPORT int BASS_ChannelGetInfo(Handle handle, ChannelInfo* info) {
     Guard guard(M().lock);
-    if (!info || !PcmOf(handle))
+    if (!info || !PcmOf(handle)) {
         return 0;
+    }
     std::uint32_t flags = SDL_AUDIO_BITSIZE(M().format) == 8 ? kSample8Bits : 0;
-    if (M().outputChannels == 1)
+    if (M().outputChannels == 1) {
         flags |= kSampleMono;
-    if (const sound::Stream* stream = FindStream(handle))
+    }
+    if (const sound::Stream* stream = FindStream(handle)) {
         flags |= stream->flags;
+    }
     *info = {std::uint32_t(M().frequency), std::uint32_t(M().outputChannels), flags, 0};
     return 1;
 }
@@ -353,8 +389,9 @@ SOUND_EXPORT int BASS_ChannelGetAttributes(Handle handle, std::uint32_t* frequen
                                            std::uint32_t* volume, int* pan) {
     Guard guard(M().lock);
     const int index = PlayIndexOf(handle);
-    if (index < 0)
+    if (index < 0) {
         return 0;
+    }
     const sound::Play& play = M().plays[index];
     if (frequency) {
         const sound::Sample* sample = FindSample(play.owner);
@@ -362,10 +399,12 @@ SOUND_EXPORT int BASS_ChannelGetAttributes(Handle handle, std::uint32_t* frequen
                      : sample       ? sample->frequency
                                     : std::uint32_t(M().frequency);
     }
-    if (volume)
+    if (volume) {
         *volume = M().plays[index].volume;
-    if (pan)
+    }
+    if (pan) {
         *pan = M().plays[index].pan;
+    }
     return 1;
 }
 
@@ -375,19 +414,23 @@ SOUND_EXPORT int BASS_ChannelGetAttributes(Handle handle, std::uint32_t* frequen
 SOUND_EXPORT int BASS_ChannelSetAttributes(Handle handle, int frequency, int volume, int pan) {
     Guard guard(M().lock);
     const int index = PlayIndexOf(handle);
-    if (index < 0)
+    if (index < 0) {
         return 0;
+    }
     sound::Play& play = M().plays[index];
     if (frequency > 0) {
         const sound::Sample* sample = FindSample(play.owner);
-        if (sample &&
-            !M().ApplyFrequency(index, *sample, std::uint32_t(std::clamp(frequency, 100, 100000))))
+        if (sample && !M().ApplyFrequency(index, *sample,
+                                          std::uint32_t(std::clamp(frequency, 100, 100000)))) {
             return 0;
+        }
     }
-    if (volume >= 0)
+    if (volume >= 0) {
         play.volume = std::uint32_t(std::min(volume, 100));
-    if (pan >= -100)
+    }
+    if (pan >= -100) {
         play.pan = std::clamp(pan, -100, 100);
+    }
     M().ApplyVolume(index);
     return 1;
 }
@@ -405,8 +448,9 @@ SOUND_EXPORT std::uint32_t BASS_ChannelIsSliding(Handle) {
 SOUND_EXPORT int BASS_ChannelSetFlags(Handle handle, std::uint32_t flags) {
     Guard guard(M().lock);
     const int index = PlayIndexOf(handle);
-    if (index < 0)
+    if (index < 0) {
         return 0;
+    }
     M().plays[index].loop = (flags & kSampleLoop) != 0;
     return 1;
 }
@@ -414,8 +458,9 @@ SOUND_EXPORT int BASS_ChannelSetFlags(Handle handle, std::uint32_t flags) {
 SOUND_EXPORT std::uint32_t BASS_ChannelGetData(Handle handle, void* buffer, std::uint32_t length) {
     Guard guard(M().lock);
     sound::Stream* stream = FindStream(handle);
-    if (!stream || !buffer || !(stream->flags & kStreamDecode))
+    if (!stream || !buffer || !(stream->flags & kStreamDecode)) {
         return std::uint32_t(-1);
+    }
     const auto& bytes = stream->pcm->bytes;
     const std::size_t take = std::min<std::size_t>(length, bytes.size() - stream->readPosition);
     std::memcpy(buffer, bytes.data() + stream->readPosition, take);
@@ -425,13 +470,15 @@ SOUND_EXPORT std::uint32_t BASS_ChannelGetData(Handle handle, void* buffer, std:
 
 SOUND_EXPORT int BASS_ChannelPlay(Handle handle, int restart) {
     Guard guard(M().lock);
-    if (!M().audioOpen)
+    if (!M().audioOpen) {
         return 0;
+    }
     int index = PlayIndexOf(handle);
     if (index < 0) {
         sound::Stream* stream = FindStream(handle);
-        if (!stream || (stream->flags & kStreamDecode) || (index = M().FreeChannel()) < 0)
+        if (!stream || (stream->flags & kStreamDecode) || (index = M().FreeChannel()) < 0) {
             return 0;
+        }
         M().StartPlay(index, handle, stream->pcm, 100, 0, (stream->flags & kSampleLoop) != 0);
         stream->channel = M().ChannelHandle(index);
         restart = 1;
@@ -441,11 +488,13 @@ SOUND_EXPORT int BASS_ChannelPlay(Handle handle, int restart) {
         Mix_Resume(index);
         return 1;
     }
-    if (Mix_Playing(index) && !restart)
+    if (Mix_Playing(index) && !restart) {
         return 1;
+    }
     M().ApplyVolume(index);
-    if (Mix_PlayChannel(index, &play.pcm->chunk, play.loop ? -1 : 0) < 0)
+    if (Mix_PlayChannel(index, &play.pcm->chunk, play.loop ? -1 : 0) < 0) {
         return 0;
+    }
     play.startTicks = SDL_GetTicks();
     return 1;
 }
@@ -453,8 +502,9 @@ SOUND_EXPORT int BASS_ChannelPlay(Handle handle, int restart) {
 SOUND_EXPORT int BASS_ChannelPause(Handle handle) {
     Guard guard(M().lock);
     const int index = PlayIndexOf(handle);
-    if (index < 0 || !M().audioOpen || !Mix_Playing(index))
+    if (index < 0 || !M().audioOpen || !Mix_Playing(index)) {
         return 0;
+    }
     Mix_Pause(index);
     return 1;
 }
@@ -462,20 +512,24 @@ SOUND_EXPORT int BASS_ChannelPause(Handle handle) {
 SOUND_EXPORT int BASS_ChannelStop(Handle handle) {
     Guard guard(M().lock);
     const int index = PlayIndexOf(handle);
-    if (index < 0)
+    if (index < 0) {
         return 0;
-    if (M().audioOpen)
+    }
+    if (M().audioOpen) {
         Mix_HaltChannel(index);
+    }
     return 1;
 }
 
 SOUND_EXPORT std::uint32_t BASS_ChannelIsActive(Handle handle) {
     Guard guard(M().lock);
     const int index = PlayIndexOf(handle);
-    if (index < 0 || !M().audioOpen)
+    if (index < 0 || !M().audioOpen) {
         return kActiveStopped;
-    if (Mix_Paused(index))
+    }
+    if (Mix_Paused(index)) {
         return kActivePaused;
+    }
     return Mix_Playing(index) ? kActivePlaying : kActiveStopped;
 }
 
@@ -487,14 +541,18 @@ SOUND_EXPORT std::uint64_t BASS_ChannelGetLength(Handle handle) {
 
 SOUND_EXPORT std::uint64_t BASS_ChannelGetPosition(Handle handle) {
     Guard guard(M().lock);
-    if (const sound::Stream* stream = FindStream(handle); stream && (stream->flags & kStreamDecode))
+    if (const sound::Stream* stream = FindStream(handle);
+        stream && (stream->flags & kStreamDecode)) {
         return stream->readPosition;
+    }
     const int index = PlayIndexOf(handle);
-    if (index < 0)
+    if (index < 0) {
         return std::uint64_t(-1);
+    }
     const sound::Play& play = M().plays[index];
-    if (!M().audioOpen || !Mix_Playing(index) || play.startTicks == 0)
+    if (!M().audioOpen || !Mix_Playing(index) || play.startTicks == 0) {
         return 0;
+    }
     const std::uint64_t played = std::uint64_t(SDL_GetTicks() - play.startTicks) *
                                  std::uint64_t(M().BytesPerSecond()) / 1000;
     const std::uint64_t length = play.pcm->bytes.size();
@@ -504,8 +562,9 @@ SOUND_EXPORT std::uint64_t BASS_ChannelGetPosition(Handle handle) {
 SOUND_EXPORT int BASS_ChannelSetPosition(Handle handle, std::uint64_t position) {
     Guard guard(M().lock);
     sound::Stream* stream = FindStream(handle);
-    if (!stream || !(stream->flags & kStreamDecode) || position > stream->pcm->bytes.size())
+    if (!stream || !(stream->flags & kStreamDecode) || position > stream->pcm->bytes.size()) {
         return 0;
+    }
     stream->readPosition = std::size_t(position);
     return 1;
 }

@@ -16,14 +16,17 @@ int Mixer::BytesPerSecond() const {
 }
 
 std::shared_ptr<Pcm> Mixer::Decode(const void* data, std::size_t size) {
-    if (!audioOpen || !data || size == 0 || size > 0x7FFFFFFF)
+    if (!audioOpen || !data || size == 0 || size > 0x7FFFFFFF) {
         return nullptr;
+    }
     SDL_RWops* source = SDL_RWFromConstMem(data, int(size));
-    if (!source)
+    if (!source) {
         return nullptr;
+    }
     Mix_Chunk* chunk = Mix_LoadWAV_RW(source, 1);
-    if (!chunk)
+    if (!chunk) {
         return nullptr;
+    }
     auto pcm = std::make_shared<Pcm>();
     pcm->bytes.assign(chunk->abuf, chunk->abuf + chunk->alen);
     Mix_FreeChunk(chunk);
@@ -33,12 +36,14 @@ std::shared_ptr<Pcm> Mixer::Decode(const void* data, std::size_t size) {
 
 std::shared_ptr<Pcm> Mixer::Convert(const std::vector<std::uint8_t>& raw, std::uint32_t rate,
                                     std::uint32_t channels, bool eightBits) {
-    if (!audioOpen || channels == 0 || channels > 8 || rate == 0)
+    if (!audioOpen || channels == 0 || channels > 8 || rate == 0) {
         return nullptr;
+    }
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, eightBits ? AUDIO_U8 : AUDIO_S16SYS, Uint8(channels), int(rate),
-                          format, Uint8(outputChannels), frequency) < 0)
+                          format, Uint8(outputChannels), frequency) < 0) {
         return nullptr;
+    }
     auto pcm = std::make_shared<Pcm>();
     if (cvt.needed == 0) {
         pcm->bytes = raw;
@@ -47,8 +52,9 @@ std::shared_ptr<Pcm> Mixer::Convert(const std::vector<std::uint8_t>& raw, std::u
         std::vector<std::uint8_t> work(raw.size() * std::size_t(cvt.len_mult) + 16);
         std::memcpy(work.data(), raw.data(), raw.size());
         cvt.buf = work.data();
-        if (SDL_ConvertAudio(&cvt) < 0)
+        if (SDL_ConvertAudio(&cvt) < 0) {
             return nullptr;
+        }
         work.resize(std::size_t(cvt.len_cvt));
         pcm->bytes = std::move(work);
     }
@@ -57,11 +63,13 @@ std::shared_ptr<Pcm> Mixer::Convert(const std::vector<std::uint8_t>& raw, std::u
 }
 
 int Mixer::ChannelIndex(sound_api::Handle handle) const {
-    if ((handle & kTagMask) != kChannelTag)
+    if ((handle & kTagMask) != kChannelTag) {
         return -1;
+    }
     const int index = int(handle & 0xFF);
-    if (index >= kMixerChannels || ChannelHandle(index) != handle || plays[index].owner == 0)
+    if (index >= kMixerChannels || ChannelHandle(index) != handle || plays[index].owner == 0) {
         return -1;
+    }
     return index;
 }
 
@@ -71,16 +79,19 @@ bool Mixer::Busy(int index) const {
 }
 
 int Mixer::FreeChannel() const {
-    for (int i = 0; i < kMixerChannels; ++i)
-        if (!Busy(i))
+    for (int i = 0; i < kMixerChannels; ++i) {
+        if (!Busy(i)) {
             return i;
+        }
+    }
     return -1;
 }
 
 int Mixer::StartPlay(int index, sound_api::Handle owner, const std::shared_ptr<Pcm>& pcm,
                      std::uint32_t volume, std::int32_t pan, bool loop) {
-    if (audioOpen)
+    if (audioOpen) {
         Mix_HaltChannel(index);
+    }
     Play& play = plays[index];
     play.owner = owner;
     play.pcm = pcm;
@@ -94,8 +105,9 @@ int Mixer::StartPlay(int index, sound_api::Handle owner, const std::shared_ptr<P
 }
 
 void Mixer::ApplyVolume(int index) {
-    if (!audioOpen)
+    if (!audioOpen) {
         return;
+    }
     const Play& play = plays[index];
     const std::uint32_t global =
         (play.owner & kTagMask) == kStreamTag ? streamVolume : sampleVolume;
@@ -106,27 +118,31 @@ void Mixer::ApplyVolume(int index) {
 
 bool Mixer::ApplyFrequency(int index, const Sample& sample, std::uint32_t wanted) {
     Play& play = plays[index];
-    if (!audioOpen || wanted == play.frequency)
+    if (!audioOpen || wanted == play.frequency) {
         return true;
+    }
     // The sample's PCM is held at the device rate; read as if it had been recorded at
     // device rate x speed, converting it back to the device rate changes its speed.
     const double speed = double(wanted) / double(sample.frequency ? sample.frequency : 1);
     std::shared_ptr<Pcm> pcm = sample.pcm;
     if (speed < 0.999 || speed > 1.001) {
-        if (format != AUDIO_S16SYS || speed < 0.05 || speed > 20)
+        if (format != AUDIO_S16SYS || speed < 0.05 || speed > 20) {
             return false;
+        }
         pcm = Convert(sample.pcm->bytes, std::uint32_t(double(frequency) * speed),
                       std::uint32_t(outputChannels), false);
-        if (!pcm)
+        if (!pcm) {
             return false;
+        }
     }
     // The mixer reads the chunk on its own thread: halt before the chunk may be freed.
     const bool wasPlaying = Mix_Playing(index) != 0;
     Mix_HaltChannel(index);
     play.pcm = std::move(pcm);
     play.frequency = wanted;
-    if (wasPlaying)
+    if (wasPlaying) {
         Mix_PlayChannel(index, &play.pcm->chunk, play.loop ? -1 : 0);
+    }
     return true;
 }
 
@@ -135,8 +151,9 @@ void QuitAudio() {
     // SDL keeps what its start made (its hints among them) until SDL_Quit, even once every
     // part of it is shut. This library goes with the module that loaded it, and SDL with
     // it: without SDL_Quit each loading of the module would leave those blocks behind.
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
         SDL_Quit();
+    }
 }
 
 void Mixer::Reset() {
@@ -145,8 +162,9 @@ void Mixer::Reset() {
         Mix_CloseAudio();
         QuitAudio();
     }
-    for (Play& play : plays)
+    for (Play& play : plays) {
         play = Play{};
+    }
     samples.clear();
     streams.clear();
     pending.reset();

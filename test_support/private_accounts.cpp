@@ -24,9 +24,11 @@ constexpr char kLayAccountsScript[] = "mount=$1 passwd=$2 shadow=$3; shift 3; "
                                       "\"$mount\" --bind \"$shadow\" /etc/shadow && exec \"$@\"";
 
 std::string FindMount() {
-    for (const char* path : {"/usr/bin/mount", "/bin/mount"})
-        if (::access(path, X_OK) == 0)
+    for (const char* path : {"/usr/bin/mount", "/bin/mount"}) {
+        if (::access(path, X_OK) == 0) {
             return path;
+        }
+    }
     return {};
 }
 
@@ -44,38 +46,43 @@ std::string ReadWhole(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     std::string whole = text.str();
-    while (!whole.empty() && (whole.back() == '\n' || whole.back() == ' '))
+    while (!whole.empty() && (whole.back() == '\n' || whole.back() == ' ')) {
         whole.pop_back();
+    }
     return whole;
 }
 
 } // namespace
 
 std::string ShadowHash(const std::string& password) {
-    if (password.find('\0') != std::string::npos)
+    if (password.find('\0') != std::string::npos) {
         return {};
+    }
     char salt[CRYPT_GENSALT_OUTPUT_SIZE];
     // No random bytes given: the library draws the salt from the system's random source.
-    if (crypt_gensalt_rn("$6$", 0, nullptr, 0, salt, sizeof salt) == nullptr)
+    if (crypt_gensalt_rn("$6$", 0, nullptr, 0, salt, sizeof salt) == nullptr) {
         return {};
+    }
     crypt_data data{};
     const char* hash = crypt_r(password.c_str(), salt, &data);
-    if (hash == nullptr || hash[0] != '$')
+    if (hash == nullptr || hash[0] != '$') {
         return {};
+    }
     return hash;
 }
 
 PrivateAccounts::PrivateAccounts(const std::string& folder, const std::string& user,
                                  const std::string& password)
     : passwd_(folder + "/passwd"), shadow_(folder + "/shadow"), mount_(FindMount()) {
-    if (!fs::path(folder).is_absolute())
+    if (!fs::path(folder).is_absolute()) {
         error_ = "the account folder must be an absolute path";
-    else if (!IsPlainUserName(user))
+    } else if (!IsPlainUserName(user)) {
         error_ = "'" + user + "' is not a plain account name";
-    else if (mount_.empty())
+    } else if (mount_.empty()) {
         error_ = "the mount program is missing";
-    else
+    } else {
         WriteFiles(user, password);
+    }
 }
 
 bool PrivateAccounts::WriteFiles(const std::string& user, const std::string& password) {
@@ -123,17 +130,21 @@ std::vector<std::string> PrivateAccounts::Wrap(const std::vector<std::string>& c
 }
 
 std::string PrivateAccounts::WhyUnavailable() const {
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         return "laying private account files over /etc needs root (a mount namespace and bind "
                "mounts); this process runs as uid " +
                std::to_string(::geteuid());
-    if (::access(kUnshare, X_OK) != 0)
+    }
+    if (::access(kUnshare, X_OK) != 0) {
         return std::string(kUnshare) + " is missing (util-linux)";
-    if (!error_.empty())
+    }
+    if (!error_.empty()) {
         return {}; // not the machine's fault: the caller reports error()
+    }
     const std::string log = fs::path(passwd_).parent_path() / "private_mounts_probe.log";
-    if (!RunLogged(Wrap({"/bin/true"}), log))
+    if (!RunLogged(Wrap({"/bin/true"}), log)) {
         return "this machine refuses a private mount namespace with bind mounts: " + ReadWhole(log);
+    }
     return {};
 }
 

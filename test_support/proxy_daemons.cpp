@@ -23,9 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string FindProgram(const std::vector<std::string>& candidates) {
-    for (const std::string& path : candidates)
-        if (::access(path.c_str(), X_OK) == 0)
+    for (const std::string& path : candidates) {
+        if (::access(path.c_str(), X_OK) == 0) {
             return path;
+        }
+    }
     return {};
 }
 
@@ -50,8 +52,9 @@ int FreeLoopbackPort() {
     socklen_t length = sizeof address;
     int port = 0;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
         port = ntohs(address.sin_port);
+    }
     ::close(fd);
     return port;
 }
@@ -66,16 +69,18 @@ bool WaitForLoopbackPort(int port, int milliseconds) {
         address.sin_port = htons(static_cast<uint16_t>(port));
         bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         ::close(fd);
-        if (up)
+        if (up) {
             return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
 }
 
 ProxyDaemon::ProxyDaemon(Kind kind, std::string user, std::string password) {
-    for (int attempt = 0; attempt < 3 && !running() && !unavailable(); ++attempt)
+    for (int attempt = 0; attempt < 3 && !running() && !unavailable(); ++attempt) {
         Start(kind, user, password);
+    }
 }
 
 std::vector<std::string> ProxyDaemon::DanteCommand(const std::string& method) {
@@ -122,10 +127,12 @@ std::vector<std::string> ProxyDaemon::TinyproxyCommand(const std::string& user,
     std::ofstream conf(folder_ + "/tinyproxy.conf");
     conf << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 20\n"
          << "Allow 127.0.0.1\nLogLevel Info\n";
-    if (!user.empty())
+    if (!user.empty()) {
         conf << "BasicAuth " << user << " " << password << "\n";
-    if (::geteuid() == 0)
+    }
+    if (::geteuid() == 0) {
         conf << "User nobody\nGroup nogroup\n";
+    }
     return {program, "-d", "-c", folder_ + "/tinyproxy.conf"};
 }
 
@@ -146,8 +153,9 @@ bool ProxyDaemon::Start(Kind kind, const std::string& user, const std::string& p
         argv = TinyproxyCommand(user, password);
         break;
     }
-    if (argv.empty())
+    if (argv.empty()) {
         return false;
+    }
     pid_t pid = SpawnLogged(argv, folder_ + "/output.log");
     if (pid <= 0) {
         error_ = "cannot start " + argv[0];
@@ -180,8 +188,9 @@ ProxyDaemon::~ProxyDaemon() {
         }
     }
     std::error_code ignored;
-    if (!folder_.empty())
+    if (!folder_.empty()) {
         fs::remove_all(folder_, ignored);
+    }
 }
 
 } // namespace test_support

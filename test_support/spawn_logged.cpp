@@ -11,12 +11,14 @@ extern char** environ;
 namespace test_support {
 
 pid_t SpawnLogged(const std::vector<std::string>& argv, const std::string& log) {
-    if (argv.empty())
+    if (argv.empty()) {
         return -1;
+    }
     std::vector<std::string> copies = argv; // posix_spawn wants writable strings
     std::vector<char*> args;
-    for (std::string& a : copies)
+    for (std::string& a : copies) {
         args.push_back(a.data());
+    }
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -35,12 +37,15 @@ pid_t SpawnLogged(const std::vector<std::string>& argv, const std::string& log) 
 
 bool RunLogged(const std::vector<std::string>& argv, const std::string& log) {
     pid_t pid = SpawnLogged(argv, log);
-    if (pid <= 0)
+    if (pid <= 0) {
         return false;
+    }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
             return false;
+        }
+    }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -48,24 +48,28 @@ class EchoServer {
     ~EchoServer() {
         shutdown(listener_, SHUT_RDWR);
         close(listener_);
-        if (peer_ >= 0)
+        if (peer_ >= 0) {
             shutdown(peer_, SHUT_RDWR);
+        }
         thread_.join();
-        if (peer_ >= 0)
+        if (peer_ >= 0) {
             close(peer_);
+        }
     }
     std::uint16_t port() const { return port_; }
 
   private:
     void Serve() {
         peer_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (peer_ < 0)
+        if (peer_ < 0) {
             return;
+        }
         int one = 1;
         setsockopt(peer_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         channel::ChannelCipher cipher;
-        if (!handshake_)
+        if (!handshake_) {
             cipher.SetKey(kRoomKey);
+        }
         channel::FrameAssembler frames;
         std::uint8_t buffer[4096];
         for (;;) {
@@ -84,8 +88,9 @@ class EchoServer {
                 Write(writer.SealFrame(frame.message_id, &cipher));
             }
             ssize_t got = recv(peer_, buffer, sizeof buffer, 0);
-            if (got <= 0)
+            if (got <= 0) {
                 return;
+            }
             frames.Append(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got)));
         }
     }
@@ -128,8 +133,9 @@ class ServerHop : public room::ServerForwarder, public network_link::LinkSocketS
     void OnSocketReceive(network_link::LinkSocket* socket, std::int32_t code) override {
         std::uint8_t buffer[4096];
         std::int32_t got = socket->Recv(buffer, sizeof buffer, 0);
-        if (got <= 0)
+        if (got <= 0) {
             return;
+        }
         frames_.Append(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got)));
         channel::FrameView frame;
         while (frames_.Next(frame) == channel::FrameAssembler::Status::kFrame) {
@@ -184,8 +190,9 @@ class TripClient {
             std::unique_lock lock(mutex_);
             long wanted = answers_ + 1;
             lock.unlock();
-            if (!link_.Send(11200, move))
+            if (!link_.Send(11200, move)) {
                 return false;
+            }
             lock.lock();
             if (!changed_.wait_for(lock, std::chrono::seconds(5),
                                    [&] { return answers_ >= wanted; })) {
@@ -229,8 +236,9 @@ int main() {
     TripClient through_relay;
     EchoServer direct_server(true);
     TripClient direct;
-    if (!through_relay.Connect(relay.port()) || !direct.Connect(direct_server.port()))
+    if (!through_relay.Connect(relay.port()) || !direct.Connect(direct_server.port())) {
         return 2;
+    }
 
     bool failed = false;
     const bench::SideBySide result =

@@ -19,8 +19,9 @@ double ThreadNanos() {
 
 double NanosOf(const std::function<void()>& work, long calls) {
     const double start = ThreadNanos();
-    for (long i = 0; i < calls; ++i)
+    for (long i = 0; i < calls; ++i) {
         work();
+    }
     return ThreadNanos() - start;
 }
 
@@ -29,8 +30,9 @@ long CallsPerRound(const std::function<void()>& work, int roundMillis) {
     long calls = 1;
     for (;;) {
         const double nanos = NanosOf(work, calls);
-        if (nanos >= roundMillis * 1e6 / 4 || calls >= (1L << 30))
+        if (nanos >= roundMillis * 1e6 / 4 || calls >= (1L << 30)) {
             return std::max(1L, long(double(calls) * roundMillis * 1e6 / std::max(nanos, 1.0)));
+        }
         calls *= 2;
     }
 }
@@ -40,20 +42,22 @@ long CallsPerRound(const std::function<void()>& work, int roundMillis) {
 double MedianNanos(const std::function<void()>& work, int rounds, int roundMillis) {
     const long calls = CallsPerRound(work, roundMillis);
     std::vector<double> perCall;
-    for (int r = 0; r < rounds; ++r)
+    for (int r = 0; r < rounds; ++r) {
         perCall.push_back(NanosOf(work, calls) / double(calls));
+    }
     std::sort(perCall.begin(), perCall.end());
     return perCall[perCall.size() / 2];
 }
 
 std::string FormatNanos(double nanos) {
     char text[64];
-    if (nanos >= 1e6)
+    if (nanos >= 1e6) {
         std::snprintf(text, sizeof text, "%.3f ms", nanos / 1e6);
-    else if (nanos >= 1e3)
+    } else if (nanos >= 1e3) {
         std::snprintf(text, sizeof text, "%.2f us", nanos / 1e3);
-    else
+    } else {
         std::snprintf(text, sizeof text, "%.1f ns", nanos);
+    }
     return text;
 }
 

@@ -37,10 +37,12 @@ const char* NameOf(SourceKind kind) {
 
 // Alpha of a typical skin picture: runs of transparent, opaque and soft-edged pixels.
 std::uint32_t NextAlpha(SourceKind kind, std::mt19937& random, int& runLeft, int& runKind) {
-    if (kind == SourceKind::Opaque)
+    if (kind == SourceKind::Opaque) {
         return 255;
-    if (kind == SourceKind::RandomAlpha)
+    }
+    if (kind == SourceKind::RandomAlpha) {
         return random() & 0xFF;
+    }
     if (runLeft-- <= 0) {
         runLeft = int(random() % 48) + 1;
         const std::uint32_t pick = random() % 10;
@@ -54,27 +56,31 @@ std::unique_ptr<Texture> MakeSource(Size size, SourceKind kind, bool premultipli
     auto texture = Texture::Create(std::uint32_t(size.width), std::uint32_t(size.height));
     std::mt19937 random(7);
     int runLeft = 0, runKind = 0;
-    for (int y = 0; y < size.height; ++y)
+    for (int y = 0; y < size.height; ++y) {
         for (int x = 0; x < size.width; ++x) {
             const std::uint32_t alpha = NextAlpha(kind, random, runLeft, runKind);
             std::uint32_t colour = random() & 0x00FFFFFF;
             if (premultiplied) {
                 std::uint32_t scaled = 0;
-                for (int shift = 0; shift < 24; shift += 8)
+                for (int shift = 0; shift < 24; shift += 8) {
                     scaled |= (((colour >> shift) & 0xFF) * alpha / 255) << shift;
+                }
                 colour = scaled;
             }
             texture->Row(y)[x] = (alpha << 24) | colour;
         }
+    }
     return texture;
 }
 
 std::unique_ptr<Texture> MakeDestination(Size size) {
     auto texture = Texture::Create(std::uint32_t(size.width), std::uint32_t(size.height));
     std::mt19937 random(11);
-    for (int y = 0; y < size.height; ++y)
-        for (int x = 0; x < size.width; ++x)
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
             texture->Row(y)[x] = 0xFF000000u | (random() & 0x00FFFFFF);
+        }
+    }
     return texture;
 }
 
@@ -123,8 +129,9 @@ class PixmanOver {
 
 std::function<void()> Memcpy(const Texture& source, Texture& destination) {
     return [&source, &destination] {
-        for (int y = 0; y < source.Height(); ++y)
+        for (int y = 0; y < source.Height(); ++y) {
             std::memcpy(destination.Row(y), source.Row(y), std::size_t(source.Width()) * 4);
+        }
     };
 }
 
@@ -156,11 +163,12 @@ int main() {
             } paths[] = {{blend::BlendPathName(), blend::BlendBlock},
                          {"sse2", blend::BlendBlockSse2},
                          {"scalar", blend::BlendBlockScalar}};
-            for (const auto& path : paths)
+            for (const auto& path : paths) {
                 bench::PrintComparison(Label(path.name, size, kind),
                                        bench::ComparePaired(Ours(path.blend, *ours, *destination),
                                                             [&pixman] { pixman(); }),
                                        "pixman");
+            }
         }
         std::printf("\n");
     }

@@ -30,15 +30,17 @@ std::unique_ptr<Texture> Gradient(int width, int height, std::uint32_t top, std:
 std::unique_ptr<Texture> SkinPiece(int width, int height, std::uint32_t colour, int edge,
                                    std::uint32_t bodyAlpha) {
     auto texture = Texture::Create(std::uint32_t(width), std::uint32_t(height));
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const int distance = std::min(std::min(x, width - 1 - x), std::min(y, height - 1 - y));
             std::uint32_t alpha = bodyAlpha;
-            if (distance < edge)
+            if (distance < edge) {
                 alpha = bodyAlpha * std::uint32_t(distance + 1) / std::uint32_t(edge + 1);
+            }
             const bool corner = (x < edge || x >= width - edge) && (y < edge || y >= height - edge);
             texture->Row(y)[x] = corner ? 0 : (alpha << 24) | colour;
         }
+    }
     return texture;
 }
 
@@ -46,16 +48,18 @@ std::unique_ptr<Texture> SkinPiece(int width, int height, std::uint32_t colour, 
 std::unique_ptr<Texture> Icon(int size, std::uint32_t colour) {
     auto texture = Texture::Create(std::uint32_t(size), std::uint32_t(size));
     const int centre = size / 2, radius = size / 2 - 1;
-    for (int y = 0; y < size; ++y)
+    for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const int d2 = (x - centre) * (x - centre) + (y - centre) * (y - centre);
             std::uint32_t alpha = 0;
-            if (d2 <= (radius - 2) * (radius - 2))
+            if (d2 <= (radius - 2) * (radius - 2)) {
                 alpha = 255;
-            else if (d2 <= radius * radius)
+            } else if (d2 <= radius * radius) {
                 alpha = 128;
+            }
             texture->Row(y)[x] = alpha ? (alpha << 24) | colour : 0;
         }
+    }
     return texture;
 }
 
@@ -91,17 +95,20 @@ void LobbyScene::AddElements() {
     elements_.push_back({AddTexture(SkinPiece(kWidth, 32, 0x3060A0, 3, 255)), {0, 0, kWidth, 32}});
     const Rect panels[] = {
         {8, 40, 250, 680}, {266, 40, 500, 420}, {266, 468, 500, 252}, {774, 40, 242, 680}};
-    for (const Rect& panel : panels)
+    for (const Rect& panel : panels) {
         elements_.push_back(
             {AddTexture(SkinPiece(panel.width, panel.height, 0xE8E0D0, 6, 230)), panel});
+    }
     buttonNormal_ = AddTexture(SkinPiece(100, 30, 0x2050C0, 4, 255));
     buttonHover_ = AddTexture(SkinPiece(100, 30, 0x4080F0, 4, 255));
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 12; ++i) {
         elements_.push_back({buttonNormal_, {276 + (i % 4) * 122, 728 - (i / 4) * 0, 100, 30}});
+    }
     toggledElement_ = elements_.size() - 12 + 5;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 12; ++i) {
         elements_.push_back({AddTexture(Icon(32, 0xC04020 + std::uint32_t(i) * 0x081008)),
                              {16 + (i % 6) * 38, 736 - (i / 6) * 700, 32, 32}});
+    }
 }
 
 void LobbyScene::AddLines() {
@@ -120,8 +127,9 @@ void LobbyScene::Record(engine::Painter& painter) const {
                                         element.texture->Height(), 255};
         painter.DrawFrame(nullptr, element.rect.x, element.rect.y, 0, 0, 0, frame);
     }
-    for (const Line& line : lines_)
+    for (const Line& line : lines_) {
         painter.DrawText(nullptr, line.x, line.y, line.colour, line.text);
+    }
 }
 
 Rect LobbyScene::ToggleButton() {

@@ -28,8 +28,9 @@ int main() {
     }
     long presentedPixels = 0;
     painter.SetPresentSink([&](const engine::Surface&, std::span<const engine::Rect> changed) {
-        for (const engine::Rect& rect : changed)
+        for (const engine::Rect& rect : changed) {
             presentedPixels += rect.Area();
+        }
     });
     std::printf("scene_bench: %d textured elements, %d text lines, %dx%d; 31 alternating rounds of "
                 "thread processor time\n",

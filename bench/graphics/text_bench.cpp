@@ -19,7 +19,7 @@ constexpr int kPerLine = 80;
 std::vector<std::string> ChineseLines() {
     std::vector<std::string> lines(kCharacters / kPerLine);
     int lead = 0xB0, trail = 0xA1;
-    for (std::string& line : lines)
+    for (std::string& line : lines) {
         for (int i = 0; i < kPerLine; ++i) {
             line += char(lead);
             line += char(trail);
@@ -28,6 +28,7 @@ std::vector<std::string> ChineseLines() {
                 lead = lead == 0xD7 ? 0xB0 : lead + 1;
             }
         }
+    }
     return lines;
 }
 

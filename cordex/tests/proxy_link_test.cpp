@@ -145,16 +145,18 @@ TEST_F(ProxyLinkTest, Socks5TargetRefusedByDante) {
 }
 
 TEST_F(ProxyLinkTest, Socks5WithCredentials) {
-    if (dante_auth_->unavailable())
+    if (dante_auth_->unavailable()) {
         GTEST_SKIP() << dante_auth_->error();
+    }
     ASSERT_TRUE(dante_auth_->running()) << dante_auth_->error();
     RecordingSink& sink = Sink();
     ExpectWorkingLink(ThroughDanteWithCredentials(sink, "lobby", "s3cret"), sink);
 }
 
 TEST_F(ProxyLinkTest, Socks5WrongOrMissingCredentialsAreRefused) {
-    if (dante_auth_->unavailable())
+    if (dante_auth_->unavailable()) {
         GTEST_SKIP() << dante_auth_->error();
+    }
     ASSERT_TRUE(dante_auth_->running()) << dante_auth_->error();
     struct Case {
         const char* what;

@@ -11,8 +11,9 @@ using cordex::SendBuffer;
 
 std::vector<std::uint8_t> Counting(std::size_t size, std::size_t start) {
     std::vector<std::uint8_t> bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
+    for (std::size_t i = 0; i < size; ++i) {
         bytes[i] = static_cast<std::uint8_t>(start + i);
+    }
     return bytes;
 }
 
@@ -28,8 +29,9 @@ TEST(SendBuffer, AQueueThatNeverDrainsStaysBoundedAndInOrder) {
         buffer.Append(frame.data(), frame.size());
         appended += frame.size();
         const std::size_t take = buffer.Unsent() > 100 ? buffer.Unsent() - 100 : 0;
-        for (std::size_t i = 0; i < take; ++i)
+        for (std::size_t i = 0; i < take; ++i) {
             ASSERT_EQ(buffer.UnsentData()[i], static_cast<std::uint8_t>(next_expected + i));
+        }
         buffer.MarkSent(take);
         next_expected += take;
         ASSERT_FALSE(buffer.Empty());

@@ -23,30 +23,37 @@ void AnimationPlayer::Reset() {
 }
 
 int AnimationPlayer::SetFrame(int index, bool suppressSound, bool force) {
-    if (frames_.empty())
+    if (frames_.empty()) {
         return index;
+    }
     const int count = FrameCount();
     index %= count;
-    if (index < 0)
+    if (index < 0) {
         index += count;
-    if (force || index != current_)
+    }
+    if (force || index != current_) {
         changed_ = true;
+    }
     current_ = index;
     const PlayerFrame& frame = frames_[std::size_t(index)];
     countdown_ = frame.delay;
-    if (!suppressSound && sound_ && frame.effect)
+    if (!suppressSound && sound_ && frame.effect) {
         PlayEffect(*frame.effect);
+    }
     return index;
 }
 
 bool AnimationPlayer::Advance(bool suppressSound) {
-    if (remaining_ == 0 || hold_ || current_ >= FrameCount())
+    if (remaining_ == 0 || hold_ || current_ >= FrameCount()) {
         return false;
-    if (countdown_-- > 0)
+    }
+    if (countdown_-- > 0) {
         return false;
+    }
     countdown_ = 0;
-    if (remaining_ > 0)
+    if (remaining_ > 0) {
         --remaining_;
+    }
     if (remaining_ != 0) {
         SetFrame(current_ + step_, suppressSound, false);
         return false;
@@ -55,30 +62,36 @@ bool AnimationPlayer::Advance(bool suppressSound) {
 }
 
 void AnimationPlayer::SetPlayMode(int repeat, int step, bool silent) {
-    if (frames_.empty())
+    if (frames_.empty()) {
         return;
+    }
     step_ = step;
     sound_ = !silent;
     // A step of 0 could never move: it holds the frame instead of dividing by zero.
     hold_ = repeat == 0 || step == 0;
-    if (repeat > 0 && step != 0)
+    if (repeat > 0 && step != 0) {
         remaining_ = PlayMoves(repeat, step, FrameCount());
-    else if (repeat < 0)
+    } else if (repeat < 0) {
         remaining_ = -1;
+    }
 }
 
 int BuildAnimationFrames(AnimationPlayer& player, std::string_view animationName, int first,
                          int count) {
     const AnimationData* animation = GetAnimation(animationName);
-    if (!animation)
+    if (!animation) {
         return 0;
+    }
     const int total = animation->FrameCount();
-    if (first < 0 || first >= total)
+    if (first < 0 || first >= total) {
         return 0;
-    if (count <= 0 || count > total)
+    }
+    if (count <= 0 || count > total) {
         count = total;
-    if (first + count - 1 >= total)
+    }
+    if (first + count - 1 >= total) {
         return 0;
+    }
     player.Reset();
     const std::string name = QualifyResourceName(animationName);
     for (int i = 0; i < count; ++i) {
@@ -94,15 +107,17 @@ int BuildAnimationFrames(AnimationPlayer& player, std::string_view animationName
             texture,           definition.x,     definition.y,       definition.width,
             definition.height, definition.alpha, definition.offsetX, definition.offsetY,
             definition.delay,  nullptr};
-        if (definition.effectName[0])
+        if (definition.effectName[0]) {
             frame.effect = GetEffect(definition.effectName);
+        }
         player.AddFrame(frame);
     }
     const FrameDefinition& firstFrame = *animation->GetFrameDefinition(first);
-    if (animation->DeclaredWidth() != 0 && animation->DeclaredHeight() != 0)
+    if (animation->DeclaredWidth() != 0 && animation->DeclaredHeight() != 0) {
         player.SetSize(animation->DeclaredWidth(), animation->DeclaredHeight());
-    else
+    } else {
         player.SetSize(firstFrame.width, firstFrame.height);
+    }
     player.SetClip(animation->Clip());
     return 1;
 }

@@ -20,23 +20,27 @@ std::vector<std::size_t> SeparatorPositions(std::string_view text) {
     std::vector<std::size_t> positions;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t length = platform::GbkCharLength(text, at);
-        if (length == 1 && IsSeparator(text[at]))
+        if (length == 1 && IsSeparator(text[at])) {
             positions.push_back(at);
+        }
         at += length;
     }
     return positions;
 }
 
 bool HoldsBackslash(std::string_view text) {
-    for (std::size_t at : SeparatorPositions(text))
-        if (text[at] == '\\')
+    for (std::size_t at : SeparatorPositions(text)) {
+        if (text[at] == '\\') {
             return true;
+        }
+    }
     return false;
 }
 
 std::string WithSeparator(std::string text, char separator) {
-    for (std::size_t at : SeparatorPositions(text))
+    for (std::size_t at : SeparatorPositions(text)) {
         text[at] = separator;
+    }
     return text;
 }
 
@@ -46,15 +50,17 @@ struct Folders {
     std::vector<std::string> names;
 
     void Up() {
-        if (names.empty() || names.back() == "..")
+        if (names.empty() || names.back() == "..") {
             names.push_back("..");
-        else
+        } else {
             names.pop_back();
+        }
     }
     std::string Text(char separator) const {
         std::string text = rooted ? std::string(1, separator) : std::string();
-        for (const std::string& name : names)
+        for (const std::string& name : names) {
             text += name + separator;
+        }
         return text;
     }
 };
@@ -74,16 +80,18 @@ Folders SplitBase(std::string_view base) {
         folders.names.emplace_back(base.substr(start, at - start));
         start = at + 1;
     }
-    if (start < base.size())
+    if (start < base.size()) {
         folders.names.emplace_back(base.substr(start));
+    }
     return folders;
 }
 
 } // namespace
 
 std::string CombinePath(std::string_view relative, std::string_view base) {
-    if (HasDrive(relative))
+    if (HasDrive(relative)) {
         return std::string(relative);
+    }
     char separator = HoldsBackslash(relative) || HoldsBackslash(base) ? '\\' : '/';
 
     std::string drive;

@@ -27,17 +27,20 @@ int OpenFlags(std::uint32_t engine_flags) {
         result |= O_RDWR;
         break;
     }
-    if (engine_flags & flags::kCreate)
+    if (engine_flags & flags::kCreate) {
         result |= (engine_flags & flags::kOpenAlways) ? O_CREAT : (O_CREAT | O_TRUNC);
+    }
     // No buffering stays buffered: O_DIRECT would refuse the unaligned writes callers make.
-    if (engine_flags & flags::kWriteThrough)
+    if (engine_flags & flags::kWriteThrough) {
         result |= O_DSYNC;
+    }
     return result;
 }
 
 bool RangeLock(int fd, short type, std::int64_t offset, std::int64_t length) {
-    if (fd < 0 || offset < 0 || length <= 0)
+    if (fd < 0 || offset < 0 || length <= 0) {
         return false;
+    }
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
@@ -53,31 +56,39 @@ EngineFile::~EngineFile() {
 }
 
 bool EngineFile::ValidFlags(std::uint32_t engine_flags) {
-    if ((engine_flags & flags::kAccessMask) == 3)
+    if ((engine_flags & flags::kAccessMask) == 3) {
         return false;
-    if ((engine_flags & flags::kShareMask) > 0x40)
+    }
+    if ((engine_flags & flags::kShareMask) > 0x40) {
         return false;
-    if (engine_flags & flags::kInvalid)
+    }
+    if (engine_flags & flags::kInvalid) {
         return false;
-    if ((engine_flags & flags::kRandomAccess) && (engine_flags & flags::kSequentialScan))
+    }
+    if ((engine_flags & flags::kRandomAccess) && (engine_flags & flags::kSequentialScan)) {
         return false;
+    }
     return true;
 }
 
 bool EngineFile::Open(const std::string& path, std::uint32_t engine_flags) {
-    if (IsOpen() || path.empty() || !ValidFlags(engine_flags))
+    if (IsOpen() || path.empty() || !ValidFlags(engine_flags)) {
         return false;
+    }
     std::string native = platform::MapPath(path, platform::ProgramFolder());
     int fd;
     do {
         fd = open(native.c_str(), OpenFlags(engine_flags), 0644);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
+    if (fd < 0) {
         return false;
-    if (engine_flags & flags::kRandomAccess)
+    }
+    if (engine_flags & flags::kRandomAccess) {
         posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
-    if (engine_flags & flags::kSequentialScan)
+    }
+    if (engine_flags & flags::kSequentialScan) {
         posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
     fd_ = fd;
     return true;
 }
@@ -87,38 +98,45 @@ bool EngineFile::Flush() {
 }
 
 void EngineFile::CloseFile() {
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
         close(fd_);
+    }
     fd_ = -1;
 }
 
 std::size_t EngineFile::ReadBytes(void* buffer, std::size_t count) {
-    if (!IsOpen() || buffer == nullptr || count == 0)
+    if (!IsOpen() || buffer == nullptr || count == 0) {
         return 0;
+    }
     auto* bytes = static_cast<unsigned char*>(buffer);
     std::size_t total = 0;
     while (total < count) {
         ssize_t got = read(fd_, bytes + total, count - total);
-        if (got < 0 && errno == EINTR)
+        if (got < 0 && errno == EINTR) {
             continue;
-        if (got <= 0)
+        }
+        if (got <= 0) {
             break;
+        }
         total += static_cast<std::size_t>(got);
     }
     return total;
 }
 
 std::size_t EngineFile::WriteBytes(const void* buffer, std::size_t count) {
-    if (!IsOpen() || buffer == nullptr || count == 0)
+    if (!IsOpen() || buffer == nullptr || count == 0) {
         return 0;
+    }
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     std::size_t total = 0;
     while (total < count) {
         ssize_t put = write(fd_, bytes + total, count - total);
-        if (put < 0 && errno == EINTR)
+        if (put < 0 && errno == EINTR) {
             continue;
-        if (put <= 0)
+        }
+        if (put <= 0) {
             break;
+        }
         total += static_cast<std::size_t>(put);
     }
     return total;
@@ -126,32 +144,37 @@ std::size_t EngineFile::WriteBytes(const void* buffer, std::size_t count) {
 
 std::int64_t EngineFile::Seek(std::int64_t distance, int origin) {
     static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-    if (origin < 0 || origin > 2)
+    if (origin < 0 || origin > 2) {
         return 0;
-    if (!IsOpen())
+    }
+    if (!IsOpen()) {
         return -1;
+    }
     off_t position = lseek(fd_, static_cast<off_t>(distance), kWhence[origin]);
     return position < 0 ? -1 : static_cast<std::int64_t>(position);
 }
 
 std::int64_t EngineFile::GetPosition() const {
-    if (!IsOpen())
+    if (!IsOpen()) {
         return -1;
+    }
     off_t position = lseek(fd_, 0, SEEK_CUR);
     return position < 0 ? -1 : static_cast<std::int64_t>(position);
 }
 
 bool EngineFile::SetLength(std::int64_t length) {
-    if (!IsOpen() || length < 0)
+    if (!IsOpen() || length < 0) {
         return false;
+    }
     return lseek(fd_, static_cast<off_t>(length), SEEK_SET) >= 0 &&
            ftruncate(fd_, static_cast<off_t>(length)) == 0;
 }
 
 std::int64_t EngineFile::GetLength() const {
     struct stat info {};
-    if (!IsOpen() || fstat(fd_, &info) != 0)
+    if (!IsOpen() || fstat(fd_, &info) != 0) {
         return -1;
+    }
     return static_cast<std::int64_t>(info.st_size);
 }
 
@@ -168,8 +191,9 @@ bool EngineFile::UnlockRange(std::int64_t offset, std::int64_t length) {
 
 std::unique_ptr<EngineFile> OpenEngineFile(const std::string& path, std::uint32_t engine_flags) {
     auto file = std::make_unique<EngineFile>();
-    if (!file->Open(path, engine_flags))
+    if (!file->Open(path, engine_flags)) {
         return nullptr;
+    }
     return file;
 }
 

@@ -33,8 +33,9 @@ class Md5Context {
 } // namespace
 
 bool ComputeMD5(Md5Digest& digest, const void* block, std::size_t size) {
-    if (block == nullptr || size == 0)
+    if (block == nullptr || size == 0) {
         return false;
+    }
     Md5Context context;
     context.Update(block, size);
     return context.Finish(digest);
@@ -47,8 +48,9 @@ bool ComputeMD5(Md5Digest& digest, const ResourceFiles& files, std::string_view 
                                          [&context](std::span<const unsigned char> chunk) {
                                              context.Update(chunk.data(), chunk.size());
                                          });
-    if (!size || *size == 0)
+    if (!size || *size == 0) {
         return false;
+    }
     return context.Finish(digest);
 }
 

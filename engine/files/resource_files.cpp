@@ -37,8 +37,9 @@ std::string EngineText(const std::string& native) {
 // Opens a regular file for reading; -1 when there is none (a folder counts as none).
 int OpenRegularFile(const std::string& native, std::uint64_t* size) {
     int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
         return -1;
+    }
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
@@ -54,15 +55,19 @@ bool StreamDiskFile(int fd, std::uint64_t expected, const ResourcePack::ChunkSin
     std::uint64_t total = 0;
     while (true) {
         ssize_t got = read(fd, chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR)
+        if (got < 0 && errno == EINTR) {
             continue;
-        if (got < 0)
+        }
+        if (got < 0) {
             return false;
-        if (got == 0)
+        }
+        if (got == 0) {
             break;
+        }
         total += static_cast<std::uint64_t>(got);
-        if (total > expected)
+        if (total > expected) {
             return false;
+        }
         sink(std::span<const unsigned char>(chunk.data(), static_cast<std::size_t>(got)));
     }
     return total == expected;
@@ -84,13 +89,16 @@ int ResourceFiles::SetResourceDirectory(const char* path) {
         folder = module_directory_;
     } else if (*path != '\0') {
         folder = platform::NormaliseSeparators(path);
-        if (folder.front() != '/')
+        if (folder.front() != '/') {
             return 0; // relative folders are refused
-        while (!folder.empty() && folder.back() == '/')
+        }
+        while (!folder.empty() && folder.back() == '/') {
             folder.pop_back();
+        }
         std::error_code error;
-        if (!std::filesystem::is_directory(NativePath(folder.empty() ? "/" : folder), error))
+        if (!std::filesystem::is_directory(NativePath(folder.empty() ? "/" : folder), error)) {
             return 0;
+        }
         folder += '/';
     }
     std::lock_guard guard(lock_);
@@ -103,22 +111,25 @@ std::string ResourceFiles::MakeResourcePath(std::string_view name) const {
 }
 
 std::string ResourceFiles::ResolveResourcePath(std::string_view name) const {
-    if (IsAbsoluteName(name))
+    if (IsAbsoluteName(name)) {
         return platform::NormaliseSeparators(name);
+    }
     return platform::NormaliseSeparators(GetResourceDirectory() + std::string(name));
 }
 
 std::optional<std::uint64_t>
 ResourceFiles::StreamResourceFile(std::string_view name, bool disk_only,
                                   const ResourcePack::ChunkSink& sink) const {
-    if (name.empty())
+    if (name.empty()) {
         return std::nullopt;
+    }
     std::string text(name);
     std::uint64_t size = 0;
     platform::UniqueFd file(OpenRegularFile(NativePath(ResolveResourcePath(name)), &size));
     if (file.get() >= 0) {
-        if (StreamDiskFile(file.get(), size, sink))
+        if (StreamDiskFile(file.get(), size, sink)) {
             return size;
+        }
         LogPrintf(0, "Can't load '%s' from local disk.", text.c_str());
         return std::nullopt;
     }
@@ -151,10 +162,11 @@ ResourceFiles::StreamFromPacks(std::string_view name, std::string_view pack_path
             break;
         }
     }
-    if (resolved_pack.empty())
+    if (resolved_pack.empty()) {
         LogPrintf(0, "Can't find '%s' from all packs.", text.c_str());
-    else
+    } else {
         LogPrintf(0, "Can't find '%s' from packs '%s'.", text.c_str(), resolved_pack.c_str());
+    }
     return std::nullopt;
 }
 
@@ -164,8 +176,9 @@ std::optional<std::string> ResourceFiles::ReadResourceFile(std::string_view name
     auto size = StreamResourceFile(name, disk_only, [&bytes](std::span<const unsigned char> c) {
         bytes.append(reinterpret_cast<const char*>(c.data()), c.size());
     });
-    if (!size)
+    if (!size) {
         return std::nullopt;
+    }
     return bytes;
 }
 
@@ -175,14 +188,16 @@ std::optional<std::string> ResourceFiles::ReadFromPacks(std::string_view name,
     auto size = StreamFromPacks(name, pack_path, [&bytes](std::span<const unsigned char> c) {
         bytes.append(reinterpret_cast<const char*>(c.data()), c.size());
     });
-    if (!size)
+    if (!size) {
         return std::nullopt;
+    }
     return bytes;
 }
 
 int ResourceFiles::AttachPack(std::string_view file, const char* password, bool close_after_open) {
-    if (file.empty())
+    if (file.empty()) {
         return 0;
+    }
     std::string path = ResolveResourcePath(file);
     return packs_.Attach(path, NativePath(path), password ? password : "", !close_after_open) ? 1
                                                                                               : 0;
@@ -200,14 +215,16 @@ void ResourceFiles::DetachAllPacks() {
 
 const void* GetEngineModule() {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&GetEngineModule), &info) == 0)
+    if (dladdr(reinterpret_cast<const void*>(&GetEngineModule), &info) == 0) {
         return nullptr;
+    }
     return info.dli_fbase;
 }
 
 std::string GetModuleDirectory(const void* address_in_module) {
-    if (address_in_module == nullptr)
+    if (address_in_module == nullptr) {
         return EngineResourceFiles().GetModuleDirectory();
+    }
     return EngineText(platform::ModuleFolderOf(address_in_module));
 }
 

@@ -21,16 +21,19 @@ constexpr unsigned kChunk = 64 * 1024;
 // names (and say so).
 bool CurrentEntryName(unzFile file, std::string* name) {
     unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    if (unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
         return false;
+    }
     std::vector<char> raw(info.size_filename + 1, '\0');
     if (unzGetCurrentFileInfo64(file, &info, raw.data(), raw.size(), nullptr, 0, nullptr, 0) !=
-        UNZ_OK)
+        UNZ_OK) {
         return false;
+    }
     name->assign(raw.data(), info.size_filename);
     if (info.flag & kUtf8NameFlag) {
-        if (auto gbk = platform::TryUtf8ToGbk(*name))
+        if (auto gbk = platform::TryUtf8ToGbk(*name)) {
             *name = std::move(*gbk);
+        }
     }
     return true;
 }
@@ -44,8 +47,9 @@ using ChunkSink = ResourcePack::ChunkSink;
 bool ReadExactly(unzFile file, unsigned char* bytes, unsigned count) {
     while (count > 0) {
         int got = unzReadCurrentFile(file, bytes, count);
-        if (got <= 0)
+        if (got <= 0) {
             return false;
+        }
         bytes += got;
         count -= static_cast<unsigned>(got);
     }
@@ -54,8 +58,9 @@ bool ReadExactly(unzFile file, unsigned char* bytes, unsigned count) {
 
 // Stored or deflated entry without encryption, read through the library.
 bool StreamPlain(unzFile file, const unz_file_info64& info, const ChunkSink& sink) {
-    if (unzOpenCurrentFile(file) != UNZ_OK)
+    if (unzOpenCurrentFile(file) != UNZ_OK) {
         return false;
+    }
     std::vector<unsigned char> chunk(kChunk);
     std::uint64_t remaining = info.uncompressed_size;
     bool whole = true;
@@ -70,8 +75,9 @@ bool StreamPlain(unzFile file, const unz_file_info64& info, const ChunkSink& sin
         remaining -= static_cast<std::uint64_t>(got);
     }
     // Nothing may follow the declared size, and the CRC is checked on closing.
-    if (whole && unzReadCurrentFile(file, chunk.data(), 1) != 0)
+    if (whole && unzReadCurrentFile(file, chunk.data(), 1) != 0) {
         whole = false;
+    }
     int closed = unzCloseCurrentFile(file);
     return whole && closed == UNZ_OK;
 }
@@ -82,11 +88,13 @@ class PlainOutput {
     PlainOutput(const unz_file_info64& info, const ChunkSink& sink) : info_(info), sink_(sink) {}
     bool Deliver(const unsigned char* bytes, std::size_t count) {
         total_ += count;
-        if (total_ > info_.uncompressed_size)
+        if (total_ > info_.uncompressed_size) {
             return false;
+        }
         crc_ = crc32(crc_, bytes, static_cast<uInt>(count));
-        if (count > 0)
+        if (count > 0) {
             sink_(std::span<const unsigned char>(bytes, count));
+        }
         return true;
     }
     bool Complete() const { return total_ == info_.uncompressed_size && crc_ == info_.crc; }
@@ -102,16 +110,18 @@ class RawInflater {
   public:
     RawInflater() { ready_ = inflateInit2(&stream_, -MAX_WBITS) == Z_OK; }
     ~RawInflater() {
-        if (ready_)
+        if (ready_) {
             inflateEnd(&stream_);
+        }
     }
     RawInflater(const RawInflater&) = delete;
     RawInflater& operator=(const RawInflater&) = delete;
 
     // Inflates one piece of input; false on damaged data.
     bool Feed(unsigned char* input, std::size_t count, PlainOutput& output) {
-        if (!ready_)
+        if (!ready_) {
             return false;
+        }
         stream_.next_in = input;
         stream_.avail_in = static_cast<uInt>(count);
         unsigned char* out = out_.data();
@@ -119,16 +129,20 @@ class RawInflater {
             stream_.next_out = out;
             stream_.avail_out = static_cast<uInt>(out_.size());
             int result = inflate(&stream_, Z_NO_FLUSH);
-            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
                 return false;
+            }
             std::size_t produced = out_.size() - stream_.avail_out;
-            if (!output.Deliver(out, produced))
+            if (!output.Deliver(out, produced)) {
                 return false;
+            }
             ended_ = result == Z_STREAM_END;
-            if (stream_.avail_in == 0 && stream_.avail_out != 0)
+            if (stream_.avail_in == 0 && stream_.avail_out != 0) {
                 break;
-            if (result == Z_BUF_ERROR && produced == 0)
+            }
+            if (result == Z_BUF_ERROR && produced == 0) {
                 break;
+            }
         }
         return true;
     }
@@ -146,11 +160,13 @@ class RawInflater {
 bool StreamEncrypted(unzFile file, const unz_file_info64& info, const std::string& password,
                      const ChunkSink& sink) {
     if (password.empty() || info.compressed_size < ZipTraditionalCipher::kHeaderSize ||
-        (info.compression_method != 0 && info.compression_method != Z_DEFLATED))
+        (info.compression_method != 0 && info.compression_method != Z_DEFLATED)) {
         return false;
+    }
     int method = 0, level = 0;
-    if (unzOpenCurrentFile2(file, &method, &level, /*raw=*/1) != UNZ_OK)
+    if (unzOpenCurrentFile2(file, &method, &level, /*raw=*/1) != UNZ_OK) {
         return false;
+    }
     struct CloseEntry {
         unzFile file;
         ~CloseEntry() { unzCloseCurrentFile(file); }
@@ -158,12 +174,14 @@ bool StreamEncrypted(unzFile file, const unz_file_info64& info, const std::strin
 
     ZipTraditionalCipher decrypter(password);
     std::uint8_t header[ZipTraditionalCipher::kHeaderSize];
-    if (!ReadExactly(file, header, sizeof header))
+    if (!ReadExactly(file, header, sizeof header)) {
         return false;
+    }
     unsigned expected_check =
         (info.flag & kDataDescriptorFlag) ? (info.dosDate >> 8) & 0xFF : (info.crc >> 24) & 0xFF;
-    if (!decrypter.DecryptHeader(header, static_cast<std::uint8_t>(expected_check)))
+    if (!decrypter.DecryptHeader(header, static_cast<std::uint8_t>(expected_check))) {
         return false; // wrong password
+    }
 
     PlainOutput output(info, sink);
     RawInflater inflater;
@@ -171,17 +189,20 @@ bool StreamEncrypted(unzFile file, const unz_file_info64& info, const std::strin
     std::uint64_t remaining = info.compressed_size - ZipTraditionalCipher::kHeaderSize;
     while (remaining > 0) {
         unsigned want = static_cast<unsigned>(std::min<std::uint64_t>(remaining, kChunk));
-        if (!ReadExactly(file, chunk.data(), want))
+        if (!ReadExactly(file, chunk.data(), want)) {
             return false;
+        }
         remaining -= want;
         decrypter.Decrypt(std::span<std::uint8_t>(chunk.data(), want));
         bool fed = info.compression_method == 0 ? output.Deliver(chunk.data(), want)
                                                 : inflater.Feed(chunk.data(), want, output);
-        if (!fed)
+        if (!fed) {
             return false;
+        }
     }
-    if (info.compression_method != 0 && !inflater.ended())
+    if (info.compression_method != 0 && !inflater.ended()) {
         return false;
+    }
     return output.Complete();
 }
 
@@ -194,8 +215,9 @@ std::string PackEntryKey(std::string_view name) {
 struct ResourcePack::Archive {
     unzFile file = nullptr;
     ~Archive() {
-        if (file)
+        if (file) {
             unzClose(file);
+        }
     }
 };
 
@@ -212,25 +234,29 @@ std::unique_ptr<ResourcePack> ResourcePack::Open(std::string path, std::string n
         new ResourcePack(std::move(path), std::move(native_path), std::move(password), keep_open));
     std::lock_guard guard(pack->lock_);
     std::unique_ptr<Archive> archive = pack->OpenArchive(&pack->stamp_);
-    if (!archive || !pack->IndexLocked(*archive))
+    if (!archive || !pack->IndexLocked(*archive)) {
         return nullptr;
-    if (keep_open)
+    }
+    if (keep_open) {
         pack->archive_ = std::move(archive);
+    }
     return pack;
 }
 
 std::unique_ptr<ResourcePack::Archive> ResourcePack::OpenArchive(FileStamp* stamp) const {
     struct stat info {};
-    if (stat(native_path_.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (stat(native_path_.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return nullptr;
+    }
     *stamp = FileStamp{
         static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
         static_cast<std::uint64_t>(info.st_size),
         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
     auto archive = std::make_unique<Archive>();
     archive->file = unzOpen64(native_path_.c_str());
-    if (!archive->file)
+    if (!archive->file) {
         return nullptr;
+    }
     return archive;
 }
 
@@ -241,8 +267,9 @@ bool ResourcePack::IndexLocked(Archive& archive) {
         std::string name;
         unz64_file_pos position{};
         if (!CurrentEntryName(archive.file, &name) ||
-            unzGetFilePos64(archive.file, &position) != UNZ_OK)
+            unzGetFilePos64(archive.file, &position) != UNZ_OK) {
             return false;
+        }
         // The first of two entries with the same name wins.
         index_.try_emplace(PackEntryKey(name),
                            Position{position.pos_in_zip_directory, position.num_of_file});
@@ -252,12 +279,14 @@ bool ResourcePack::IndexLocked(Archive& archive) {
 }
 
 ResourcePack::Archive* ResourcePack::ArchiveForLookupLocked(std::unique_ptr<Archive>& temporary) {
-    if (keep_open_)
+    if (keep_open_) {
         return archive_.get();
+    }
     FileStamp stamp;
     temporary = OpenArchive(&stamp);
-    if (!temporary)
+    if (!temporary) {
         return nullptr;
+    }
     if (!(stamp == stamp_)) {
         // Replaced since it was indexed: positions of the old file mean nothing now.
         stamp_ = stamp;
@@ -279,25 +308,30 @@ ResourcePack::ReadResult ResourcePack::StreamEntry(std::string_view key, const C
     std::lock_guard guard(lock_);
     std::unique_ptr<Archive> temporary;
     Archive* archive = ArchiveForLookupLocked(temporary);
-    if (!archive)
+    if (!archive) {
         return ReadResult::kMissing;
+    }
     auto found = index_.find(std::string(key));
-    if (found == index_.end())
+    if (found == index_.end()) {
         return ReadResult::kMissing;
+    }
 
     unzFile file = archive->file;
     unz64_file_pos position{found->second.directory_offset, found->second.entry_number};
     unz_file_info64 info{};
     if (unzGoToFilePos64(file, &position) != UNZ_OK ||
         unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-        info.uncompressed_size > kMaxEntrySize)
+        info.uncompressed_size > kMaxEntrySize) {
         return ReadResult::kDamaged;
+    }
     bool whole = (info.flag & kEncryptedFlag) ? StreamEncrypted(file, info, password_, sink)
                                               : StreamPlain(file, info, sink);
-    if (!whole)
+    if (!whole) {
         return ReadResult::kDamaged;
-    if (size)
+    }
+    if (size) {
         *size = info.uncompressed_size;
+    }
     return ReadResult::kRead;
 }
 
@@ -309,8 +343,9 @@ ResourcePack::ReadResult ResourcePack::ReadEntry(std::string_view key, std::stri
             bytes->append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
         },
         nullptr);
-    if (result != ReadResult::kRead)
+    if (result != ReadResult::kRead) {
         bytes->clear();
+    }
     return result;
 }
 

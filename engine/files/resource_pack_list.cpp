@@ -10,18 +10,23 @@ bool ResourcePackList::Attach(const std::string& path, const std::string& native
                               const std::string& password, bool keep_open) {
     {
         std::lock_guard guard(lock_);
-        for (const auto& pack : packs_)
-            if (GbkEqualsNoCase(pack->path(), path))
+        for (const auto& pack : packs_) {
+            if (GbkEqualsNoCase(pack->path(), path)) {
                 return false;
+            }
+        }
     }
     // Indexing reads the whole central directory: done without holding the list.
     std::shared_ptr<ResourcePack> pack = ResourcePack::Open(path, native_path, password, keep_open);
-    if (!pack)
+    if (!pack) {
         return false;
+    }
     std::lock_guard guard(lock_);
-    for (const auto& attached : packs_)
-        if (GbkEqualsNoCase(attached->path(), path))
+    for (const auto& attached : packs_) {
+        if (GbkEqualsNoCase(attached->path(), path)) {
             return false; // attached by another thread meanwhile
+        }
+    }
     packs_.insert(packs_.begin(), std::move(pack));
     return true;
 }
@@ -31,8 +36,9 @@ bool ResourcePackList::Detach(std::string_view path) {
     auto found = std::find_if(packs_.begin(), packs_.end(), [&](const auto& pack) {
         return GbkEqualsNoCase(pack->path(), path);
     });
-    if (found == packs_.end())
+    if (found == packs_.end()) {
         return false;
+    }
     packs_.erase(found);
     return true;
 }
@@ -44,12 +50,15 @@ void ResourcePackList::DetachAll() {
 
 std::vector<std::shared_ptr<ResourcePack>> ResourcePackList::Packs(std::string_view path) const {
     std::lock_guard guard(lock_);
-    if (path.empty())
+    if (path.empty()) {
         return packs_;
+    }
     std::vector<std::shared_ptr<ResourcePack>> named;
-    for (const auto& pack : packs_)
-        if (GbkEqualsNoCase(pack->path(), path))
+    for (const auto& pack : packs_) {
+        if (GbkEqualsNoCase(pack->path(), path)) {
             named.push_back(pack);
+        }
+    }
     return named;
 }
 

@@ -37,8 +37,9 @@ LOBBY_AVX2 inline __m256i AlphaSpreadHi() {
 
 template <bool FullWeight>
 LOBBY_AVX2 inline __m256i Weight(__m256i spreadAlpha, const Constants& c) {
-    if constexpr (FullWeight)
+    if constexpr (FullWeight) {
         return spreadAlpha;
+    }
     const __m256i plusOne = _mm256_add_epi16(spreadAlpha, _mm256_set1_epi16(1));
     // The alpha lane holds 0 and stays 0: (0 + 1) * K < 256.
     return _mm256_srli_epi16(_mm256_mullo_epi16(plusOne, c.weight), 8);
@@ -78,10 +79,11 @@ LOBBY_AVX2 inline __m256i Blend8(__m256i d, __m256i s, const Constants& c) {
         const __m256i tLo = _mm256_srli_epi16(_mm256_mullo_epi16(cLo, eLo), 8);
         const __m256i tHi = _mm256_srli_epi16(_mm256_mullo_epi16(cHi, eHi), 8);
         const __m256i t = _mm256_packus_epi16(tLo, tHi);
-        if constexpr (M == Mode::Additive)
+        if constexpr (M == Mode::Additive) {
             return _mm256_adds_epu8(d, t);
-        else
+        } else {
             return _mm256_subs_epu8(d, t);
+        }
     }
 }
 
@@ -124,30 +126,35 @@ LOBBY_AVX2 void BlendRowImpl(std::uint32_t* dst, const std::uint32_t* src, std::
             _mm256_storeu_si256(out, Tinted ? c.opaque : s); // eight opaque pixels
             continue;
         }
-        if (_mm256_testz_si256(s, alphaMask))
+        if (_mm256_testz_si256(s, alphaMask)) {
             continue; // eight transparent pixels
+        }
         _mm256_storeu_si256(out, Blend8<M, Tinted, FullWeight>(_mm256_loadu_si256(out), s, c));
     }
-    if (i < count)
+    if (i < count) {
         BlendTail<M, Tinted, FullWeight>(dst + i, src + i, count - i, c);
+    }
 }
 
 template <Mode M, bool Tinted, bool FullWeight>
 LOBBY_AVX2 void BlendBlockImpl(const Block& block, const Params& params) {
     const Constants c = MakeConstants(params);
-    for (std::size_t row = 0; row < block.height; ++row)
+    for (std::size_t row = 0; row < block.height; ++row) {
         BlendRowImpl<M, Tinted, FullWeight>(block.destination + row * block.destinationPitch,
                                             block.source + row * block.sourcePitch, block.width, c);
+    }
 }
 
 template <Mode M> LOBBY_AVX2 void BlendBlockOfMode(const Block& block, const Params& params) {
     if (params.Tinted()) {
-        if ((params.tint >> 24) == 255)
+        if ((params.tint >> 24) == 255) {
             return BlendBlockImpl<M, true, true>(block, params);
+        }
         return BlendBlockImpl<M, true, false>(block, params);
     }
-    if (params.frameAlpha == 255)
+    if (params.frameAlpha == 255) {
         return BlendBlockImpl<M, false, true>(block, params);
+    }
     return BlendBlockImpl<M, false, false>(block, params);
 }
 

@@ -37,8 +37,9 @@ inline void SpreadAlpha(__m128i s, __m128i& lo, __m128i& hi) {
 }
 
 template <bool FullWeight> inline __m128i Weight(__m128i spreadAlpha, const Constants& c) {
-    if constexpr (FullWeight)
+    if constexpr (FullWeight) {
         return spreadAlpha;
+    }
     const __m128i plusOne = _mm_add_epi16(spreadAlpha, _mm_set1_epi16(1));
     return _mm_srli_epi16(_mm_mullo_epi16(plusOne, c.weight), 8);
 }
@@ -83,10 +84,11 @@ inline __m128i Blend4(__m128i d, __m128i s, const Constants& c) {
         const __m128i tLo = _mm_srli_epi16(_mm_mullo_epi16(cLo, eLo), 8);
         const __m128i tHi = _mm_srli_epi16(_mm_mullo_epi16(cHi, eHi), 8);
         const __m128i t = _mm_packus_epi16(tLo, tHi);
-        if constexpr (M == Mode::Additive)
+        if constexpr (M == Mode::Additive) {
             return _mm_adds_epu8(d, t);
-        else
+        } else {
             return _mm_subs_epu8(d, t);
+        }
     }
 }
 
@@ -112,8 +114,9 @@ void BlendRowImpl(std::uint32_t* dst, const std::uint32_t* src, std::size_t coun
     for (; i + 4 <= count; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         const __m128i alpha = _mm_and_si128(s, alphaMask);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) {
             continue; // four transparent pixels
+        }
         __m128i* out = reinterpret_cast<__m128i*>(dst + i);
         if (kOpaqueReplaces && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
             _mm_storeu_si128(out, Tinted ? c.opaque : s);
@@ -121,27 +124,31 @@ void BlendRowImpl(std::uint32_t* dst, const std::uint32_t* src, std::size_t coun
         }
         _mm_storeu_si128(out, Blend4<M, Tinted, FullWeight>(_mm_loadu_si128(out), s, c));
     }
-    for (; i < count; ++i)
+    for (; i < count; ++i) {
         dst[i] = BlendPixel(dst[i], src[i], params);
+    }
 }
 
 template <Mode M, bool Tinted, bool FullWeight>
 void BlendBlockImpl(const Block& block, const Params& params) {
     const Constants c = MakeConstants(params);
-    for (std::size_t row = 0; row < block.height; ++row)
+    for (std::size_t row = 0; row < block.height; ++row) {
         BlendRowImpl<M, Tinted, FullWeight>(block.destination + row * block.destinationPitch,
                                             block.source + row * block.sourcePitch, block.width, c,
                                             params);
+    }
 }
 
 template <Mode M> void BlendBlockOfMode(const Block& block, const Params& params) {
     if (params.Tinted()) {
-        if ((params.tint >> 24) == 255)
+        if ((params.tint >> 24) == 255) {
             return BlendBlockImpl<M, true, true>(block, params);
+        }
         return BlendBlockImpl<M, true, false>(block, params);
     }
-    if (params.frameAlpha == 255)
+    if (params.frameAlpha == 255) {
         return BlendBlockImpl<M, false, true>(block, params);
+    }
     return BlendBlockImpl<M, false, false>(block, params);
 }
 

@@ -3,8 +3,9 @@
 namespace engine {
 
 void DirtyRegion::Add(const Rect& rect) {
-    if (rect.Empty())
+    if (rect.Empty()) {
         return;
+    }
     Rect merged = rect;
     // Swallow every rectangle the new one touches; the grown rectangle may touch others.
     for (bool grew = true; grew;) {
@@ -19,8 +20,9 @@ void DirtyRegion::Add(const Rect& rect) {
         }
     }
     rects_.push_back(merged);
-    while (rects_.size() > kMaxRects)
+    while (rects_.size() > kMaxRects) {
         MergeCheapestPair();
+    }
 }
 
 void DirtyRegion::MergeCheapestPair() {
@@ -45,15 +47,17 @@ void DirtyRegion::MergeCheapestPair() {
 
 Rect DirtyRegion::Bounds() const {
     Rect bounds;
-    for (const Rect& r : rects_)
+    for (const Rect& r : rects_) {
         bounds = Union(bounds, r);
+    }
     return bounds;
 }
 
 long long DirtyRegion::Area() const {
     long long area = 0;
-    for (const Rect& r : rects_)
+    for (const Rect& r : rects_) {
         area += r.Area();
+    }
     return area;
 }
 

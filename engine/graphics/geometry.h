@@ -45,8 +45,9 @@ struct Rect {
 inline Rect Intersect(const Rect& a, const Rect& b) {
     const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
     const int right = std::min(a.Right(), b.Right()), bottom = std::min(a.Bottom(), b.Bottom());
-    if (right <= left || bottom <= top)
+    if (right <= left || bottom <= top) {
         return {};
+    }
     return {left, top, right - left, bottom - top};
 }
 
@@ -56,10 +57,12 @@ inline bool Overlaps(const Rect& a, const Rect& b) {
 
 // The smallest rectangle holding both; an empty rectangle adds nothing.
 inline Rect Union(const Rect& a, const Rect& b) {
-    if (a.Empty())
+    if (a.Empty()) {
         return b;
-    if (b.Empty())
+    }
+    if (b.Empty()) {
         return a;
+    }
     const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
     const int right = std::max(a.Right(), b.Right()), bottom = std::max(a.Bottom(), b.Bottom());
     return {left, top, right - left, bottom - top};

@@ -14,10 +14,12 @@ struct Font::Face {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     ~Face() {
-        if (face)
+        if (face) {
             FT_Done_Face(face);
-        if (library)
+        }
+        if (library) {
             FT_Done_FreeType(library);
+        }
     }
 };
 
@@ -33,8 +35,9 @@ struct FaceLocation {
 bool MatchFamily(const std::string& family, int pixelHeight, bool acceptSubstitute,
                  FaceLocation& location) {
     FcPattern* pattern = FcPatternCreate();
-    if (!pattern)
+    if (!pattern) {
         return false;
+    }
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelHeight);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -42,13 +45,15 @@ bool MatchFamily(const std::string& family, int pixelHeight, bool acceptSubstitu
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
-    if (!match)
+    if (!match) {
         return false;
+    }
     bool found = acceptSubstitute;
     FcChar8* matchedFamily = nullptr;
     for (int i = 0;
-         !found && FcPatternGetString(match, FC_FAMILY, i, &matchedFamily) == FcResultMatch; ++i)
+         !found && FcPatternGetString(match, FC_FAMILY, i, &matchedFamily) == FcResultMatch; ++i) {
         found = strcasecmp(reinterpret_cast<const char*>(matchedFamily), family.c_str()) == 0;
+    }
     FcChar8* file = nullptr;
     int index = 0;
     if (found && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
@@ -62,9 +67,11 @@ bool MatchFamily(const std::string& family, int pixelHeight, bool acceptSubstitu
 }
 
 int StrikeIndex(FT_Face face, int pixelHeight) {
-    for (int i = 0; i < face->num_fixed_sizes; ++i)
-        if ((face->available_sizes[i].y_ppem + 32) >> 6 == pixelHeight)
+    for (int i = 0; i < face->num_fixed_sizes; ++i) {
+        if ((face->available_sizes[i].y_ppem + 32) >> 6 == pixelHeight) {
             return i;
+        }
+    }
     return -1;
 }
 
@@ -73,35 +80,42 @@ int StrikeIndex(FT_Face face, int pixelHeight) {
 // font looks like at this size.
 std::vector<std::string> CandidateFamilies(const std::string& requested) {
     std::vector<std::string> families{requested};
-    if (requested == "宋体" || strcasecmp(requested.c_str(), "SimSun") == 0)
+    if (requested == "宋体" || strcasecmp(requested.c_str(), "SimSun") == 0) {
         families.insert(families.end(), {"SimSun", "NSimSun"});
+    }
     families.insert(families.end(), {"WenQuanYi Zen Hei Sharp", "WenQuanYi Bitmap Song",
                                      "AR PL UMing CN", "AR PL UMing TW"});
     return families;
 }
 
 std::uint32_t FirstCodePoint(const std::string& utf8) {
-    if (utf8.empty())
+    if (utf8.empty()) {
         return 0;
+    }
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    if (p[0] < 0x80)
+    if (p[0] < 0x80) {
         return p[0];
+    }
     const int extra = p[0] >= 0xF0 ? 3 : p[0] >= 0xE0 ? 2 : 1;
-    if (utf8.size() < std::size_t(extra) + 1)
+    if (utf8.size() < std::size_t(extra) + 1) {
         return 0;
+    }
     std::uint32_t cp = p[0] & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i)
+    for (int i = 1; i <= extra; ++i) {
         cp = (cp << 6) | (p[i] & 0x3F);
+    }
     return cp;
 }
 
 // The Unicode character of a GBK character code.
 std::uint32_t CodePointOf(std::uint32_t code) {
-    if (code < 0x80)
+    if (code < 0x80) {
         return code;
+    }
     std::string gbk;
-    if (code > 0xFF)
+    if (code > 0xFF) {
         gbk.push_back(char(code >> 8));
+    }
     gbk.push_back(char(code & 0xFF));
     const auto utf8 = platform::TryGbkToUtf8(gbk);
     return utf8 ? FirstCodePoint(*utf8) : 0;
@@ -110,25 +124,29 @@ std::uint32_t CodePointOf(std::uint32_t code) {
 } // namespace
 
 std::unique_ptr<Font> Font::Create(std::string_view faceName, int pixelHeight, int weight) {
-    if (pixelHeight <= 0 || !FcInit())
+    if (pixelHeight <= 0 || !FcInit()) {
         return nullptr;
+    }
     const std::string requested = platform::GbkToUtf8(faceName);
     auto font = std::unique_ptr<Font>(new Font());
     font->face_ = std::make_unique<Face>();
     Face& face = *font->face_;
-    if (FT_Init_FreeType(&face.library) != 0)
+    if (FT_Init_FreeType(&face.library) != 0) {
         return nullptr;
+    }
 
     const std::vector<std::string> families = CandidateFamilies(requested);
     FaceLocation chosen;
     bool haveFace = false;
     for (const std::string& family : families) {
         FaceLocation location;
-        if (!MatchFamily(family, pixelHeight, false, location))
+        if (!MatchFamily(family, pixelHeight, false, location)) {
             continue;
+        }
         FT_Face candidate = nullptr;
-        if (FT_New_Face(face.library, location.file.c_str(), location.index, &candidate) != 0)
+        if (FT_New_Face(face.library, location.file.c_str(), location.index, &candidate) != 0) {
             continue;
+        }
         // A face outside the requested family must bring a bitmap strike of this height.
         if (family != requested && StrikeIndex(candidate, pixelHeight) < 0) {
             FT_Done_Face(candidate);
@@ -142,15 +160,17 @@ std::unique_ptr<Font> Font::Create(std::string_view faceName, int pixelHeight, i
     if (!haveFace) {
         FaceLocation location;
         if (!MatchFamily(requested, pixelHeight, true, location) ||
-            FT_New_Face(face.library, location.file.c_str(), location.index, &face.face) != 0)
+            FT_New_Face(face.library, location.file.c_str(), location.index, &face.face) != 0) {
             return nullptr;
+        }
         chosen = location;
     }
     const int strike = StrikeIndex(face.face, pixelHeight);
     const FT_Error sizeError = strike >= 0 ? FT_Select_Size(face.face, strike)
                                            : FT_Set_Pixel_Sizes(face.face, 0, FT_UInt(pixelHeight));
-    if (sizeError != 0)
+    if (sizeError != 0) {
         return nullptr;
+    }
     (void)weight; // the classic UI font has one weight; bold is never asked for
     font->faceFile_ = chosen.file;
     font->height_ = pixelHeight;
@@ -158,8 +178,9 @@ std::unique_ptr<Font> Font::Create(std::string_view faceName, int pixelHeight, i
     // one font height apart neither overlap nor leave a gap.
     font->ascent_ = pixelHeight - pixelHeight / 6;
     if (FT_Load_Char(face.face, 0x4E2D, FT_LOAD_DEFAULT) == 0 &&
-        face.face->glyph->metrics.height > 0)
+        face.face->glyph->metrics.height > 0) {
         font->ascent_ = int((face.face->glyph->metrics.horiBearingY + 63) >> 6);
+    }
     font->singleAdvance_ = pixelHeight / 2;
     font->doubleAdvance_ = pixelHeight;
     return font;
@@ -173,14 +194,16 @@ Glyph Font::Render(std::uint32_t code) const {
     FT_Face face = face_->face;
     if (codePoint == 0 ||
         FT_Load_Char(face, codePoint, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) !=
-            0)
+            0) {
         return glyph;
+    }
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     glyph.offsetX = face->glyph->bitmap_left;
     glyph.offsetY = ascent_ - face->glyph->bitmap_top;
     glyph.image = Texture::Create(bitmap.width, bitmap.rows);
-    if (!glyph.image)
+    if (!glyph.image) {
         return glyph;
+    }
     for (unsigned y = 0; y < bitmap.rows; ++y) {
         const unsigned char* row = bitmap.buffer + std::ptrdiff_t(y) * bitmap.pitch;
         std::uint32_t* out = glyph.image->Row(int(y));
@@ -196,12 +219,14 @@ Glyph Font::Render(std::uint32_t code) const {
 
 const Glyph& Font::GetGlyph(std::uint32_t code) const {
     static const Glyph kNoGlyph;
-    if (code >= 65535)
+    if (code >= 65535) {
         return kNoGlyph;
+    }
     std::lock_guard guard(lock_);
     auto& page = pages_[code >> 8];
-    if (!page)
+    if (!page) {
         page = std::make_unique<GlyphPage>();
+    }
     const std::size_t slot = code & 0xFF;
     if (!page->rendered[slot]) {
         page->glyphs[slot] = Render(code);
@@ -220,8 +245,9 @@ TextSize Font::Measure(std::string_view text) const {
             ++lines;
         },
         [&](std::uint32_t code) {
-            if (code >= 32)
+            if (code >= 32) {
                 lineWidth += Advance(code);
+            }
         });
     widest = std::max(widest, lineWidth);
     return {widest, height_ + (lines - 1) * (height_ + lineSpacing_)};

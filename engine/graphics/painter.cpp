@@ -9,11 +9,13 @@
 namespace engine {
 
 bool Painter::Init(int width, int height) {
-    if (width <= 0 || height <= 0 || backBuffer_)
+    if (width <= 0 || height <= 0 || backBuffer_) {
         return false;
+    }
     defaultFont_ = Font::Create(kDefaultFaceName, kDefaultFontHeight, 400);
-    if (!defaultFont_)
+    if (!defaultFont_) {
         return false;
+    }
     fontOverride_ = nullptr;
     return Resize(width, height);
 }
@@ -27,13 +29,15 @@ void Painter::Release() {
 }
 
 void Painter::Clear(std::uint32_t colour) {
-    if (Ready())
+    if (Ready()) {
         Target().SetClearColour(colour);
+    }
 }
 
 bool Painter::BeginScene(Surface* target) {
-    if (!Ready())
+    if (!Ready()) {
         return false;
+    }
     if (inScene_) {
         LogPrintf(1, "Can't begin scene!");
         return false;
@@ -45,16 +49,19 @@ bool Painter::BeginScene(Surface* target) {
 }
 
 bool Painter::EndScene(bool present) {
-    if (!inScene_)
+    if (!inScene_) {
         return false;
+    }
     Surface& surface = Target();
     surface.Render();
     if (present && &surface == backBuffer_.get()) {
-        if (!surface.Dirty().Empty() && presentSink_)
+        if (!surface.Dirty().Empty() && presentSink_) {
             presentSink_(surface, surface.Dirty().Rects());
+        }
         surface.ClearDirty();
-        if (surface.Activity() == SurfaceActivity::SuspendRequested)
+        if (surface.Activity() == SurfaceActivity::SuspendRequested) {
             surface.SetActivity(SurfaceActivity::Suspended);
+        }
     }
     inScene_ = false;
     target_ = nullptr;
@@ -62,8 +69,9 @@ bool Painter::EndScene(bool present) {
 }
 
 bool Painter::Resize(int width, int height) {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0) {
         return false;
+    }
     if (!backBuffer_) {
         backBuffer_ = Surface::Create(width, height);
         return backBuffer_ != nullptr;
@@ -72,13 +80,15 @@ bool Painter::Resize(int width, int height) {
 }
 
 void Painter::InvalidateAll() {
-    if (Ready())
+    if (Ready()) {
         Target().InvalidateAll();
+    }
 }
 
 void Painter::Invalidate(const Rect& rect) {
-    if (Ready())
+    if (Ready()) {
         Target().Invalidate(rect);
+    }
 }
 
 Rect Painter::GetDirtyRect() const {
@@ -86,8 +96,9 @@ Rect Painter::GetDirtyRect() const {
 }
 
 void Painter::SetClip(int x, int y, int width, int height) {
-    if (Ready())
+    if (Ready()) {
         Target().SetClip(width == 0 || height == 0 ? Rect{} : Rect{x, y, width, height});
+    }
 }
 
 Rect Painter::GetClip() const {
@@ -95,8 +106,9 @@ Rect Painter::GetClip() const {
 }
 
 void Painter::SetActive(bool on) {
-    if (!Ready())
+    if (!Ready()) {
         return;
+    }
     Surface& surface = Target();
     if (on) {
         surface.SetActivity(SurfaceActivity::Active);
@@ -107,8 +119,9 @@ void Painter::SetActive(bool on) {
 }
 
 int Painter::SetBlendMode(int mode) {
-    if (!Ready())
+    if (!Ready()) {
         return 0;
+    }
     const int previous = GetBlendMode();
     Target().SetBlendMode(mode == 1 || mode == 2 ? blend::Mode(mode) : blend::Mode::Normal);
     return previous;
@@ -125,8 +138,9 @@ bool Painter::DrawFrame(const Rect* clip, int x, int y, int width, int height, s
 
 bool Painter::DrawTexture(const Rect* clip, int x, int y, int width, int height, std::uint32_t tint,
                           std::uint8_t alpha, const Texture* texture) {
-    if (!texture)
+    if (!texture) {
         return false;
+    }
     return DrawFrame(clip, x, y, width, height, tint,
                      {texture, 0, 0, texture->Width(), texture->Height(), alpha});
 }
@@ -168,18 +182,21 @@ bool Painter::TextPrintf(const Rect* clip, int x, int y, bool invalidate, std::u
 std::string Painter::FormatBounded(const char* format, va_list arguments) {
     char buffer[kMaxFormattedText];
     const int written = std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    if (written < 0)
+    if (written < 0) {
         return {};
+    }
     std::string_view text(buffer, std::min<std::size_t>(std::size_t(written), sizeof buffer - 1));
-    if (std::size_t(written) >= sizeof buffer)
+    if (std::size_t(written) >= sizeof buffer) {
         text = text.substr(0, GbkCompleteLength(text));
+    }
     return std::string(text);
 }
 
 bool Painter::TextPrintfV(const Rect* clip, int x, int y, bool invalidate, std::uint32_t colour,
                           const char* format, va_list arguments) {
-    if (!format || !GetFont())
+    if (!format || !GetFont()) {
         return false;
+    }
     const std::string text = FormatBounded(format, arguments);
     if (invalidate) {
         const TextSize size = GetFont()->Measure(text);
@@ -196,10 +213,12 @@ const Font* Painter::SetFont(const Font* font) {
 
 std::string Painter::SaveScreenshot(const std::string& name, int format,
                                     const std::string& directory) {
-    if (!Ready())
+    if (!Ready()) {
         return {};
-    if (name.empty() && (format < kScreenshotBmp || format > kScreenshotTga))
+    }
+    if (name.empty() && (format < kScreenshotBmp || format > kScreenshotTga)) {
         format = kScreenshotRaw;
+    }
     return WriteScreenshot(backBuffer_->Pixels(), name, format, directory);
 }
 

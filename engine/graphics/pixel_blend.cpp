@@ -24,18 +24,21 @@ std::uint32_t BlendPixel(std::uint32_t d, std::uint32_t s, const Params& params)
         s = (alpha << 24) | (params.tint & 0x00FFFFFFu);
         frameAlpha = 255;
     }
-    if (alpha == 0)
+    if (alpha == 0) {
         return d;
+    }
     const std::uint32_t e = Weight(frameAlpha, alpha);
     std::uint32_t result = d & 0xFF000000u;
     switch (params.mode) {
     case Mode::Normal:
         // A fully opaque source replaces the pixel, alpha included; every other weight keeps
         // the destination's alpha.
-        if (e == 255)
+        if (e == 255) {
             return s;
-        for (int shift = 0; shift < 24; shift += 8)
+        }
+        for (int shift = 0; shift < 24; shift += 8) {
             result |= ((Channel(s, shift) * e + Channel(d, shift) * (255 - e)) >> 8) << shift;
+        }
         return result;
     case Mode::Additive:
         for (int shift = 0; shift < 24; shift += 8) {
@@ -56,14 +59,16 @@ std::uint32_t BlendPixel(std::uint32_t d, std::uint32_t s, const Params& params)
 
 void BlendRowScalar(std::uint32_t* destination, const std::uint32_t* source, std::size_t count,
                     const Params& params) {
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
         destination[i] = BlendPixel(destination[i], source[i], params);
+    }
 }
 
 void BlendBlockScalar(const Block& block, const Params& params) {
-    for (std::size_t row = 0; row < block.height; ++row)
+    for (std::size_t row = 0; row < block.height; ++row) {
         BlendRowScalar(block.destination + row * block.destinationPitch,
                        block.source + row * block.sourcePitch, block.width, params);
+    }
 }
 
 bool ProcessorHasAvx2() {
@@ -73,17 +78,19 @@ bool ProcessorHasAvx2() {
 
 void BlendRow(std::uint32_t* destination, const std::uint32_t* source, std::size_t count,
               const Params& params) {
-    if (ProcessorHasAvx2())
+    if (ProcessorHasAvx2()) {
         BlendRowAvx2(destination, source, count, params);
-    else
+    } else {
         BlendRowSse2(destination, source, count, params);
+    }
 }
 
 void BlendBlock(const Block& block, const Params& params) {
-    if (ProcessorHasAvx2())
+    if (ProcessorHasAvx2()) {
         BlendBlockAvx2(block, params);
-    else
+    } else {
         BlendBlockSse2(block, params);
+    }
 }
 
 const char* BlendPathName() {

@@ -19,10 +19,12 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             return false;
+        }
         done += std::size_t(n);
     }
     return true;
@@ -30,8 +32,9 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 
 bool WriteNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes, int flags) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
-    if (fd < 0)
+    if (fd < 0) {
         return false;
+    }
     const bool written = WriteAll(fd, bytes);
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
@@ -43,8 +46,9 @@ bool WriteNewFile(const std::string& path, const std::vector<std::uint8_t>& byte
 
 // The number of "Shot<digits>.<extension>", or -1 when the name is something else.
 int ShotNumber(const char* name, const std::string& extension) {
-    if (strncasecmp(name, "Shot", 4) != 0)
+    if (strncasecmp(name, "Shot", 4) != 0) {
         return -1;
+    }
     const char* p = name + 4;
     long number = 0;
     int digits = 0;
@@ -53,8 +57,9 @@ int ShotNumber(const char* name, const std::string& extension) {
         ++p;
         ++digits;
     }
-    if (digits < 3 || *p != '.' || strcasecmp(p + 1, extension.c_str()) != 0)
+    if (digits < 3 || *p != '.' || strcasecmp(p + 1, extension.c_str()) != 0) {
         return -1;
+    }
     return int(number);
 }
 
@@ -94,12 +99,14 @@ int NextScreenshotNumber(const std::string& directory, const std::string& extens
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.empty() ? "." : directory.c_str()),
                                             ::closedir);
     int next = 0;
-    if (!dir)
+    if (!dir) {
         return next;
+    }
     while (const dirent* entry = ::readdir(dir.get())) {
         const int number = ShotNumber(entry->d_name, extension);
-        if (number >= next)
+        if (number >= next) {
             next = number + 1;
+        }
     }
     return next;
 }
@@ -107,24 +114,29 @@ int NextScreenshotNumber(const std::string& directory, const std::string& extens
 std::string WriteScreenshot(const Texture& image, const std::string& name, int format,
                             const std::string& directory) {
     const std::vector<std::uint8_t> bytes = EncodeScreenshot(image, format);
-    if (bytes.empty())
+    if (bytes.empty()) {
         return {};
-    if (!name.empty())
+    }
+    if (!name.empty()) {
         return WriteNewFile(name, bytes, O_TRUNC) ? name : std::string{};
+    }
     const std::string extension = ScreenshotExtension(format);
     std::string folder = directory;
-    if (!folder.empty() && folder.back() != '/')
+    if (!folder.empty() && folder.back() != '/') {
         folder += '/';
+    }
     // Another program may take a number between the scan and the open: try the next ones.
     for (int number = NextScreenshotNumber(directory, extension), tries = 0; tries < 100;
          ++number, ++tries) {
         char file[64];
         std::snprintf(file, sizeof file, "Shot%03d.%s", number, extension.c_str());
         const std::string path = folder + file;
-        if (WriteNewFile(path, bytes, O_EXCL))
+        if (WriteNewFile(path, bytes, O_EXCL)) {
             return path;
-        if (errno != EEXIST)
+        }
+        if (errno != EEXIST) {
             return {};
+        }
     }
     return {};
 }

@@ -21,24 +21,29 @@ int WrapOffset(int distance, int period) {
 } // namespace
 
 std::unique_ptr<Surface> Surface::Create(int width, int height) {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0) {
         return nullptr;
+    }
     auto pixels = Texture::Create(std::uint32_t(width), std::uint32_t(height));
-    if (!pixels)
+    if (!pixels) {
         return nullptr;
+    }
     auto surface = std::unique_ptr<Surface>(new Surface(std::move(pixels)));
     surface->InvalidateAll();
     return surface;
 }
 
 bool Surface::Resize(int width, int height) {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0) {
         return false;
-    if (width == Width() && height == Height())
+    }
+    if (width == Width() && height == Height()) {
         return true;
+    }
     auto pixels = Texture::Create(std::uint32_t(width), std::uint32_t(height));
-    if (!pixels)
+    if (!pixels) {
         return false;
+    }
     pixels_ = std::move(pixels);
     dirty_.Clear();
     InvalidateAll();
@@ -74,27 +79,33 @@ void Surface::Push(CommandType type, const Rect& clip, const Rect& bounds, std::
 bool Surface::RecordFrame(const Rect* clip, int x, int y, int width, int height, std::uint32_t tint,
                           const FrameSource& frame) {
     if (!frame.texture || frame.alpha == 0 || frame.x < 0 || frame.y < 0 || frame.width <= 0 ||
-        frame.height <= 0)
+        frame.height <= 0) {
         return false;
+    }
     // A source rectangle reaching past the texture is cut to it: the pixels beyond are not
     // the texture's.
     FrameSource source = frame;
     source.width = std::min(source.width, frame.texture->Width() - frame.x);
     source.height = std::min(source.height, frame.texture->Height() - frame.y);
-    if (source.width <= 0 || source.height <= 0)
+    if (source.width <= 0 || source.height <= 0) {
         return false;
+    }
     Rect combined;
-    if (!CombinedClip(clip, combined))
+    if (!CombinedClip(clip, combined)) {
         return true;
+    }
     const bool sized = width != 0 && height != 0;
-    if (sized && (width < 0 || height < 0))
+    if (sized && (width < 0 || height < 0)) {
         return false;
+    }
     const Rect bounds{x, y, sized ? width : source.width, sized ? height : source.height};
     Rect visible = Intersect(bounds, FullRect());
-    if (!combined.Empty())
+    if (!combined.Empty()) {
         visible = Intersect(visible, combined);
-    if (visible.Empty())
+    }
+    if (visible.Empty()) {
         return true;
+    }
     images_.push_back({source, bounds.x, bounds.y, bounds.width, bounds.height,
                        blend::EffectiveTint(tint, frame.alpha)});
     Push(CommandType::Image, combined, visible, images_.size() - 1);
@@ -103,23 +114,28 @@ bool Surface::RecordFrame(const Rect* clip, int x, int y, int width, int height,
 
 bool Surface::RecordText(const Rect* clip, int x, int y, std::uint32_t colour, const Font* font,
                          std::string_view text) {
-    if (colour == 0 || text.empty() || !font)
+    if (colour == 0 || text.empty() || !font) {
         return false;
+    }
     Rect combined;
-    if (!CombinedClip(clip, combined))
+    if (!CombinedClip(clip, combined)) {
         return true;
+    }
     const TextSize size = font->Measure(text);
     // Glyphs may reach a little outside the measured box (accents, descenders), so the
     // bounds get a margin of one line in every direction.
     const int margin = font->Height();
     const Rect bounds{x - margin, y - margin, size.width + 2 * margin, size.height + 2 * margin};
-    if (Intersect(Rect{x, y, size.width, size.height}, FullRect()).Empty())
+    if (Intersect(Rect{x, y, size.width, size.height}, FullRect()).Empty()) {
         return true;
+    }
     Rect visible = Intersect(bounds, FullRect());
-    if (!combined.Empty())
+    if (!combined.Empty()) {
         visible = Intersect(visible, combined);
-    if (visible.Empty())
+    }
+    if (visible.Empty()) {
         return true;
+    }
     texts_.push_back({font, x, y, colour, textStore_.size(), text.size()});
     textStore_.append(text);
     Push(CommandType::Text, combined, visible, texts_.size() - 1);
@@ -131,8 +147,9 @@ bool Surface::RecordFill(const Rect* clip, const Rect& rect, std::uint32_t colou
 }
 
 bool Surface::RecordOutline(const Rect* clip, const Rect& rect, std::uint32_t colour) {
-    if (rect.width <= 0 || rect.height <= 0)
+    if (rect.width <= 0 || rect.height <= 0) {
         return false;
+    }
     return RecordShape(CommandType::Outline, clip, rect, colour);
 }
 
@@ -140,13 +157,16 @@ bool Surface::RecordOutline(const Rect* clip, const Rect& rect, std::uint32_t co
 bool Surface::RecordShape(CommandType type, const Rect* clip, const Rect& rect,
                           std::uint32_t colour) {
     Rect combined;
-    if (!CombinedClip(clip, combined))
+    if (!CombinedClip(clip, combined)) {
         return true;
+    }
     Rect visible = Intersect(rect, FullRect());
-    if (!combined.Empty())
+    if (!combined.Empty()) {
         visible = Intersect(visible, combined);
-    if (visible.Empty())
+    }
+    if (visible.Empty()) {
         return true;
+    }
     shapes_.push_back({rect.x, rect.y, rect.width, rect.height, colour});
     Push(type, combined, visible, shapes_.size() - 1);
     return true;
@@ -154,27 +174,33 @@ bool Surface::RecordShape(CommandType type, const Rect* clip, const Rect& rect,
 
 bool Surface::RecordLine(const Rect* clip, int x1, int y1, int x2, int y2, std::uint32_t colour) {
     Rect combined;
-    if (!CombinedClip(clip, combined))
+    if (!CombinedClip(clip, combined)) {
         return true;
+    }
     Rect visible = Intersect(LineBounds(x1, y1, x2, y2), FullRect());
-    if (!combined.Empty())
+    if (!combined.Empty()) {
         visible = Intersect(visible, combined);
-    if (visible.Empty())
+    }
+    if (visible.Empty()) {
         return true;
+    }
     shapes_.push_back({x1, y1, x2, y2, colour});
     Push(CommandType::Line, combined, visible, shapes_.size() - 1);
     return true;
 }
 
 bool Surface::RecordCustom(const Rect* clip, int x, int y, CustomDrawing* drawing) {
-    if (!drawing)
+    if (!drawing) {
         return false;
+    }
     Rect combined;
-    if (!CombinedClip(clip, combined))
+    if (!CombinedClip(clip, combined)) {
         return true;
+    }
     const Rect visible = combined.Empty() ? FullRect() : Intersect(combined, FullRect());
-    if (visible.Empty())
+    if (visible.Empty()) {
         return true;
+    }
     customs_.push_back({drawing, x, y});
     Push(CommandType::Custom, combined, visible, customs_.size() - 1);
     return true;
@@ -190,13 +216,15 @@ void Surface::Render() {
         Fill(FullRect(), FullRect(), clearColour_);
         clearColour_ = 0;
     }
-    if (dirty_.Empty() || commands_.empty())
+    if (dirty_.Empty() || commands_.empty()) {
         return;
+    }
     for (const Rect& region : dirty_.Rects()) {
         for (const Command& command : commands_) {
             const Rect area = Intersect(region, command.bounds);
-            if (!area.Empty())
+            if (!area.Empty()) {
                 Execute(command, area);
+            }
         }
     }
 }
@@ -245,8 +273,9 @@ void Surface::BlendFrame(const Rect& area, int x, int y, int width, int height,
         height = frame.height;
     }
     const Rect target = Intersect(Intersect(Rect{x, y, width, height}, area), FullRect());
-    if (target.Empty())
+    if (target.Empty()) {
         return;
+    }
     const int firstColumn = WrapOffset(target.x - x, frame.width);
     const int firstRow = WrapOffset(target.y - y, frame.height);
     if (firstColumn + target.width <= frame.width && firstRow + target.height <= frame.height) {
@@ -277,8 +306,9 @@ void Surface::BlendFrame(const Rect& area, int x, int y, int width, int height,
 
 void Surface::Fill(const Rect& area, const Rect& rect, std::uint32_t colour) {
     const Rect target = Intersect(Intersect(rect, area), FullRect());
-    for (int row = target.y; row < target.Bottom(); ++row)
+    for (int row = target.y; row < target.Bottom(); ++row) {
         std::fill_n(pixels_->Row(row) + target.x, target.width, colour);
+    }
 }
 
 void Surface::Line(const Rect& area, int x1, int y1, int x2, int y2, std::uint32_t colour) {
@@ -287,10 +317,12 @@ void Surface::Line(const Rect& area, int x1, int y1, int x2, int y2, std::uint32
     const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     int error = dx + dy;
     for (int x = x1, y = y1;;) {
-        if (limit.Contains(x, y))
+        if (limit.Contains(x, y)) {
             pixels_->Row(y)[x] = colour;
-        if (x == x2 && y == y2)
+        }
+        if (x == x2 && y == y2) {
             break;
+        }
         const int twice = 2 * error;
         if (twice >= dy) {
             error += dy;
@@ -313,8 +345,9 @@ void Surface::Outline(const Rect& area, const Rect& rect, std::uint32_t colour) 
 
 void Surface::Text(const Rect& area, int x, int y, std::uint32_t colour, blend::Mode mode,
                    const Font& font, std::string_view text) {
-    if ((colour >> 24) == 0)
+    if ((colour >> 24) == 0) {
         return;
+    }
     const blend::Params params{mode, 255, colour};
     int penX = x, lineY = y;
     const int lineStep = font.Height() + font.LineSpacing();
@@ -325,8 +358,9 @@ void Surface::Text(const Rect& area, int x, int y, std::uint32_t colour, blend::
             lineY += lineStep;
         },
         [&](std::uint32_t code) {
-            if (code < 32)
+            if (code < 32) {
                 return;
+            }
             if (lineY < area.Bottom() && lineY + lineStep + font.Height() > area.y) {
                 const Glyph& glyph = font.GetGlyph(code);
                 if (glyph.image) {

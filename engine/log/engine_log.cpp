@@ -41,8 +41,9 @@ const std::string& PreviousFullText() {
 }
 
 void WriteStderr(std::string_view bytes) {
-    if (!bytes.empty())
+    if (!bytes.empty()) {
         (void)fwrite(bytes.data(), 1, bytes.size(), stderr);
+    }
 }
 
 // Log lines are GBK; the terminal behind stderr reads UTF-8.
@@ -61,8 +62,9 @@ EngineLog::EngineLog(Options options) : options_(std::move(options)) {
 EngineLog::~EngineLog() {
     // Lines collected without flushing are written rather than lost with the log.
     std::lock_guard guard(lock_);
-    if (!buffer_.empty())
+    if (!buffer_.empty()) {
         FlushLocked();
+    }
 }
 
 std::string EngineLog::CurrentPath() const {
@@ -73,15 +75,17 @@ std::string EngineLog::CurrentPath() const {
 void EngineLog::WriteLine(std::string_view text) {
     text = text.substr(0, GbkCutLength(text, kTextLimit - 1));
     std::lock_guard guard(lock_);
-    if (text.size() + buffer_.size() + 20 > kBufferSize - 1)
+    if (text.size() + buffer_.size() + 20 > kBufferSize - 1) {
         FlushLocked();
+    }
     buffer_ += '[';
     buffer_ += TimeText("%H:%M:%S");
     buffer_ += "] ";
     buffer_ += text;
     buffer_ += "\n\r";
-    if (options_.flush_every_line)
+    if (options_.flush_every_line) {
         FlushLocked();
+    }
 }
 
 void EngineLog::Flush() {
@@ -99,24 +103,27 @@ void EngineLog::FlushLocked() {
     WriteToFileLocked(buffer_);
     if (options_.console && console_ok_) {
         WriteLinesToStderr(buffer_);
-        if (fflush(stderr) != 0)
+        if (fflush(stderr) != 0) {
             console_ok_ = false; // a closed console ends the mirroring, not the program
+        }
     }
     buffer_.clear();
 }
 
 std::string EngineLog::NextFileNameLocked() const {
     std::string counter = std::to_string(file_counter_);
-    if (!options_.date_in_name)
+    if (!options_.date_in_name) {
         return options_.base_name + "~" + counter + ".log";
+    }
     return "[" + TimeText("%y-%m-%d %H.%M.%S") + "]" + options_.base_name + "~" + counter + ".log";
 }
 
 void EngineLog::OpenNextFileLocked() {
     std::string name = NextFileNameLocked();
     std::string path = options_.directory + name;
-    if (file_counter_ > 0 && !to_stderr_)
+    if (file_counter_ > 0 && !to_stderr_) {
         WriteToFileLocked(FullNoteFormat() + name + "!\n\r");
+    }
     file_.reset();
     ++file_counter_;
     file_.reset(fopen(path.c_str(), "we"));
@@ -126,24 +133,28 @@ void EngineLog::OpenNextFileLocked() {
     }
     path_ = path;
     to_stderr_ = false;
-    if (file_counter_ > 1)
+    if (file_counter_ > 1) {
         WriteToFileLocked(NewFileNoteFormat() + name + PreviousFullText() + "\n\r");
+    }
 }
 
 void EngineLog::WriteToFileLocked(std::string_view bytes) {
-    if (bytes.empty())
+    if (bytes.empty()) {
         return;
+    }
     if (to_stderr_) {
-        if (!options_.console) // the console already shows these bytes
+        if (!options_.console) { // the console already shows these bytes
             WriteLinesToStderr(bytes);
+        }
         return;
     }
     bool written = fwrite(bytes.data(), 1, bytes.size(), file_.get()) == bytes.size();
     if (fflush(file_.get()) != 0 || !written) {
         int error = errno;
         FallBackToStderrLocked("cannot write " + path_ + ": " + strerror(error));
-        if (!options_.console)
+        if (!options_.console) {
             WriteLinesToStderr(bytes);
+        }
     }
 }
 
@@ -171,13 +182,15 @@ ModuleLogState& ModuleLog() {
 std::string EngineModuleBaseName() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<const void*>(&EngineModuleBaseName), &info) == 0 ||
-        info.dli_fname == nullptr)
+        info.dli_fname == nullptr) {
         return "engine";
+    }
     std::string file = info.dli_fname;
     file = file.substr(file.rfind('/') + 1);
     auto dot = file.rfind('.');
-    if (dot != std::string::npos && dot > 0)
+    if (dot != std::string::npos && dot > 0) {
         file.resize(dot);
+    }
     return file.empty() ? "engine" : file;
 }
 
@@ -189,11 +202,13 @@ std::shared_ptr<EngineLog> CurrentLog() {
 std::string FormatText(const char* format, va_list arguments) {
     std::string text(EngineLog::kTextLimit, '\0');
     int length = vsnprintf(text.data(), text.size(), format, arguments);
-    if (length < 0)
+    if (length < 0) {
         return {};
-    if (static_cast<size_t>(length) >= text.size())
+    }
+    if (static_cast<size_t>(length) >= text.size()) {
         length =
             static_cast<int>(GbkCompleteLength(std::string_view(text.data(), text.size() - 1)));
+    }
     text.resize(static_cast<size_t>(length));
     return text;
 }
@@ -218,15 +233,17 @@ void SetLogMessageBoxHandler(LogMessageBoxHandler handler) {
 
 int CreateLog(const char* name, bool console, bool date, const std::string& directory) {
     std::lock_guard guard(ModuleLog().lock);
-    if (ModuleLog().log)
+    if (ModuleLog().log) {
         return 1;
+    }
     EngineLog::Options options;
     options.base_name = (name && *name) ? std::string(name) : EngineModuleBaseName();
     options.directory = directory.empty()
                             ? platform::ModuleFolderOf(reinterpret_cast<const void*>(&CreateLog))
                             : directory;
-    if (!options.directory.empty() && options.directory.back() != '/')
+    if (!options.directory.empty() && options.directory.back() != '/') {
         options.directory += '/';
+    }
     options.console = console;
     options.date_in_name = date;
     ModuleLog().log = std::make_shared<EngineLog>(std::move(options));
@@ -235,8 +252,9 @@ int CreateLog(const char* name, bool console, bool date, const std::string& dire
 
 void LogPrintf(int level, const char* format, ...) {
     std::shared_ptr<EngineLog> log = CurrentLog();
-    if (!log)
+    if (!log) {
         return;
+    }
     va_list arguments;
     va_start(arguments, format);
     std::string text = FormatText(format, arguments);
@@ -246,15 +264,17 @@ void LogPrintf(int level, const char* format, ...) {
     // The box is shown after the line is written and without any log lock held: a modal
     // box runs a message loop, and whatever logs from inside it must not wait on us.
     LogBoxKind kind = LogBoxKindOfLevel(level);
-    if (kind == LogBoxKind::kNone)
+    if (kind == LogBoxKind::kNone) {
         return;
+    }
     LogMessageBoxHandler handler;
     {
         std::lock_guard guard(ModuleLog().lock);
         handler = ModuleLog().box_handler;
     }
-    if (handler)
+    if (handler) {
         handler(kind, text, kind == LogBoxKind::kWarning ? "Warning" : "Error");
+    }
 }
 
 void CloseLog() {

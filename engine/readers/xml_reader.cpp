@@ -23,34 +23,41 @@ XmlElement Handle(const TiXmlElement* element) {
 }
 
 bool NameMatches(const char* actual, const char* wanted, bool ignore_case) {
-    if (wanted == nullptr)
+    if (wanted == nullptr) {
         return true;
+    }
     return ignore_case ? GbkEqualsNoCase(actual, wanted) : std::strcmp(actual, wanted) == 0;
 }
 
 const TiXmlElement* FirstMatchFrom(const TiXmlElement* element, const char* name,
                                    bool ignore_case) {
-    for (; element != nullptr; element = element->NextSiblingElement())
-        if (NameMatches(element->Value(), name, ignore_case))
+    for (; element != nullptr; element = element->NextSiblingElement()) {
+        if (NameMatches(element->Value(), name, ignore_case)) {
             return element;
+        }
+    }
     return nullptr;
 }
 
 const TiXmlAttribute* FindAttribute(const TiXmlElement* element, const char* name,
                                     bool ignore_case) {
-    if (element == nullptr || name == nullptr)
+    if (element == nullptr || name == nullptr) {
         return nullptr;
-    for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next())
-        if (NameMatches(a->Name(), name, ignore_case))
+    }
+    for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
+        if (NameMatches(a->Name(), name, ignore_case)) {
             return a;
+        }
+    }
     return nullptr;
 }
 
 bool Contains(const TiXmlNode* node, const void* wanted) {
     for (const TiXmlElement* child = node->FirstChildElement(); child != nullptr;
          child = child->NextSiblingElement()) {
-        if (static_cast<const void*>(child) == wanted || Contains(child, wanted))
+        if (static_cast<const void*>(child) == wanted || Contains(child, wanted)) {
             return true;
+        }
     }
     return false;
 }
@@ -73,22 +80,26 @@ std::unique_ptr<XmlReader> CreateXmlReader() {
 }
 
 XmlElement XmlReader::LoadXmlFile(const std::string& path, int encoding) {
-    if (!KnownEncoding(encoding) || path.empty())
+    if (!KnownEncoding(encoding) || path.empty()) {
         return nullptr;
+    }
     auto content = platform::ReadWholeFile(platform::MapPath(path, platform::ProgramFolder()));
-    if (!content)
+    if (!content) {
         return nullptr;
+    }
     return ParseXml(content->data(), content->size(), encoding);
 }
 
 XmlElement XmlReader::ParseXml(const char* text, std::size_t length, int encoding) {
-    if (!KnownEncoding(encoding) || text == nullptr)
+    if (!KnownEncoding(encoding) || text == nullptr) {
         return nullptr;
+    }
     std::string terminated(text, length); // the parser reads up to a NUL
     auto document = std::make_unique<TiXmlDocument>();
     document->Parse(terminated.c_str(), nullptr, ParserEncoding(encoding));
-    if (document->Error() || document->RootElement() == nullptr)
+    if (document->Error() || document->RootElement() == nullptr) {
         return nullptr;
+    }
     document_ = std::move(document);
     return RootElement();
 }
@@ -110,14 +121,16 @@ XmlElement XmlReader::FirstChildElement(XmlElement element, const char* tag) con
 }
 
 XmlElement XmlReader::NextSibling(XmlElement element, const char* name) const {
-    if (element == nullptr)
+    if (element == nullptr) {
         return nullptr;
+    }
     return Handle(FirstMatchFrom(Native(element)->NextSiblingElement(), name, false));
 }
 
 XmlElement XmlReader::NextSiblingElement(XmlElement element, const char* tag) const {
-    if (element == nullptr)
+    if (element == nullptr) {
         return nullptr;
+    }
     return Handle(FirstMatchFrom(Native(element)->NextSiblingElement(), tag, true));
 }
 
@@ -126,8 +139,9 @@ const char* XmlReader::NodeValue(XmlElement element, const char* fallback) const
 }
 
 const char* XmlReader::ElementText(XmlElement element, const char* fallback) const {
-    if (element == nullptr)
+    if (element == nullptr) {
         return fallback;
+    }
     const TiXmlNode* first = Native(element)->FirstChild();
     const TiXmlText* text = first ? first->ToText() : nullptr;
     return text ? text->Value() : fallback;

@@ -6,8 +6,9 @@ namespace engine {
 
 bool FrameDefinition::SetName(char (&field)[kNameSize], std::string_view text) {
     std::memset(field, 0, kNameSize);
-    if (text.size() >= kNameSize || text.find('\0') != std::string_view::npos)
+    if (text.size() >= kNameSize || text.find('\0') != std::string_view::npos) {
         return false;
+    }
     std::memcpy(field, text.data(), text.size());
     return true;
 }
@@ -29,30 +30,38 @@ int AnimationData::Height() const {
 }
 
 int AnimationData::FindKeyword(std::string_view keyword, int start) const {
-    if (start < 0)
+    if (start < 0) {
         start = 0;
-    for (int i = start; i < FrameCount(); ++i)
-        if (keyword == frames_[std::size_t(i)].keyword)
+    }
+    for (int i = start; i < FrameCount(); ++i) {
+        if (keyword == frames_[std::size_t(i)].keyword) {
             return i;
+        }
+    }
     return -1;
 }
 
 int AnimationData::CountKeyword(const char* keyword, int start) const {
-    if (start < 0)
+    if (start < 0) {
         start = 0;
-    if (start >= FrameCount())
+    }
+    if (start >= FrameCount()) {
         return 0;
-    if (!keyword)
+    }
+    if (!keyword) {
         return FrameCount() - start;
+    }
     int count = 0;
-    for (int i = start; i < FrameCount(); ++i)
+    for (int i = start; i < FrameCount(); ++i) {
         count += std::string_view(keyword) == frames_[std::size_t(i)].keyword;
+    }
     return count;
 }
 
 const FrameDefinition* AnimationData::GetFrameDefinition(int index) const {
-    if (index < 0 || index >= FrameCount())
+    if (index < 0 || index >= FrameCount()) {
         return nullptr;
+    }
     return &frames_[std::size_t(index)];
 }
 

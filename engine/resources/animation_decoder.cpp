@@ -20,14 +20,16 @@ constexpr std::size_t kSmallestPackedFrame = 4 + 12 + 20 + 1 + 12;
 // Up to `count` comma-separated integers; missing parts are 0.
 template <std::size_t N> void ParseIntegers(const char* text, std::int32_t (&out)[N]) {
     std::memset(out, 0, sizeof out);
-    if (!text)
+    if (!text) {
         return;
+    }
     std::string_view rest(text);
     for (std::size_t i = 0; i < N; ++i) {
         const std::size_t comma = rest.find(',');
         out[i] = std::int32_t(ParseLeadingLong(rest.substr(0, comma), 0));
-        if (comma == std::string_view::npos)
+        if (comma == std::string_view::npos) {
             break;
+        }
         rest.remove_prefix(comma + 1);
     }
 }
@@ -62,16 +64,18 @@ std::unique_ptr<AnimationData> DecodeScriptDocument(std::string_view name, const
             return nullptr;
         }
         const char* texture = xml.GetAttribute(frame, "texture", nullptr);
-        if (!IsSet(texture))
+        if (!IsSet(texture)) {
             texture = xml.GetAttribute(frame, "texresname", nullptr);
+        }
         if (!IsSet(texture) ||
             !FrameDefinition::SetName(definition.textureName, QualifyResourceName(texture))) {
             LogPrintf(0, "创建动画 %s 的第 %d 帧时获取纹理失败!", nameText.c_str(), index);
             return nullptr;
         }
         const char* bounds = xml.GetAttribute(frame, "bounds", nullptr);
-        if (!IsSet(bounds))
+        if (!IsSet(bounds)) {
             bounds = xml.GetAttribute(frame, "texrange", nullptr);
+        }
         std::int32_t rect[4];
         ParseIntegers(bounds, rect);
         definition.x = rect[0];
@@ -102,22 +106,25 @@ class PackedReader {
   public:
     explicit PackedReader(std::span<const std::uint8_t> data) : data_(data) {}
     bool U32(std::uint32_t& value) {
-        if (data_.size() - position_ < 4)
+        if (data_.size() - position_ < 4) {
             return false;
+        }
         value = le::Load32(data_.data() + position_);
         position_ += 4;
         return true;
     }
     bool I32(std::int32_t& value) {
         std::uint32_t raw;
-        if (!U32(raw))
+        if (!U32(raw)) {
             return false;
+        }
         value = std::int32_t(raw);
         return true;
     }
     bool U8(std::uint8_t& value) {
-        if (position_ == data_.size())
+        if (position_ == data_.size()) {
             return false;
+        }
         value = data_[position_++];
         return true;
     }
@@ -125,8 +132,9 @@ class PackedReader {
     bool Text(std::string& text) {
         std::uint32_t length;
         if (!U32(length) || length >= FrameDefinition::kNameSize ||
-            length > data_.size() - position_)
+            length > data_.size() - position_) {
             return false;
+        }
         text.assign(reinterpret_cast<const char*>(data_.data() + position_), length);
         position_ += length;
         return true;
@@ -145,17 +153,22 @@ bool ReadPackedFrame(PackedReader& in, FrameDefinition& frame) {
     if (!in.U32(recordLength) || !in.Text(keyword) || !in.Text(texture) ||
         !in.I32(frame.reserved) || !in.I32(frame.x) || !in.I32(frame.y) || !in.I32(frame.width) ||
         !in.I32(frame.height) || !in.U8(frame.alpha) || !in.I32(frame.offsetX) ||
-        !in.I32(frame.offsetY) || !in.I32(frame.delay) || !in.Text(effect))
+        !in.I32(frame.offsetY) || !in.I32(frame.delay) || !in.Text(effect)) {
         return false;
-    if (!FrameDefinition::SetName(frame.keyword, keyword))
+    }
+    if (!FrameDefinition::SetName(frame.keyword, keyword)) {
         return false;
+    }
     // A qualified name that no longer fits the field is refused rather than cut, which
     // would point at another texture.
     if (!texture.empty() &&
-        !FrameDefinition::SetName(frame.textureName, QualifyResourceName(texture)))
+        !FrameDefinition::SetName(frame.textureName, QualifyResourceName(texture))) {
         return false;
-    if (!effect.empty() && !FrameDefinition::SetName(frame.effectName, QualifyResourceName(effect)))
+    }
+    if (!effect.empty() &&
+        !FrameDefinition::SetName(frame.effectName, QualifyResourceName(effect))) {
         return false;
+    }
     return true;
 }
 
@@ -265,11 +278,13 @@ std::vector<std::uint8_t> EncodePackedAnimation(const AnimationData& animation) 
         std::vector<std::uint8_t> record;
         PutText(record, f.keyword);
         PutText(record, f.textureName);
-        for (std::int32_t v : {f.reserved, f.x, f.y, f.width, f.height})
+        for (std::int32_t v : {f.reserved, f.x, f.y, f.width, f.height}) {
             Put32(record, std::uint32_t(v));
+        }
         record.push_back(f.alpha);
-        for (std::int32_t v : {f.offsetX, f.offsetY, f.delay})
+        for (std::int32_t v : {f.offsetX, f.offsetY, f.delay}) {
             Put32(record, std::uint32_t(v));
+        }
         PutText(record, f.effectName);
         Put32(out, std::uint32_t(record.size()));
         out.insert(out.end(), record.begin(), record.end());

@@ -15,8 +15,9 @@ constexpr std::size_t kInfoHeaderSize = 40;
 } // namespace
 
 std::unique_ptr<Texture> DecodeBmp(ByteSpan data) {
-    if (data.size() < kFileHeaderSize + kInfoHeaderSize || data[0] != 'B' || data[1] != 'M')
+    if (data.size() < kFileHeaderSize + kInfoHeaderSize || data[0] != 'B' || data[1] != 'M') {
         return nullptr;
+    }
     const std::uint8_t* h = data.data();
     const std::uint32_t pixelOffset = le::Load32(h + 10);
     const std::uint32_t infoSize = le::Load32(h + 14);
@@ -26,26 +27,32 @@ std::unique_ptr<Texture> DecodeBmp(ByteSpan data) {
     const std::uint32_t compression = le::Load32(h + 30);
     const std::uint32_t imageSize = le::Load32(h + 34);
     if (infoSize < kInfoHeaderSize || (bitsPerPixel != 24 && bitsPerPixel != 32) ||
-        compression != 0)
+        compression != 0) {
         return nullptr;
-    if (width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min())
+    }
+    if (width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min()) {
         return nullptr;
+    }
     if (pixelOffset < kFileHeaderSize + infoSize || pixelOffset > data.size() ||
-        data.size() - pixelOffset != imageSize)
+        data.size() - pixelOffset != imageSize) {
         return nullptr;
+    }
     const bool topDown = height < 0;
     const std::uint32_t rows = std::uint32_t(topDown ? -std::int64_t(height) : height);
-    if (std::uint32_t(width) > Texture::kMaxDimension || rows > Texture::kMaxDimension)
+    if (std::uint32_t(width) > Texture::kMaxDimension || rows > Texture::kMaxDimension) {
         return nullptr;
+    }
     const std::size_t bytesPerPixel = bitsPerPixel / 8;
     const std::size_t stride = (std::size_t(width) * bytesPerPixel + 3) & ~std::size_t{3};
     // The size field must really cover every row, or the rows would be read past the end.
-    if (stride * rows > imageSize)
+    if (stride * rows > imageSize) {
         return nullptr;
+    }
 
     auto texture = Texture::Create(std::uint32_t(width), rows);
-    if (!texture)
+    if (!texture) {
         return nullptr;
+    }
     const std::uint8_t* pixels = h + pixelOffset;
     for (std::uint32_t row = 0; row < rows; ++row) {
         const std::uint8_t* in = pixels + stride * row;
@@ -53,9 +60,10 @@ std::unique_ptr<Texture> DecodeBmp(ByteSpan data) {
         if (bytesPerPixel == 4) {
             std::memcpy(out, in, std::size_t(width) * 4);
         } else {
-            for (std::int32_t x = 0; x < width; ++x, in += 3)
+            for (std::int32_t x = 0; x < width; ++x, in += 3) {
                 out[x] = 0xFF000000u | (std::uint32_t(in[2]) << 16) | (std::uint32_t(in[1]) << 8) |
                          in[0];
+            }
         }
     }
     return texture;

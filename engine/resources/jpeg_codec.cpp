@@ -27,26 +27,32 @@ void Silence(j_common_ptr) {}
 
 bool DecodeInto(jpeg_decompress_struct& info, JpegError& error, ByteSpan data,
                 std::unique_ptr<Texture>& texture) {
-    if (setjmp(error.jump))
+    if (setjmp(error.jump)) {
         return false;
+    }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
         return false;
-    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+    }
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
         return false;
+    }
     info.out_color_space = JCS_EXT_BGRA;
     texture = Texture::Create(info.image_width, info.image_height);
-    if (!texture)
+    if (!texture) {
         return false;
+    }
     jpeg_start_decompress(&info);
     if (info.output_width != std::uint32_t(texture->Width()) ||
-        info.output_height != std::uint32_t(texture->Height()) || info.output_components != 4)
+        info.output_height != std::uint32_t(texture->Height()) || info.output_components != 4) {
         return false;
+    }
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = reinterpret_cast<JSAMPROW>(texture->Row(int(info.output_scanline)));
-        if (jpeg_read_scanlines(&info, &row, 1) != 1)
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) {
             return false;
+        }
     }
     jpeg_finish_decompress(&info);
     return true;
@@ -60,8 +66,9 @@ struct JpegEncodeState {
 
 bool EncodeInto(jpeg_compress_struct& info, JpegError& error, const Texture& texture, int quality,
                 JpegEncodeState& state) {
-    if (setjmp(error.jump))
+    if (setjmp(error.jump)) {
         return false;
+    }
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, &state.buffer, &state.size);
     info.image_width = JDIMENSION(texture.Width());
@@ -89,8 +96,9 @@ bool EncodeInto(jpeg_compress_struct& info, JpegError& error, const Texture& tex
 } // namespace
 
 std::unique_ptr<Texture> DecodeJpeg(ByteSpan data) {
-    if (data.empty())
+    if (data.empty()) {
         return nullptr;
+    }
     jpeg_decompress_struct info{};
     JpegError error{};
     info.err = jpeg_std_error(&error.manager);
@@ -112,8 +120,9 @@ std::vector<std::uint8_t> EncodeJpeg24(const Texture& texture, int quality) {
     const bool ok = EncodeInto(info, error, texture, quality, state);
     jpeg_destroy_compress(&info);
     std::vector<std::uint8_t> bytes;
-    if (ok && state.buffer)
+    if (ok && state.buffer) {
         bytes.assign(state.buffer, state.buffer + state.size);
+    }
     std::free(state.buffer);
     return bytes;
 }

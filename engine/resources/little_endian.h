@@ -22,8 +22,9 @@ inline void Store16(std::uint8_t* p, std::uint16_t v) {
     p[1] = std::uint8_t(v >> 8);
 }
 inline void Store32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         p[i] = std::uint8_t(v >> (8 * i));
+    }
 }
 
 } // namespace engine::le

@@ -18,8 +18,9 @@ struct MemoryReader {
 
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
     auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-    if (count > reader->data.size() - reader->position)
+    if (count > reader->data.size() - reader->position) {
         png_error(png, "truncated");
+    }
     std::memcpy(out, reader->data.data() + reader->position, count);
     reader->position += count;
 }
@@ -36,34 +37,43 @@ struct PngDecodeState {
 };
 
 bool DecodeInto(png_structp png, png_infop info, PngDecodeState& state) {
-    if (setjmp(png_jmpbuf(png)))
+    if (setjmp(png_jmpbuf(png))) {
         return false;
+    }
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     const int colourType = png_get_color_type(png, info);
-    if (png_get_bit_depth(png, info) == 16)
+    if (png_get_bit_depth(png, info) == 16) {
         png_set_strip_16(png);
-    if (colourType == PNG_COLOR_TYPE_PALETTE)
+    }
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
         png_set_palette_to_rgb(png);
-    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+    }
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
         png_set_gray_to_rgb(png);
-    if (png_get_bit_depth(png, info) < 8 && colourType == PNG_COLOR_TYPE_GRAY)
+    }
+    if (png_get_bit_depth(png, info) < 8 && colourType == PNG_COLOR_TYPE_GRAY) {
         png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS))
+    }
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) {
         png_set_tRNS_to_alpha(png);
+    }
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_bgr(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != std::size_t(width) * 4)
+    if (png_get_rowbytes(png, info) != std::size_t(width) * 4) {
         return false;
+    }
     state.texture = Texture::Create(width, height);
-    if (!state.texture)
+    if (!state.texture) {
         return false;
+    }
     state.rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y)
+    for (png_uint_32 y = 0; y < height; ++y) {
         state.rows[y] = reinterpret_cast<png_bytep>(state.texture->Row(int(y)));
+    }
     png_read_image(png, state.rows.data());
     png_read_end(png, nullptr);
     return true;
@@ -86,8 +96,9 @@ struct PngEncodeState {
 };
 
 bool EncodeInto(png_structp png, png_infop info, const Texture& texture, PngEncodeState& state) {
-    if (setjmp(png_jmpbuf(png)))
+    if (setjmp(png_jmpbuf(png))) {
         return false;
+    }
     png_set_write_fn(png, &state.writer, WriteToMemory, FlushNothing);
     png_set_IHDR(png, info, png_uint_32(texture.Width()), png_uint_32(texture.Height()), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -112,8 +123,9 @@ bool EncodeInto(png_structp png, png_infop info, const Texture& texture, PngEnco
 std::unique_ptr<Texture> DecodePng(ByteSpan data) {
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
-    if (!png)
+    if (!png) {
         return nullptr;
+    }
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -132,8 +144,9 @@ std::unique_ptr<Texture> DecodePng(ByteSpan data) {
 std::vector<std::uint8_t> EncodePng24(const Texture& texture) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
-    if (!png)
+    if (!png) {
         return {};
+    }
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_write_struct(&png, nullptr);

@@ -19,8 +19,9 @@ constexpr std::size_t kMaxInflateRatio = 1040;
 
 bool InflateExactly(ByteSpan input, std::uint8_t* output, std::size_t outputSize) {
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
+    if (inflateInit(&stream) != Z_OK) {
         return false;
+    }
     stream.next_in = const_cast<Bytef*>(input.data());
     stream.avail_in = uInt(input.size());
     stream.next_out = output;
@@ -34,40 +35,49 @@ bool InflateExactly(ByteSpan input, std::uint8_t* output, std::size_t outputSize
 } // namespace
 
 std::unique_ptr<Texture> DecodeRawTexture(ByteSpan data) {
-    if (data.size() <= kHeaderSize)
+    if (data.size() <= kHeaderSize) {
         return nullptr;
+    }
     const std::uint8_t* h = data.data();
     if (std::memcmp(h, "\x89QIM", 4) != 0 || le::Load32(h + 4) != kFormatTag ||
-        le::Load32(h + 8) != 1 || le::Load32(h + 16) != kHeaderSize)
+        le::Load32(h + 8) != 1 || le::Load32(h + 16) != kHeaderSize) {
         return nullptr;
+    }
     const std::uint32_t width = le::Load32(h + 20);
     const std::uint32_t height = le::Load32(h + 24);
     const std::uint32_t pitchBytes = le::Load32(h + 28);
     const std::uint8_t storage = h[34];
     const std::uint32_t length = le::Load32(h + 36);
     if (width == 0 || height == 0 || width > Texture::kMaxDimension ||
-        height > Texture::kMaxDimension)
+        height > Texture::kMaxDimension) {
         return nullptr;
+    }
     // The rows are stored with the engine's own pitch; any other pitch would decode skewed.
-    if (pitchBytes != Texture::PitchFor(width) * 4)
+    if (pitchBytes != Texture::PitchFor(width) * 4) {
         return nullptr;
-    if (length > data.size() - kHeaderSize)
+    }
+    if (length > data.size() - kHeaderSize) {
         return nullptr;
+    }
     const ByteSpan payload = data.subspan(kHeaderSize, length);
     const std::size_t imageBytes = std::size_t(pitchBytes) * height;
-    if (storage == std::uint8_t(RawStorage::Zlib) && imageBytes / kMaxInflateRatio > length)
+    if (storage == std::uint8_t(RawStorage::Zlib) && imageBytes / kMaxInflateRatio > length) {
         return nullptr;
+    }
     if (storage != std::uint8_t(RawStorage::Zlib) && storage != std::uint8_t(RawStorage::Empty) &&
-        length > imageBytes)
+        length > imageBytes) {
         return nullptr;
+    }
 
     auto texture = Texture::Create(width, height);
-    if (!texture)
+    if (!texture) {
         return nullptr;
+    }
     auto* pixels = reinterpret_cast<std::uint8_t*>(texture->Pixels());
     if (storage == std::uint8_t(RawStorage::Zlib)) {
-        if (!InflateExactly(payload, pixels, texture->ByteSize()))
+        if (!InflateExactly(payload, pixels, texture->ByteSize())) {
             return nullptr;
+        }
     } else if (storage != std::uint8_t(RawStorage::Empty)) {
         std::memcpy(pixels, payload.data(), payload.size());
     }
@@ -81,8 +91,9 @@ std::vector<std::uint8_t> EncodeRawTexture(const Texture& texture, RawStorage st
         uLongf size = compressBound(uLong(texture.ByteSize()));
         body.resize(size);
         if (compress2(body.data(), &size, pixels, uLong(texture.ByteSize()),
-                      Z_DEFAULT_COMPRESSION) != Z_OK)
+                      Z_DEFAULT_COMPRESSION) != Z_OK) {
             return {};
+        }
         body.resize(size);
     } else if (storage == RawStorage::Plain) {
         body.assign(pixels, pixels + texture.ByteSize());

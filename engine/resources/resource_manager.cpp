@@ -36,22 +36,27 @@ struct ResourceEntry {
     bool failed = false;
 
     const void* Object() const {
-        if (texture)
+        if (texture) {
             return texture.get();
-        if (animation)
+        }
+        if (animation) {
             return animation.get();
-        if (effect)
+        }
+        if (effect) {
             return effect.get();
+        }
         return stream.get();
     }
     void Release() {
         texture.reset();
         animation.reset();
-        if (effect)
+        if (effect) {
             FreeEffect(*effect);
+        }
         effect.reset();
-        if (stream)
+        if (stream) {
             FreeStream(*stream);
+        }
         stream.reset();
     }
 };
@@ -76,10 +81,12 @@ class ResourceManager {
 
     Registry& Lookup(ResourceKind kind) { return registries[int(kind)]; }
     Registry* Queue(ResourceKind kind) {
-        if (kind == ResourceKind::Texture)
+        if (kind == ResourceKind::Texture) {
             return &queuedTextures;
-        if (kind == ResourceKind::Animation)
+        }
+        if (kind == ResourceKind::Animation) {
             return &queuedAnimations;
+        }
         return nullptr;
     }
 
@@ -107,14 +114,16 @@ ManagerSlot& Slot() {
 ResourceManager* Manager() {
     ManagerSlot& slot = Slot();
     std::lock_guard guard(slot.lock);
-    if (!slot.manager && !slot.destroyed)
+    if (!slot.manager && !slot.destroyed) {
         slot.manager = std::make_unique<ResourceManager>();
+    }
     return slot.manager.get();
 }
 
 std::optional<std::string> SourceBytes(const ResourceEntry& entry, const MemoryBlock* block) {
-    if (block)
+    if (block) {
         return std::string(static_cast<const char*>(block->data), block->size);
+    }
     return ReadResourceFile(entry.fileName);
 }
 
@@ -124,26 +133,32 @@ std::span<const std::uint8_t> AsBytes(const std::string& text) {
 
 bool ResourceManager::Load(ResourceKind kind, const std::string& name, ResourceEntry& entry,
                            const MemoryBlock* block) {
-    if (entry.Object())
+    if (entry.Object()) {
         return true;
-    if (entry.failed)
+    }
+    if (entry.failed) {
         return false;
-    if (!block && entry.fileName == kMemoryResource)
+    }
+    if (!block && entry.fileName == kMemoryResource) {
         return false; // its bytes are gone
+    }
     switch (kind) {
     case ResourceKind::Texture: {
         const auto bytes = SourceBytes(entry, block);
-        if (bytes)
+        if (bytes) {
             entry.texture = LoadTexture(AsBytes(*bytes));
-        if (bytes && !entry.texture)
+        }
+        if (bytes && !entry.texture) {
             LogPrintf(0, "Can't decode texture %s from '%s'!", name.c_str(),
                       block ? kMemoryResource : entry.fileName.c_str());
+        }
         break;
     }
     case ResourceKind::Animation: {
         const auto bytes = SourceBytes(entry, block);
-        if (!bytes)
+        if (!bytes) {
             break;
+        }
         entry.animation = IsPackedAnimation(AsBytes(*bytes))
                               ? DecodePackedAnimation(name, AsBytes(*bytes))
                               : DecodeAnimationScript(name, *bytes);
@@ -158,19 +173,22 @@ bool ResourceManager::Load(ResourceKind kind, const std::string& name, ResourceE
             block ? LoadStream(block->data, block->size) : LoadStream(entry.fileName.c_str());
         break;
     }
-    if (block)
+    if (block) {
         entry.fileName = kMemoryResource;
+    }
     entry.failed = entry.Object() == nullptr;
     return !entry.failed;
 }
 
 const void* ResourceManager::Find(ResourceKind kind, const std::string& qualified) {
-    if (!ValidKind(kind) || qualified.empty())
+    if (!ValidKind(kind) || qualified.empty()) {
         return nullptr;
+    }
     Registry& registry = Lookup(kind);
     const auto it = registry.find(qualified);
-    if (it == registry.end())
+    if (it == registry.end()) {
         return nullptr;
+    }
     Load(kind, qualified, it->second, nullptr);
     return it->second.Object();
 }
@@ -223,8 +241,9 @@ int ResourceManager::LoadDescription(const char* description, std::size_t length
     for (XmlElement resources = root; resources;
          resources = xml.NextSiblingElement(resources, "resources")) {
         std::string nameSpace = xml.GetAttribute(resources, "name", "");
-        if (nameSpace.empty())
+        if (nameSpace.empty()) {
             nameSpace = kPublicNameSpace;
+        }
         if (!IsPlainResourceName(nameSpace)) {
             LogPrintf(0,
                       "Resources in the name contains illegal characters '%s'! Resource Name "
@@ -235,8 +254,9 @@ int ResourceManager::LoadDescription(const char* description, std::size_t length
         for (XmlElement packet = xml.FirstChildElement(resources, "packet"); packet;
              packet = xml.NextSiblingElement(packet, "packet")) {
             const std::string file = xml.GetAttribute(packet, "filename", "");
-            if (!AttachPack(MakeResourcePath(file), password, false))
+            if (!AttachPack(MakeResourcePath(file), password, false)) {
                 LogPrintf(0, "Can't attach resinfo from '%s'!", file.c_str());
+            }
         }
         for (int kind = 0; kind < 4; ++kind) {
             for (XmlElement item = xml.FirstChildElement(resources, kKindTags[kind]); item;
@@ -263,14 +283,16 @@ int ResourceManager::LoadDescription(const char* description, std::size_t length
                         0,
                         "资源管理器中存在相同名称的同类型资源! Resname = \"%s\",Filename = \"%s\"",
                         qualified.c_str(), fileName.c_str());
-                    if (duplicateMode == kDuplicatesTolerated)
+                    if (duplicateMode == kDuplicatesTolerated) {
                         continue;
+                    }
                     return 0;
                 }
                 ResourceEntry entry;
                 entry.fileName = fileName;
-                if (!Add(resourceKind, qualified, std::move(entry), queue))
+                if (!Add(resourceKind, qualified, std::move(entry), queue)) {
                     return 0;
+                }
             }
         }
     }
@@ -280,8 +302,9 @@ int ResourceManager::LoadDescription(const char* description, std::size_t length
 void ResourceManager::ReleaseAll() {
     for (Registry* registry : {&queuedTextures, &queuedAnimations, &registries[0], &registries[1],
                                &registries[2], &registries[3]}) {
-        for (auto& [name, entry] : *registry)
+        for (auto& [name, entry] : *registry) {
             entry.Release();
+        }
         registry->clear();
     }
 }
@@ -289,8 +312,9 @@ void ResourceManager::ReleaseAll() {
 // Loads one detached queued entry and moves it into its look-up registry.
 bool LoadQueued(ResourceManager& manager, ResourceKind kind, Registry::node_type node) {
     std::lock_guard guard(manager.lock);
-    if (!manager.Load(kind, node.key(), node.mapped(), nullptr))
+    if (!manager.Load(kind, node.key(), node.mapped(), nullptr)) {
         return false;
+    }
     manager.Lookup(kind).insert(std::move(node));
     return true;
 }
@@ -308,16 +332,18 @@ void RequeueDetached(ResourceManager& manager, Registry& textures, Registry& ani
 int LoadResourceList(const char* description, std::size_t length, const char* password, bool queue,
                      int duplicateMode) {
     ResourceManager* manager = Manager();
-    if (!manager || !description)
+    if (!manager || !description) {
         return 0;
+    }
     std::lock_guard guard(manager->lock);
     return manager->LoadDescription(description, length, password, queue, duplicateMode);
 }
 
 int LoadPendingResources(PendingLoadNotifier* notifier) {
     ResourceManager* manager = Manager();
-    if (!manager)
+    if (!manager) {
         return 0;
+    }
     // The queues are detached first: a message dispatched below may register resources.
     Registry textures, animations;
     {
@@ -327,8 +353,9 @@ int LoadPendingResources(PendingLoadNotifier* notifier) {
     }
     const int total = int(textures.size() + animations.size());
     int counter = 0;
-    if (notifier)
+    if (notifier) {
         notifier->Post(0, 0);
+    }
     for (auto [queue, kind] : {std::pair{&textures, ResourceKind::Texture},
                                std::pair{&animations, ResourceKind::Animation}}) {
         while (!queue->empty()) {
@@ -337,29 +364,34 @@ int LoadPendingResources(PendingLoadNotifier* notifier) {
                 // back, so a later bulk load still finds it.
                 queue->clear();
                 RequeueDetached(*manager, textures, animations);
-                if (notifier)
+                if (notifier) {
                     notifier->Post(3, 0);
+                }
                 return 0;
             }
-            if (notifier && !notifier->DispatchOneWaiting())
+            if (notifier && !notifier->DispatchOneWaiting()) {
                 notifier->Post(1, (counter << 16) | (total & 0xFFFF));
+            }
             ++counter;
         }
     }
-    if (notifier)
+    if (notifier) {
         notifier->Post(2, 0);
+    }
     return 1;
 }
 
 int LoadNextPendingResource() {
     ResourceManager* manager = Manager();
-    if (!manager)
+    if (!manager) {
         return -1;
+    }
     std::lock_guard guard(manager->lock);
     for (auto [queue, kind] : {std::pair{&manager->queuedTextures, ResourceKind::Texture},
                                std::pair{&manager->queuedAnimations, ResourceKind::Animation}}) {
-        if (queue->empty())
+        if (queue->empty()) {
             continue;
+        }
         if (!LoadQueued(*manager, kind, queue->extract(queue->begin()))) {
             queue->clear();
             return -1;
@@ -371,16 +403,18 @@ int LoadNextPendingResource() {
 
 int PendingResourceCount() {
     ResourceManager* manager = Manager();
-    if (!manager)
+    if (!manager) {
         return 0;
+    }
     std::lock_guard guard(manager->lock);
     return int(manager->queuedTextures.size() + manager->queuedAnimations.size());
 }
 
 const void* GetResource(ResourceKind kind, std::string_view name) {
     ResourceManager* manager = Manager();
-    if (!manager)
+    if (!manager) {
         return nullptr;
+    }
     std::lock_guard guard(manager->lock);
     return manager->Find(kind, QualifyResourceName(name));
 }
@@ -404,8 +438,9 @@ SoundStream* GetStream(std::string_view name) {
 
 int HasResource(ResourceKind kind, std::string_view name) {
     ResourceManager* manager = Manager();
-    if (!manager || !ValidKind(kind))
+    if (!manager || !ValidKind(kind)) {
         return 0;
+    }
     std::lock_guard guard(manager->lock);
     return manager->Lookup(kind).count(QualifyResourceName(name)) ? 1 : 0;
 }
@@ -413,8 +448,9 @@ int HasResource(ResourceKind kind, std::string_view name) {
 int AddResource(ResourceKind kind, std::string_view name, const void* source, std::size_t size) {
     ResourceManager* manager = Manager();
     const std::string qualified = QualifyResourceName(name);
-    if (!manager || qualified.empty() || !source)
+    if (!manager || qualified.empty() || !source) {
         return 0;
+    }
     std::lock_guard guard(manager->lock);
     const std::string fileName = size == 0 ? static_cast<const char*>(source) : "";
     if (!ValidKind(kind)) {
@@ -438,11 +474,13 @@ int AddResource(ResourceKind kind, std::string_view name, const void* source, st
 }
 
 int AddModuleResource(ResourceKind kind, std::string_view name, std::string_view type, int id) {
-    if (GetResource(kind, name))
+    if (GetResource(kind, name)) {
         return 0;
+    }
     const auto bytes = FindModuleResource(type, id);
-    if (bytes.empty())
+    if (bytes.empty()) {
         return 0;
+    }
     return AddResource(kind, name, bytes.data(), bytes.size());
 }
 

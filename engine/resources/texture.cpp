@@ -3,11 +3,13 @@
 namespace engine {
 
 std::unique_ptr<Texture> Texture::Create(std::uint32_t width, std::uint32_t height) {
-    if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension)
+    if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension) {
         return nullptr;
+    }
     const std::size_t pitch = PitchFor(width);
-    if (pitch * height > kMaxPixels)
+    if (pitch * height > kMaxPixels) {
         return nullptr;
+    }
     return std::unique_ptr<Texture>(new Texture(int(width), int(height), int(pitch)));
 }
 

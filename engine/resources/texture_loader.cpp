@@ -14,16 +14,21 @@ bool StartsWith(ByteSpan data, std::initializer_list<std::uint8_t> prefix) {
 } // namespace
 
 TextureFileFormat SniffTextureFormat(ByteSpan data) {
-    if (StartsWith(data, {0x89, 'Q', 'I', 'M'}))
+    if (StartsWith(data, {0x89, 'Q', 'I', 'M'})) {
         return TextureFileFormat::Raw;
-    if (StartsWith(data, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}))
+    }
+    if (StartsWith(data, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) {
         return TextureFileFormat::Png;
-    if (StartsWith(data, {0xFF, 0xD8}))
+    }
+    if (StartsWith(data, {0xFF, 0xD8})) {
         return TextureFileFormat::Jpeg;
-    if (StartsWith(data, {'B', 'M'}))
+    }
+    if (StartsWith(data, {'B', 'M'})) {
         return TextureFileFormat::Bmp;
-    if (StartsWith(data, {0x00, 0x00, 0x02, 0x00}))
+    }
+    if (StartsWith(data, {0x00, 0x00, 0x02, 0x00})) {
         return TextureFileFormat::Tga;
+    }
     return TextureFileFormat::Unknown;
 }
 

@@ -16,20 +16,25 @@ constexpr std::uint8_t kTopDown = 0x20;
 } // namespace
 
 std::unique_ptr<Texture> DecodeTga(ByteSpan data) {
-    if (data.size() < kHeaderSize)
+    if (data.size() < kHeaderSize) {
         return nullptr;
+    }
     const std::uint8_t* h = data.data();
-    if (h[0] != 0 || h[1] != 0 || h[2] != kTrueColour || h[16] != 32)
+    if (h[0] != 0 || h[1] != 0 || h[2] != kTrueColour || h[16] != 32) {
         return nullptr;
+    }
     const std::uint32_t width = le::Load16(h + 12);
     const std::uint32_t height = le::Load16(h + 14);
-    if (width == 0 || height == 0)
+    if (width == 0 || height == 0) {
         return nullptr;
-    if ((data.size() - kHeaderSize) / 4 / width < height)
+    }
+    if ((data.size() - kHeaderSize) / 4 / width < height) {
         return nullptr;
+    }
     auto texture = Texture::Create(width, height);
-    if (!texture)
+    if (!texture) {
         return nullptr;
+    }
     const bool topDown = (h[17] & kTopDown) != 0;
     for (std::uint32_t row = 0; row < height; ++row) {
         const std::uint8_t* in = h + kHeaderSize + std::size_t(row) * width * 4;

@@ -108,21 +108,24 @@ struct SoundSource {
 };
 
 bool ReadSource(const char* fileName, SoundSource& source) {
-    if (!fileName)
+    if (!fileName) {
         return false;
+    }
     source.owned = ReadResourceFile(fileName);
-    if (!source.owned)
+    if (!source.owned) {
         return false;
+    }
     source.data = source.owned->data();
     source.size = source.owned->size();
     return true;
 }
 
 void LogEffectFailure(const char* fileName, std::size_t size) {
-    if (fileName)
+    if (fileName) {
         LogPrintf(0, "Can't load effect! filename = %s", fileName);
-    else
+    } else {
         LogPrintf(0, "Can't load effect! memory size = %d", int(size));
+    }
 }
 
 // Decodes through a decoding stream and builds a sample from the bytes actually read.
@@ -139,8 +142,9 @@ std::uint32_t SampleThroughStream(const SoundLibrary& lib, const SoundSource& so
     std::uint8_t block[65536];
     for (;;) {
         const std::uint32_t got = lib.channelGetData(stream, block, sizeof block);
-        if (got == 0 || got == std::uint32_t(-1) || got > sizeof block)
+        if (got == 0 || got == std::uint32_t(-1) || got > sizeof block) {
             break;
+        }
         pcm.insert(pcm.end(), block, block + got);
     }
     lib.streamFree(stream);
@@ -156,8 +160,9 @@ std::uint32_t SampleThroughStream(const SoundLibrary& lib, const SoundSource& so
     }
     std::memcpy(buffer, pcm.data(), pcm.size());
     const Handle sample = lib.sampleCreateDone();
-    if (!sample)
+    if (!sample) {
         LogEffectFailure(fileName, source.size);
+    }
     return sample;
 }
 
@@ -165,8 +170,9 @@ std::unique_ptr<SoundEffect> LoadEffectFrom(const char* fileName, const void* da
                                             std::size_t size) {
     std::lock_guard guard(State().lock);
     const SoundLibrary* lib = State().library.get();
-    if (!lib || State().silent)
+    if (!lib || State().silent) {
         return nullptr;
+    }
     SoundSource source;
     if (data) {
         source.data = data;
@@ -174,14 +180,17 @@ std::unique_ptr<SoundEffect> LoadEffectFrom(const char* fileName, const void* da
     } else if (!ReadSource(fileName, source)) {
         return nullptr;
     }
-    if (source.size == 0 || source.size > 0x7FFFFFFF)
+    if (source.size == 0 || source.size > 0x7FFFFFFF) {
         return nullptr;
+    }
     Handle sample = lib->sampleLoad(1, source.data, 0, std::uint32_t(source.size), kMaxPlays,
                                     kSampleOverrideLowestVolume);
-    if (!sample)
+    if (!sample) {
         sample = SampleThroughStream(*lib, source, fileName);
-    if (!sample)
+    }
+    if (!sample) {
         return nullptr;
+    }
     auto effect = std::make_unique<SoundEffect>();
     effect->sample = sample;
     return effect;
@@ -191,8 +200,9 @@ std::unique_ptr<SoundStream> LoadStreamFrom(const char* fileName, const void* da
                                             std::size_t size) {
     std::lock_guard guard(State().lock);
     const SoundLibrary* lib = State().library.get();
-    if (!lib || State().silent)
+    if (!lib || State().silent) {
         return nullptr;
+    }
     auto stream = std::make_unique<SoundStream>();
     SoundSource source;
     if (data) {
@@ -208,10 +218,11 @@ std::unique_ptr<SoundStream> LoadStreamFrom(const char* fileName, const void* da
     }
     stream->stream = source.size ? lib->streamCreateFile(1, source.data, 0, source.size, 0) : 0;
     if (!stream->stream) {
-        if (fileName && !data)
+        if (fileName && !data) {
             LogPrintf(0, "Can't load stream! filename = %s", fileName);
-        else
+        } else {
             LogPrintf(0, "Can't load stream! memory size = %d", int(size));
+        }
         return nullptr;
     }
     return stream;
@@ -221,8 +232,9 @@ std::unique_ptr<SoundStream> LoadStreamFrom(const char* fileName, const void* da
 
 int StartSound(const char* library, int frequency) {
     std::lock_guard guard(State().lock);
-    if (State().library)
+    if (State().library) {
         return 1;
+    }
     const std::string name = library && *library ? library : "Sound.dll";
     const std::string path = platform::MapPath(name, platform::GbkToUtf8(GetModuleDirectory()));
     auto lib = std::make_unique<SoundLibrary>();
@@ -267,16 +279,18 @@ int StartSound(const char* library, int frequency) {
         lib->init(0, std::uint32_t(frequency), 0, nullptr, nullptr);
         State().silent = true;
     }
-    for (std::uint32_t option : {kConfigSampleVolume, kConfigStreamVolume, kConfigMusicVolume})
+    for (std::uint32_t option : {kConfigSampleVolume, kConfigStreamVolume, kConfigMusicVolume}) {
         lib->setConfig(option, 100);
+    }
     State().library = std::move(lib);
     return 1;
 }
 
 void StopSound() {
     std::lock_guard guard(State().lock);
-    if (!State().library)
+    if (!State().library) {
         return;
+    }
     State().library->stop();
     State().library->free();
     State().library.reset();
@@ -322,32 +336,38 @@ std::unique_ptr<SoundEffect> LoadEffect(const void* data, std::size_t size) {
 
 void FreeEffect(SoundEffect& effect) {
     std::lock_guard guard(State().lock);
-    if (State().library && effect.sample)
+    if (State().library && effect.sample) {
         State().library->sampleFree(effect.sample);
+    }
     effect.sample = 0;
 }
 
 std::uint32_t PlayEffect(const SoundEffect& effect) {
     std::lock_guard guard(State().lock);
     const SoundLibrary* lib = State().library.get();
-    if (!lib || !effect.sample)
+    if (!lib || !effect.sample) {
         return 0;
+    }
     const Handle channel = lib->sampleGetChannel(effect.sample, 0);
-    if (channel)
+    if (channel) {
         lib->channelPlay(channel, 1);
+    }
     return channel;
 }
 
 std::uint32_t PlayEffectEx(const SoundEffect& effect, int volume, int pan, float speed, bool loop) {
-    if (!IsPlayableSpeed(speed))
+    if (!IsPlayableSpeed(speed)) {
         return 0;
+    }
     std::lock_guard guard(State().lock);
     const SoundLibrary* lib = State().library.get();
-    if (!lib || !effect.sample)
+    if (!lib || !effect.sample) {
         return 0;
+    }
     const Handle channel = lib->sampleGetChannel(effect.sample, 0);
-    if (!channel)
+    if (!channel) {
         return 0;
+    }
     SampleInfo info{};
     lib->sampleGetInfo(effect.sample, &info);
     lib->channelSetAttributes(channel, ScaledFrequency(info.frequency, speed), volume, pan);
@@ -367,8 +387,9 @@ std::unique_ptr<SoundStream> LoadStream(const void* data, std::size_t size) {
 int FreeStream(SoundStream& stream) {
     std::lock_guard guard(State().lock);
     int result = 0;
-    if (State().library && stream.stream)
+    if (State().library && stream.stream) {
         result = State().library->streamFree(stream.stream);
+    }
     stream.stream = 0;
     stream.buffer.clear();
     return result;

@@ -14,15 +14,18 @@ class CommaDecimalLocale {
   public:
     CommaDecimalLocale() {
         previous_ = std::setlocale(LC_NUMERIC, nullptr);
-        if (Switch())
+        if (Switch()) {
             return;
+        }
         std::string command =
             "localedef -i de_DE -f UTF-8 '" + folder_.slash() + "de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0)
+        if (std::system(command.c_str()) != 0) {
             return;
+        }
         const char* old_path = std::getenv("LOCPATH");
-        if (old_path)
+        if (old_path) {
             old_locpath_ = old_path;
+        }
         had_locpath_ = old_path != nullptr;
         setenv("LOCPATH", folder_.path().c_str(), 1);
         changed_locpath_ = true;
@@ -31,10 +34,11 @@ class CommaDecimalLocale {
     ~CommaDecimalLocale() {
         std::setlocale(LC_NUMERIC, previous_.c_str());
         if (changed_locpath_) {
-            if (had_locpath_)
+            if (had_locpath_) {
                 setenv("LOCPATH", old_locpath_.c_str(), 1);
-            else
+            } else {
                 unsetenv("LOCPATH");
+            }
         }
     }
     bool active() const { return active_; }

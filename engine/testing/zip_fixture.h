@@ -16,8 +16,9 @@ namespace engine::test {
 inline bool MakeZip(const std::filesystem::path& folder, const std::filesystem::path& archive,
                     const std::string& password = {}) {
     std::string command = "cd '" + folder.string() + "' && zip -q -r -X ";
-    if (!password.empty())
+    if (!password.empty()) {
         command += "-P '" + password + "' ";
+    }
     command += "'" + archive.string() + "' . >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
@@ -35,21 +36,24 @@ struct ZipEntryLayout {
 
 inline std::uint32_t ReadLittle(const std::string& bytes, std::size_t at, int width) {
     std::uint32_t value = 0;
-    for (int i = width - 1; i >= 0; --i)
+    for (int i = width - 1; i >= 0; --i) {
         value = (value << 8) | static_cast<unsigned char>(bytes.at(at + i));
+    }
     return value;
 }
 
 inline void WriteLittle32(std::string& bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         bytes.at(at + i) = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
 }
 
 inline std::map<std::string, ZipEntryLayout> ReadZipLayout(const std::string& bytes) {
     std::map<std::string, ZipEntryLayout> entries;
     std::size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
-    if (end == std::string::npos)
+    if (end == std::string::npos) {
         return entries;
+    }
     std::size_t count = ReadLittle(bytes, end + 10, 2);
     std::size_t at = ReadLittle(bytes, end + 16, 4);
     for (std::size_t i = 0; i < count; ++i) {

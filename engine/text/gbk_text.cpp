@@ -16,16 +16,19 @@ char UpperAscii(char c) {
 std::size_t GbkCompleteLength(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size()) {
-        if (platform::IsGbkLeadByte(static_cast<unsigned char>(text[at])) && at + 1 == text.size())
+        if (platform::IsGbkLeadByte(static_cast<unsigned char>(text[at])) &&
+            at + 1 == text.size()) {
             break;
+        }
         at += GbkCharLength(text, at);
     }
     return at;
 }
 
 std::size_t GbkCutLength(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit)
+    if (text.size() <= limit) {
         return text.size();
+    }
     return GbkCompleteLength(text.substr(0, limit));
 }
 
@@ -33,8 +36,9 @@ std::string GbkUpperAscii(std::string_view text) {
     std::string result(text);
     for (std::size_t at = 0; at < result.size();) {
         std::size_t length = GbkCharLength(result, at);
-        if (length == 1)
+        if (length == 1) {
             result[at] = UpperAscii(result[at]);
+        }
         at += length;
     }
     return result;
@@ -48,30 +52,36 @@ int GbkCompareNoCase(std::string_view left, std::string_view right) {
         bool single = GbkCharLength(left, at) == 1;
         unsigned char a = static_cast<unsigned char>(single ? UpperAscii(left[at]) : left[at]);
         unsigned char b = static_cast<unsigned char>(single ? UpperAscii(right[at]) : right[at]);
-        if (a != b)
+        if (a != b) {
             return a < b ? -1 : 1;
+        }
         if (!single) {
-            if (at + 1 >= right.size())
+            if (at + 1 >= right.size()) {
                 return 1;
+            }
             unsigned char ta = static_cast<unsigned char>(left[at + 1]);
             unsigned char tb = static_cast<unsigned char>(right[at + 1]);
-            if (ta != tb)
+            if (ta != tb) {
                 return ta < tb ? -1 : 1;
+            }
             at += 2;
         } else {
             at += 1;
         }
     }
-    if (left.size() == right.size())
+    if (left.size() == right.size()) {
         return 0;
+    }
     return left.size() < right.size() ? -1 : 1;
 }
 
 std::string SlashesToBackslashes(std::string_view text) {
     std::string result(text);
-    for (char& c : result)
-        if (c == '/')
+    for (char& c : result) {
+        if (c == '/') {
             c = '\\';
+        }
+    }
     return result;
 }
 

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     game_launch::TicketFromField(std::span<const std::uint8_t>(data, size));
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (game_launch::IsPlainKeyword(text) && text.find('/') != std::string_view::npos)
+    if (game_launch::IsPlainKeyword(text) && text.find('/') != std::string_view::npos) {
         std::abort();
+    }
     return 0;
 }

@@ -35,8 +35,9 @@ class GameLauncherTest : public ::testing::Test {
     fs::path game_folder() const { return folder_ / "Games" / "testgame"; }
 
     GameLauncher& launcher() {
-        if (!launcher_)
+        if (!launcher_) {
             launcher_ = std::make_unique<GameLauncher>(folder_.string(), &shared_);
+        }
         return *launcher_;
     }
 
@@ -53,8 +54,9 @@ class GameLauncherTest : public ::testing::Test {
     // What the client wrote, once it has written it.
     std::string Seen() {
         fs::path seen = game_folder() / "seen.txt";
-        for (int i = 0; i < 500 && !fs::exists(seen); ++i)
+        for (int i = 0; i < 500 && !fs::exists(seen); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         std::ifstream file(seen);
         std::stringstream text;
         text << file.rdbuf();
@@ -63,8 +65,9 @@ class GameLauncherTest : public ::testing::Test {
 
     void LetClientLeave() {
         std::ofstream(game_folder() / "leave").put('\n');
-        for (int i = 0; i < 500 && launcher().ClientRunning(); ++i)
+        for (int i = 0; i < 500 && launcher().ClientRunning(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
     fs::path folder_;

@@ -17,11 +17,13 @@ game_launch::LaunchBlock ReadFixture(const std::string& name) {
         line = line.substr(0, line.find('#'));
         std::istringstream fields(line);
         std::size_t offset = 0;
-        if (!(fields >> offset))
+        if (!(fields >> offset)) {
             continue;
+        }
         unsigned byte = 0;
-        while (fields >> std::hex >> byte)
+        while (fields >> std::hex >> byte) {
             block.at(offset++) = static_cast<std::uint8_t>(byte);
+        }
     }
     return block;
 }
@@ -42,8 +44,9 @@ game_launch::LaunchData GomokuLaunch() {
 TEST(LaunchBlock, MatchesTheHandWrittenBlock) {
     game_launch::LaunchBlock expected = ReadFixture("launch_block.txt");
     game_launch::LaunchBlock built = game_launch::BuildLaunchBlock(GomokuLaunch());
-    for (std::size_t i = 0; i < expected.size(); ++i)
+    for (std::size_t i = 0; i < expected.size(); ++i) {
         ASSERT_EQ(built[i], expected[i]) << "at offset " << i;
+    }
 }
 
 TEST(LaunchBlock, TheClientReadsBackTheHandWrittenBlock) {

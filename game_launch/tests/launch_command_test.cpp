@@ -24,8 +24,9 @@ TEST(LaunchCommand, KeywordsThatAreNotPlainNamesAreRefused) {
         {"../../bin/sh", false}, {"a/b", false},      {".hidden", false}, {"wu-zi", false},
         {"wu ziqi", false},      {"\xCE\xE5", false}, {"x\n", false},     {"lianliankan", true},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(game_launch::IsPlainKeyword(c.keyword), c.plain) << '"' << c.keyword << '"';
+    }
     EXPECT_FALSE(game_launch::IsPlainKeyword(std::string(65, 'a')));
     EXPECT_TRUE(game_launch::IsPlainKeyword(std::string(64, 'a')));
 }
@@ -47,8 +48,9 @@ TEST(LaunchCommand, TicketsThatAreNotPrintableTextAreRefused) {
         {"\xB0\xA1", false},
         {std::string(33, 'x'), false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(game_launch::IsPrintableTicket(c.ticket), c.printable) << '"' << c.ticket << '"';
+    }
 }
 
 TEST(LaunchCommand, AnUnterminatedTicketFieldStillGivesATerminatedText) {

@@ -19,8 +19,9 @@ namespace games {
 namespace {
 
 bool Fail(std::string* error, const std::string& what) {
-    if (error != nullptr)
+    if (error != nullptr) {
         *error = what;
+    }
     return false;
 }
 
@@ -37,13 +38,16 @@ bool GameLink::Connect(const std::string& address, std::uint16_t port, int timeo
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = htons(port);
-    if (inet_pton(AF_INET, address.c_str(), &peer.sin_addr) != 1)
+    if (inet_pton(AF_INET, address.c_str(), &peer.sin_addr) != 1) {
         return Fail(error, "not a numeric address: " + address);
+    }
     socket_.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!socket_.valid())
+    if (!socket_.valid()) {
         return Fail(error, std::string("socket: ") + std::strerror(errno));
-    if (::connect(socket_.get(), reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0)
+    }
+    if (::connect(socket_.get(), reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
         return Fail(error, std::string("connect: ") + std::strerror(errno));
+    }
     int one = 1;
     ::setsockopt(socket_.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 
@@ -54,13 +58,15 @@ bool GameLink::Connect(const std::string& address, std::uint16_t port, int timeo
         id != kCipherVersionId) {
         return Fail(error, "the room did not answer the cipher version");
     }
-    if (!Send(kKeyRequestId, {}) || !ReadFrame(id, payload, timeout_ms) || id != kKeyAnswerId)
+    if (!Send(kKeyRequestId, {}) || !ReadFrame(id, payload, timeout_ms) || id != kKeyAnswerId) {
         return Fail(error, "the room did not answer the key request");
+    }
     try {
         channel::PayloadReader reader(payload);
         std::uint8_t length = reader.ReadU8();
-        if (length > 32)
+        if (length > 32) {
             return Fail(error, "the room's key is too long");
+        }
         auto key = reader.TakeBytes(length);
         std::lock_guard lock(cipher_mutex_);
         uses_room_key_ = length > 0 && cipher_.SetKey(key);
@@ -75,8 +81,9 @@ bool GameLink::ReadFrame(std::uint16_t& id, std::vector<std::uint8_t>& payload, 
     for (;;) {
         channel::FrameView frame;
         auto status = assembler_.Next(frame);
-        if (status == channel::FrameAssembler::Status::kOversize)
+        if (status == channel::FrameAssembler::Status::kOversize) {
             return false;
+        }
         if (status == channel::FrameAssembler::Status::kFrame) {
             std::lock_guard lock(cipher_mutex_);
             cipher_.Decipher(frame.payload);
@@ -87,23 +94,27 @@ bool GameLink::ReadFrame(std::uint16_t& id, std::vector<std::uint8_t>& payload, 
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         deadline - std::chrono::steady_clock::now())
                         .count();
-        if (left <= 0)
+        if (left <= 0) {
             return false;
+        }
         pollfd wait{socket_.get(), POLLIN, 0};
-        if (::poll(&wait, 1, static_cast<int>(left)) <= 0)
+        if (::poll(&wait, 1, static_cast<int>(left)) <= 0) {
             continue;
+        }
         std::uint8_t buffer[4096];
         ssize_t got = ::recv(socket_.get(), buffer, sizeof buffer, 0);
-        if (got <= 0)
+        if (got <= 0) {
             return false;
+        }
         assembler_.Append(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got)));
     }
 }
 
 void GameLink::Start(MessageHandler on_message, ClosedHandler on_closed) {
     int pipe_ends[2];
-    if (::pipe2(pipe_ends, O_CLOEXEC) != 0)
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
         return;
+    }
     wake_read_.Reset(pipe_ends[0]);
     wake_write_.Reset(pipe_ends[1]);
     receiver_ =
@@ -123,31 +134,38 @@ void GameLink::ReceiveLoop(MessageHandler on_message, ClosedHandler on_closed) {
             on_message(frame.message_id, frame.payload);
             continue;
         }
-        if (status == channel::FrameAssembler::Status::kOversize)
-            break;
-        pollfd waits[2] = {{socket_.get(), POLLIN, 0}, {wake_read_.get(), POLLIN, 0}};
-        if (::poll(waits, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+        if (status == channel::FrameAssembler::Status::kOversize) {
             break;
         }
-        if (waits[1].revents != 0 || closing_)
-            return;
-        ssize_t got = ::recv(socket_.get(), buffer, sizeof buffer, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
+        pollfd waits[2] = {{socket_.get(), POLLIN, 0}, {wake_read_.get(), POLLIN, 0}};
+        if (::poll(waits, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
             break;
+        }
+        if (waits[1].revents != 0 || closing_) {
+            return;
+        }
+        ssize_t got = ::recv(socket_.get(), buffer, sizeof buffer, 0);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
         assembler_.Append(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got)));
     }
-    if (!closing_ && on_closed)
+    if (!closing_ && on_closed) {
         on_closed();
+    }
 }
 
 bool GameLink::Send(std::uint16_t id, std::span<const std::uint8_t> payload) {
     std::lock_guard lock(send_mutex_);
-    if (!socket_.valid() || closing_)
+    if (!socket_.valid() || closing_) {
         return false;
+    }
     try {
         writer_.Reset();
         writer_.WriteBytes(payload);
@@ -165,10 +183,12 @@ bool GameLink::Send(std::uint16_t id, std::span<const std::uint8_t> payload) {
 bool GameLink::SendAll(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
         ssize_t sent = ::send(socket_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
+        if (sent < 0 && errno == EINTR) {
             continue;
-        if (sent <= 0)
+        }
+        if (sent <= 0) {
             return false;
+        }
         bytes = bytes.subspan(static_cast<std::size_t>(sent));
     }
     return true;
@@ -180,13 +200,15 @@ void GameLink::Close() {
         char wake = 1;
         [[maybe_unused]] ssize_t ignored = ::write(wake_write_.get(), &wake, 1);
     }
-    if (receiver_.joinable() && receiver_.get_id() != std::this_thread::get_id())
+    if (receiver_.joinable() && receiver_.get_id() != std::this_thread::get_id()) {
         receiver_.join();
-    else if (receiver_.joinable())
+    } else if (receiver_.joinable()) {
         receiver_.detach();
+    }
     std::lock_guard lock(send_mutex_);
-    if (socket_.valid())
+    if (socket_.valid()) {
         ::shutdown(socket_.get(), SHUT_RDWR);
+    }
     socket_.Reset();
 }
 

@@ -42,8 +42,9 @@ void FillRoundRect(engine::Painter& painter, const engine::Rect& rect, int radiu
     }
     painter.FillRect(nullptr, {rect.x, rect.y + radius, rect.width, rect.height - 2 * radius},
                      outer);
-    if (border == 0)
+    if (border == 0) {
         return;
+    }
     engine::Rect inner{rect.x + 1, rect.y + 1, rect.width - 2, rect.height - 2};
     FillRoundRect(painter, inner, std::max(0, radius - 1), fill, 0);
 }
@@ -51,8 +52,9 @@ void FillRoundRect(engine::Painter& painter, const engine::Rect& rect, int radiu
 std::unique_ptr<engine::Texture> MakeDisc(int diameter, std::uint32_t centre, std::uint32_t edge,
                                           std::uint32_t rim) {
     auto texture = engine::Texture::Create(diameter, diameter);
-    if (!texture)
+    if (!texture) {
         return nullptr;
+    }
     double radius = diameter / 2.0;
     // The light falls from the upper left.
     double light_x = radius * 0.65, light_y = radius * 0.6;
@@ -69,8 +71,9 @@ std::unique_ptr<engine::Texture> MakeDisc(int diameter, std::uint32_t centre, st
             double lx = x + 0.5 - light_x, ly = y + 0.5 - light_y;
             double shade = std::clamp(std::sqrt(lx * lx + ly * ly) / (radius * 1.6), 0.0, 1.0);
             std::uint32_t colour = Mix(centre, edge, shade);
-            if (distance > radius - 1.5)
+            if (distance > radius - 1.5) {
                 colour = Mix(colour, rim, 0.6);
+            }
             auto alpha = static_cast<std::uint32_t>(std::lround(coverage * Channel(colour, 24)));
             row[x] = (colour & 0x00FFFFFF) | (alpha << 24);
         }
@@ -123,8 +126,9 @@ void FlatButton::OnMouseLeave() {
 }
 
 void FlatButton::OnLeftButton(int x, int y, engine::MouseAction action) {
-    if (action == engine::MouseAction::Click && enabled_ && on_click_)
+    if (action == engine::MouseAction::Click && enabled_ && on_click_) {
         on_click_();
+    }
 }
 
 } // namespace games

@@ -9,8 +9,9 @@ namespace lobby::close_page {
 
 std::optional<ClosePageStart> ClosePageFor(const std::string& programFolder,
                                            const ClosePageSettings& settings, bool restarting) {
-    if (restarting || settings.address.empty())
+    if (restarting || settings.address.empty()) {
         return std::nullopt;
+    }
     return ClosePageStart{
         platform::MapPath("CloseWnd.exe", programFolder),
         {std::to_string(settings.width), std::to_string(settings.height), settings.address}};
@@ -19,13 +20,15 @@ std::optional<ClosePageStart> ClosePageFor(const std::string& programFolder,
 bool StartClosePage(const std::string& programFolder, const ClosePageSettings& settings,
                     bool restarting, const std::function<void(const std::string&)>& log) {
     auto start = ClosePageFor(programFolder, settings, restarting);
-    if (!start)
+    if (!start) {
         return false;
+    }
     bool started = platform::Process::Start(start->program, start->arguments).has_value();
     if (log) {
         std::string command = start->program;
-        for (const std::string& argument : start->arguments)
+        for (const std::string& argument : start->arguments) {
             command += " " + argument;
+        }
         log("CLOSE: [" + std::to_string(started ? 1 : 0) + "]." + command);
     }
     return started;
@@ -40,8 +43,9 @@ void ParseClosePageSize(const std::string& text, ClosePageSettings& settings) {
                                                                   : fallback;
     };
     settings.width = number(text.substr(0, comma), settings.width);
-    if (comma != std::string::npos)
+    if (comma != std::string::npos) {
         settings.height = number(text.substr(comma + 1), settings.height);
+    }
 }
 
 } // namespace lobby::close_page

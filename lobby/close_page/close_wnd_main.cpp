@@ -20,31 +20,36 @@ constexpr int kMaxSide = 10000;
 bool ParseSide(const char* text, int& side) {
     char* end = nullptr;
     long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value <= 0 || value > kMaxSide)
+    if (end == text || *end != '\0' || value <= 0 || value > kMaxSide) {
         return false;
+    }
     side = static_cast<int>(value);
     return true;
 }
 
 bool IsShownAddress(const std::string& address) {
-    for (const char* scheme : {"http://", "https://", "file://"})
-        if (g_ascii_strncasecmp(address.c_str(), scheme, std::strlen(scheme)) == 0)
+    for (const char* scheme : {"http://", "https://", "file://"}) {
+        if (g_ascii_strncasecmp(address.c_str(), scheme, std::strlen(scheme)) == 0) {
             return true;
+        }
+    }
     return false;
 }
 
 void OnTitle(WebKitWebView* view, GParamSpec*, gpointer window) {
     const gchar* title = webkit_web_view_get_title(view);
-    if (title && *title)
+    if (title && *title) {
         gtk_window_set_title(GTK_WINDOW(window), title);
+    }
 }
 
 // Links the page opens in a new window go to the user's browser, not to a window of ours.
 GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer window) {
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    if (uri && IsShownAddress(uri) && g_ascii_strncasecmp(uri, "file://", 7) != 0)
+    if (uri && IsShownAddress(uri) && g_ascii_strncasecmp(uri, "file://", 7) != 0) {
         gtk_show_uri_on_window(GTK_WINDOW(window), uri, GDK_CURRENT_TIME, nullptr);
+    }
     return nullptr;
 }
 

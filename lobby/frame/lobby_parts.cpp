@@ -68,8 +68,9 @@ void GameRooms::Stop() {
 
 bool GameRooms::EnterRoom(const CatalogueGame& game, const CatalogueRoom& room) {
     panel::RoomEntryRecord entry = MakeRoomEntry(game, room);
-    if (services_.no_update)
+    if (services_.no_update) {
         return Enter(entry);
+    }
     // The check asks a server: it runs on its own thread and the entry goes on when the
     // answer is back on the UI thread.
     checks_.Start(game.keyword, game.caption, update::CheckMode::kAutomatic, {},
@@ -98,15 +99,18 @@ void GameRooms::OnChecked(const update::CheckResult& result, bool manual,
     } else if (manual && result.status == CheckStatus::kUpToDate) {
         services_.show_message(update::texts::AlreadyNewest(keyword));
     }
-    if (update::WantsDownloadTask(result.status))
+    if (update::WantsDownloadTask(result.status)) {
         AddTask(result.request);
-    if (entry && update::MayEnterRoom(result.status))
+    }
+    if (entry && update::MayEnterRoom(result.status)) {
         Enter(*entry);
+    }
 }
 
 bool GameRooms::Enter(const panel::RoomEntryRecord& entry) {
-    if (!launcher_.EnterRoom(entry))
+    if (!launcher_.EnterRoom(entry)) {
         return false;
+    }
     // Operators and tests follow room entries on the program's output, with where the room
     // lies in the main window: the room log names its targets in the room's own coordinates.
     const platform::Rect& area = launcher_.RoomArea();
@@ -167,8 +171,9 @@ void LobbyWebCommands::Run(const std::string& command) {
     using Kind = web_commands::WebAction::Kind;
     switch (action.kind) {
     case Kind::kRunProgram:
-        if (!platform::Process::Start(action.program, action.arguments, folder_))
+        if (!platform::Process::Start(action.program, action.arguments, folder_)) {
             Log("web command: cannot start " + action.program);
+        }
         break;
     case Kind::kMessageBox:
         platform::MessageBox(main_window_(), action.text, platform::Utf8ToGbk("系统提示"));
@@ -190,8 +195,9 @@ void LobbyWebCommands::OpenHelpPage(const CatalogueGame& game) {
 
 void LobbyWebCommands::OpenHelpPage(const std::string& keyword) {
     std::string address = web_commands::HelpPageAddress(services_.help_domain(), folder_, keyword);
-    if (address.empty())
+    if (address.empty()) {
         return;
+    }
     services_.lobby_command(1, 0, address);
     services_.lobby_command(5, 1, {});
 }

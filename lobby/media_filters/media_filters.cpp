@@ -36,8 +36,9 @@ RegistryKey SplitRegistryKey(const std::string& key) {
 RegistrationReport RegisterMediaFilters(const std::string& programFolder,
                                         const std::function<void(const std::string&)>& log) {
     std::string folder = programFolder;
-    if (folder.empty() || folder.back() != '/')
+    if (folder.empty() || folder.back() != '/') {
         folder += '/';
+    }
     platform::RegistryFile registry(folder + platform::RegistryFile::kFileName);
     RegistrationReport report;
     for (const MediaFilter& filter : kMediaFilters) {
@@ -54,16 +55,18 @@ RegistrationReport RegisterMediaFilters(const std::string& programFolder,
         }
         platform::Module module;
         if (!module.Load(ours)) {
-            if (log)
+            if (log) {
                 log("media filter " + ours + ": " + module.Error());
+            }
             ++report.failed;
             continue;
         }
         using Register = long (*)();
         auto registerServer = module.SymbolAs<Register>("DllRegisterServer");
         if (!registerServer) {
-            if (log)
+            if (log) {
                 log("media filter " + ours + ": no DllRegisterServer");
+            }
             ++report.failed;
             continue;
         }

@@ -25,8 +25,9 @@ std::optional<DirectStart> DirectStartFor(const std::string& programFolder,
                                           const panel::LoginResultRecord& login) {
     std::string keyword = Field(record.game_keyword);
     if (keyword.empty() || keyword == "." || keyword == ".." ||
-        keyword.find_first_of("/\\") != std::string::npos)
+        keyword.find_first_of("/\\") != std::string::npos) {
         return std::nullopt;
+    }
     return DirectStart{
         platform::MapPath("Games\\" + keyword + "\\" + keyword + ".exe", programFolder),
         {Field(login.T1), Field(login.password)}};
@@ -34,8 +35,9 @@ std::optional<DirectStart> DirectStartFor(const std::string& programFolder,
 
 bool StartGameDirectly(const std::string& programFolder, const panel::RoomEntryRecord& record,
                        const panel::LoginResultRecord* login) {
-    if (!login)
+    if (!login) {
         return false;
+    }
     auto start = DirectStartFor(programFolder, record, *login);
     return start && platform::Process::Start(start->program, start->arguments).has_value();
 }

@@ -37,16 +37,20 @@ RoomLauncher::~RoomLauncher() {
 }
 
 RoomTab* RoomLauncher::TabOfKey(std::int32_t key) {
-    for (RoomTab& tab : tabs_)
-        if (tab.room && tab.key == key)
+    for (RoomTab& tab : tabs_) {
+        if (tab.room && tab.key == key) {
             return &tab;
+        }
+    }
     return nullptr;
 }
 
 RoomTab* RoomLauncher::TabOfWindow(platform::WindowHandle window) {
-    for (RoomTab& tab : tabs_)
-        if (tab.room && window && tab.window == window)
+    for (RoomTab& tab : tabs_) {
+        if (tab.room && window && tab.window == window) {
             return &tab;
+        }
+    }
     return nullptr;
 }
 
@@ -54,13 +58,15 @@ bool RoomLauncher::EnterRoom(const panel::RoomEntryRecord& record) {
     std::string caption = Field(record.game_caption);
     if (IsDirectStart(record)) {
         bool started = StartGameDirectly(host_.ProgramFolder(), record, host_.LoginRecord());
-        if (!started)
+        if (!started) {
             host_.ShowMessage(Gbk("启动 ") + caption + Gbk(" 游戏失败!"));
+        }
         return started;
     }
     bool opened = OpenRoom(record);
-    if (!opened)
+    if (!opened) {
         host_.ShowMessage(Gbk("进入 ") + caption + Gbk(" 游戏的房间失败!"));
+    }
     return opened;
 }
 
@@ -81,14 +87,17 @@ bool RoomLauncher::OpenRoom(const panel::RoomEntryRecord& record) {
         return true;
     }
     std::string caption = Field(record.game_caption);
-    if (record.game_id == 0 || caption.empty())
+    if (record.game_id == 0 || caption.empty()) {
         return false;
+    }
     RoomModule* module = modules_.Get(Field(record.room_module));
-    if (!module)
+    if (!module) {
         return false;
+    }
     auto* room = static_cast<panel::RoomPanelObject*>(module->CreateObject());
-    if (!room)
+    if (!room) {
         return false;
+    }
     std::string folder = host_.ProgramFolder();
     platform::WindowHandle window =
         room->CreatePanelWindow(Gbk("游戏房间").c_str(), host_.MainWindow(), 0, folder.c_str());
@@ -117,8 +126,9 @@ bool RoomLauncher::SelectTab(std::int32_t key) {
     for (RoomTab& tab : tabs_) {
         tab.selected = tab.key == key;
         matched = matched || (tab.selected && key != 0);
-        if (tab.room)
+        if (tab.room) {
             tab.room->Show(tab.selected ? 1 : 0);
+        }
     }
     host_.ShowGameTree(!matched);
     host_.TabsChanged();
@@ -128,75 +138,91 @@ bool RoomLauncher::SelectTab(std::int32_t key) {
 void RoomLauncher::RemoveTab(std::size_t index) {
     panel::RoomPanelObject* room = tabs_[index].room;
     tabs_.erase(tabs_.begin() + static_cast<std::ptrdiff_t>(index));
-    if (room)
+    if (room) {
         room->Destroy();
+    }
 }
 
 int RoomLauncher::CloseRoom(platform::WindowHandle roomWindow) {
     std::size_t index = 0;
     std::int32_t previousKey = -1;
     for (; index < tabs_.size(); ++index) {
-        if (tabs_[index].room && tabs_[index].window == roomWindow)
+        if (tabs_[index].room && tabs_[index].window == roomWindow) {
             break;
-        if (tabs_[index].room)
+        }
+        if (tabs_[index].room) {
             previousKey = tabs_[index].key;
+        }
     }
-    if (index == tabs_.size())
+    if (index == tabs_.size()) {
         return 0;
-    if (tabs_[index].room->MayClose(SeatedText().c_str()) == 0)
+    }
+    if (tabs_[index].room->MayClose(SeatedText().c_str()) == 0) {
         return 0;
+    }
     std::int32_t roomId = tabs_[index].roomId;
     RemoveTab(index);
     host_.ChangeOnlineCount(roomId, -1);
-    if (previousKey >= 0)
+    if (previousKey >= 0) {
         SelectTab(previousKey);
+    }
     bool anySelected = false;
-    for (const RoomTab& tab : tabs_)
+    for (const RoomTab& tab : tabs_) {
         anySelected = anySelected || tab.selected;
-    if (!anySelected)
+    }
+    if (!anySelected) {
         SelectTab(0);
+    }
     host_.TabsChanged();
     return 1;
 }
 
 bool RoomLauncher::CloseSelectedRoom() {
-    if (tabs_.size() <= 1)
+    if (tabs_.size() <= 1) {
         return false;
-    for (const RoomTab& tab : tabs_)
+    }
+    for (const RoomTab& tab : tabs_) {
         if (tab.selected && tab.room) {
             CloseRoom(tab.window);
             return true;
         }
+    }
     return false;
 }
 
 void RoomLauncher::CloseAllRooms() {
-    for (std::size_t i = tabs_.size(); i-- > 0;)
-        if (tabs_[i].room)
+    for (std::size_t i = tabs_.size(); i-- > 0;) {
+        if (tabs_[i].room) {
             RemoveTab(i);
+        }
+    }
     host_.TabsChanged();
 }
 
 bool RoomLauncher::RoomsMayClose() {
     bool all = true;
-    for (RoomTab& tab : tabs_)
-        if (tab.room && tab.room->MayClose("") == 0)
+    for (RoomTab& tab : tabs_) {
+        if (tab.room && tab.room->MayClose("") == 0) {
             all = false;
+        }
+    }
     return all;
 }
 
 std::intptr_t RoomLauncher::OnRoomEvent(platform::WindowHandle window,
                                         const panel::PanelEvent& event) {
     RoomTab* tab = TabOfWindow(window);
-    if (!tab)
+    if (!tab) {
         return panel::kPanelEventUnknownWindow;
+    }
     switch (event.kind) {
     case panel::kRoomClosedByUser:
         host_.Defer([this, window] { CloseRoom(window); });
         break;
     case panel::kRoomEntered:
-        if (event.first != 0)
+        if (event.first != 0) {
             host_.ChangeOnlineCount(event.first, -1);
+        }
         host_.ChangeOnlineCount(static_cast<std::int32_t>(event.second), +1);
         // The tab now holds the room it entered, and its close lowers that room's count.
         tab->roomId = static_cast<std::int32_t>(event.second);
@@ -205,8 +231,9 @@ std::intptr_t RoomLauncher::OnRoomEvent(platform::WindowHandle window,
         if (event.first > 0 && event.second != 0) {
             const char* keyword = reinterpret_cast<const char*>(event.second);
             std::string text(keyword, strnlen(keyword, static_cast<std::size_t>(event.first)));
-            if (!text.empty())
+            if (!text.empty()) {
                 host_.OpenHelpPage(text);
+            }
         }
         break;
     case panel::kRoomMinimise:
@@ -226,15 +253,19 @@ std::intptr_t RoomLauncher::OnRoomEvent(platform::WindowHandle window,
 
 void RoomLauncher::PlaceRooms(const platform::Rect& rect) {
     area_ = rect;
-    for (RoomTab& tab : tabs_)
-        if (tab.room)
+    for (RoomTab& tab : tabs_) {
+        if (tab.room) {
             tab.room->Move(rect.left, rect.top, rect.Width(), rect.Height());
+        }
+    }
 }
 
 void RoomLauncher::UnloadAll() {
-    for (std::size_t i = tabs_.size(); i-- > 0;)
-        if (tabs_[i].room)
+    for (std::size_t i = tabs_.size(); i-- > 0;) {
+        if (tabs_[i].room) {
             RemoveTab(i);
+        }
+    }
     modules_.UnloadAll();
 }
 

@@ -7,8 +7,9 @@
 namespace lobby::rooms {
 
 RoomModule::~RoomModule() {
-    if (exit_)
+    if (exit_) {
         exit_();
+    }
 }
 
 std::unique_ptr<RoomModule> RoomModule::Load(const std::string& nativePath, std::string& error) {
@@ -41,8 +42,9 @@ bool RoomModuleTable::CaseInsensitiveLess::operator()(const std::string& a,
 
 RoomModule* RoomModuleTable::Get(const std::string& name, std::string* error) {
     auto found = modules_.find(name);
-    if (found != modules_.end())
+    if (found != modules_.end()) {
         return found->second.get();
+    }
     std::string why;
     if (name.empty() || name == "." || name == ".." ||
         name.find_first_of("/\\") != std::string::npos) {
@@ -51,11 +53,13 @@ RoomModule* RoomModuleTable::Get(const std::string& name, std::string* error) {
         // The library loader adds the suffix to a name without one.
         bool bare = name.find('.') == std::string::npos;
         std::string path = platform::MapPath(bare ? name + ".dll" : name, panelsFolder_);
-        if (auto module = RoomModule::Load(path, why))
+        if (auto module = RoomModule::Load(path, why)) {
             return modules_.emplace(name, std::move(module)).first->second.get();
+        }
     }
-    if (error)
+    if (error) {
         *error = why;
+    }
     return nullptr;
 }
 

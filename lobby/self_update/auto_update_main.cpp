@@ -52,11 +52,12 @@ int main(int argc, char** argv) {
         std::cerr << "AutoUpdate: " << platform::GbkToUtf8(line) << "\n";
     };
     update.onFile = [](const lobby::update::FileReport& report) {
-        if (report.fetched)
+        if (report.fetched) {
             std::cout << "fetched " << lobby::update::PrintableName(report.name) << "\n";
-        else
+        } else {
             std::cout << "refused " << lobby::update::PrintableName(report.name) << ": "
                       << report.reason << "\n";
+        }
     };
     return ExitStatusOf(UpdateLobbyFiles(update));
 }

@@ -23,15 +23,17 @@ bool IsExecutable(const std::string& path) {
 // "Lobby\\x" or "Lobby/x" (any case) becomes "x"; false for other names.
 bool StripLobbyFolder(std::string& name) {
     if (name.size() <= 6 || ::strncasecmp(name.c_str(), "Lobby", 5) != 0 ||
-        (name[5] != '\\' && name[5] != '/'))
+        (name[5] != '\\' && name[5] != '/')) {
         return false;
+    }
     name.erase(0, 6);
     return true;
 }
 
 void Log(const LobbyFilesUpdate& update, const std::string& line) {
-    if (update.log)
+    if (update.log) {
         update.log(line);
+    }
 }
 
 } // namespace
@@ -40,13 +42,15 @@ std::string OptionValue(const std::string& optionText, const std::string& key) {
     std::size_t start = 0;
     while (start < optionText.size()) {
         std::size_t end = optionText.find(';', start);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             end = optionText.size();
+        }
         std::string pair = optionText.substr(start, end - start);
         std::size_t equals = pair.find('=');
         if (equals != std::string::npos &&
-            ::strcasecmp(pair.substr(0, equals).c_str(), key.c_str()) == 0)
+            ::strcasecmp(pair.substr(0, equals).c_str(), key.c_str()) == 0) {
             return pair.substr(equals + 1);
+        }
         start = end + 1;
     }
     return {};
@@ -56,8 +60,9 @@ std::uint32_t UpdateLobbyFiles(const LobbyFilesUpdate& update) {
     std::string programFolder = FolderOf(update.autoServerPath);
     KeyFileSource source;
     source.servers = ReadUpdateServers(update.autoServerPath, update.log);
-    if (::strcasecmp(update.chosenSite.c_str(), "SERVER0") != 0)
+    if (::strcasecmp(update.chosenSite.c_str(), "SERVER0") != 0) {
         source.chosenSite = update.chosenSite;
+    }
     source.download.error_log_path = programFolder + "Error.Log";
     source.log = update.log;
     auto fetched = FetchKeyFile(
@@ -71,8 +76,9 @@ std::uint32_t UpdateLobbyFiles(const LobbyFilesUpdate& update) {
     std::vector<KeyFileEntry> entries;
     std::vector<RefusedEntry> refused;
     for (KeyFileEntry entry : fetched->file.entries) {
-        if (!entry.NamesFile())
+        if (!entry.NamesFile()) {
             continue;
+        }
         if (!StripLobbyFolder(entry.name)) {
             refused.push_back({entry.name, "not in the lobby's folder"});
             continue;
@@ -87,13 +93,16 @@ std::uint32_t UpdateLobbyFiles(const LobbyFilesUpdate& update) {
                    IsExecutable(path.path);
         });
     // Reports name files as the key file does.
-    for (DownloadItem& item : request.items)
+    for (DownloadItem& item : request.items) {
         item.name = "Lobby\\" + item.name;
-    for (RefusedEntry& entry : request.refused)
+    }
+    for (RefusedEntry& entry : request.refused) {
         entry.name = "Lobby\\" + entry.name;
+    }
     request.refused.insert(request.refused.end(), refused.begin(), refused.end());
-    if (request.DifferingCount() == 0)
+    if (request.DifferingCount() == 0) {
         return kUpToDate;
+    }
 
     request.keyword = "Lobby";
     std::size_t replaced = 0;
@@ -101,14 +110,16 @@ std::uint32_t UpdateLobbyFiles(const LobbyFilesUpdate& update) {
     DownloadTask task(request, source.download,
                       [&](const FileReport& report) {
                           report.fetched ? ++replaced : ++failed;
-                          if (update.onFile)
+                          if (update.onFile) {
                               update.onFile(report);
+                          }
                       },
                       {});
     task.Start();
     task.Wait();
-    if (failed == 0)
+    if (failed == 0) {
         return kMustRestart;
+    }
     // Some files are new, some are not: a second run fetches what is still missing.
     return replaced > 0 ? kRunAgain : kCheckFailed;
 }

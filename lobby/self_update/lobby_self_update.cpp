@@ -12,8 +12,9 @@ using namespace std::chrono_literals;
 constexpr auto kPollInterval = 20ms;
 
 void Log(const SelfUpdateSettings& settings, const std::string& line) {
-    if (settings.log)
+    if (settings.log) {
         settings.log(line);
+    }
 }
 
 // One run; no value when the updater could not be started or was killed.
@@ -27,8 +28,9 @@ std::optional<platform::ExitStatus> RunOnce(const SelfUpdateSettings& settings,
     }
     auto deadline = std::chrono::steady_clock::now() + settings.timeLimit;
     for (;;) {
-        if (auto status = process->Poll())
+        if (auto status = process->Poll()) {
             return status;
+        }
         if (std::chrono::steady_clock::now() >= deadline) {
             process->Kill();
             process->Wait();
@@ -36,8 +38,9 @@ std::optional<platform::ExitStatus> RunOnce(const SelfUpdateSettings& settings,
                               std::to_string(settings.timeLimit.count()) + " ms");
             return std::nullopt;
         }
-        if (settings.pump)
+        if (settings.pump) {
             settings.pump();
+        }
         std::this_thread::sleep_for(kPollInterval);
     }
 }
@@ -49,8 +52,9 @@ UpdaterReaction RunLobbySelfUpdate(const SelfUpdateSettings& settings, bool manu
     std::vector<std::string> arguments = UpdaterArguments(settings.autoServerPath, manual, site);
     for (int run = 1;; ++run) {
         UpdaterReaction reaction = ReactToUpdater(RunOnce(settings, arguments), run);
-        if (reaction != UpdaterReaction::kRunAgain)
+        if (reaction != UpdaterReaction::kRunAgain) {
             return reaction;
+        }
     }
 }
 

@@ -3,18 +3,24 @@
 namespace lobby::self_update {
 
 UpdaterReaction ReactToUpdater(const std::optional<platform::ExitStatus>& status, int run) {
-    if (!status || !status->Exited())
+    if (!status || !status->Exited()) {
         return UpdaterReaction::kUpdaterFailed;
-    if (status->Is(kUpToDate))
+    }
+    if (status->Is(kUpToDate)) {
         return UpdaterReaction::kContinue;
-    if (status->Is(kRunAgain))
+    }
+    if (status->Is(kRunAgain)) {
         return run <= 1 ? UpdaterReaction::kRunAgain : UpdaterReaction::kUpdaterFailed;
-    if (status->Is(kMustClose))
+    }
+    if (status->Is(kMustClose)) {
         return UpdaterReaction::kClose;
-    if (status->Is(kCheckFailed))
+    }
+    if (status->Is(kCheckFailed)) {
         return UpdaterReaction::kLobbyCheckFailed;
-    if (status->Is(kMustRestart))
+    }
+    if (status->Is(kMustRestart)) {
         return UpdaterReaction::kRestart;
+    }
     return UpdaterReaction::kUpdaterFailed;
 }
 

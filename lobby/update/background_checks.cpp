@@ -11,8 +11,9 @@ void BackgroundChecks::Start(const std::string& keyword, const std::string& capt
     std::lock_guard lock(mutex_);
     threads_.emplace_back([this, keyword, caption, mode, chosenSite, done = std::move(done)] {
         CheckResult result = manager_.CheckGame(keyword, caption, mode, chosenSite);
-        if (done)
+        if (done) {
             done(result);
+        }
     });
 }
 
@@ -22,8 +23,9 @@ void BackgroundChecks::WaitAll() {
         std::lock_guard lock(mutex_);
         threads.swap(threads_);
     }
-    for (std::thread& thread : threads)
+    for (std::thread& thread : threads) {
         thread.join();
+    }
 }
 
 } // namespace lobby::update

@@ -11,13 +11,15 @@ DownloadTask::DownloadTask(DownloadRequest request, engine::Downloader::Options 
 
 DownloadTask::~DownloadTask() {
     Stop();
-    if (worker_.joinable())
+    if (worker_.joinable()) {
         worker_.join();
+    }
 }
 
 void DownloadTask::Start() {
-    if (!worker_.joinable())
+    if (!worker_.joinable()) {
         worker_ = std::thread([this] { Run(); });
+    }
 }
 
 TaskOutcome DownloadTask::Wait() {
@@ -30,8 +32,9 @@ void DownloadTask::Run() {
     bool failed = false;
     for (const RefusedEntry& refused : request_.refused) {
         failed = true;
-        if (onFile_)
+        if (onFile_) {
             onFile_({refused.name, false, refused.reason});
+        }
     }
     for (const DownloadItem& item : request_.items) {
         if (stop_.load()) {
@@ -39,10 +42,12 @@ void DownloadTask::Run() {
             break;
         }
         std::string reason = FetchFile(item, options_, fetched_, stop_);
-        if (!reason.empty())
+        if (!reason.empty()) {
             failed = true;
-        if (onFile_)
+        }
+        if (onFile_) {
             onFile_({item.name, reason.empty(), reason});
+        }
     }
     TaskOutcome outcome = failed || stop_.load() ? TaskOutcome::kStopped : TaskOutcome::kDone;
     {
@@ -51,15 +56,18 @@ void DownloadTask::Run() {
         ended_.store(true);
     }
     endSignal_.notify_all();
-    if (onEnd_)
+    if (onEnd_) {
         onEnd_(request_.keyword, outcome);
+    }
 }
 
 int ProgressPercent(std::uint64_t fetched, std::uint64_t total) {
-    if (total == 0)
+    if (total == 0) {
         return 0;
-    if (fetched >= total)
+    }
+    if (fetched >= total) {
         return 100;
+    }
     return static_cast<int>(static_cast<unsigned __int128>(fetched) * 100 / total);
 }
 

@@ -7,11 +7,14 @@ namespace lobby::update {
 DownloadTasks::AddResult DownloadTasks::Add(DownloadRequest request, FileListener onFile,
                                             EndListener onEnd) {
     std::lock_guard lock(mutex_);
-    for (const auto& task : tasks_)
-        if (::strcasecmp(task->request().keyword.c_str(), request.keyword.c_str()) == 0)
+    for (const auto& task : tasks_) {
+        if (::strcasecmp(task->request().keyword.c_str(), request.keyword.c_str()) == 0) {
             return AddResult::kAlreadyQueued;
-    if (tasks_.size() >= kMaxTasks)
+        }
+    }
+    if (tasks_.size() >= kMaxTasks) {
         return AddResult::kTooMany;
+    }
     auto task = std::make_shared<DownloadTask>(std::move(request), options_, std::move(onFile),
                                                std::move(onEnd));
     tasks_.push_back(task);
@@ -26,9 +29,11 @@ std::size_t DownloadTasks::Count() const {
 
 std::shared_ptr<DownloadTask> DownloadTasks::Find(const std::string& keyword) const {
     std::lock_guard lock(mutex_);
-    for (const auto& task : tasks_)
-        if (::strcasecmp(task->request().keyword.c_str(), keyword.c_str()) == 0)
+    for (const auto& task : tasks_) {
+        if (::strcasecmp(task->request().keyword.c_str(), keyword.c_str()) == 0) {
             return task;
+        }
+    }
     return nullptr;
 }
 
@@ -39,8 +44,9 @@ bool DownloadTasks::Has(const std::string& keyword) const {
 bool DownloadTasks::Progress(const std::string& keyword, std::uint64_t& fetched,
                              std::uint64_t& total) const {
     auto task = Find(keyword);
-    if (!task)
+    if (!task) {
         return false;
+    }
     fetched = task->fetched();
     total = task->total();
     return true;
@@ -48,8 +54,9 @@ bool DownloadTasks::Progress(const std::string& keyword, std::uint64_t& fetched,
 
 bool DownloadTasks::Stop(const std::string& keyword) {
     auto task = Find(keyword);
-    if (task)
+    if (task) {
         task->Stop();
+    }
     return task != nullptr;
 }
 
@@ -63,10 +70,12 @@ bool DownloadTasks::Remove(const std::string& keyword) {
     {
         std::lock_guard lock(mutex_);
         for (auto it = tasks_.begin(); it != tasks_.end(); ++it) {
-            if (::strcasecmp((*it)->request().keyword.c_str(), keyword.c_str()) != 0)
+            if (::strcasecmp((*it)->request().keyword.c_str(), keyword.c_str()) != 0) {
                 continue;
-            if (!(*it)->ended())
+            }
+            if (!(*it)->ended()) {
                 return false;
+            }
             removed = std::move(*it);
             tasks_.erase(it);
             break;

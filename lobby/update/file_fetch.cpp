@@ -28,10 +28,12 @@ std::string BaseOf(const std::string& path) {
 bool WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t wrote = ::write(fd, data, size);
-        if (wrote < 0 && errno == EINTR)
+        if (wrote < 0 && errno == EINTR) {
             continue;
-        if (wrote <= 0)
+        }
+        if (wrote <= 0) {
             return false;
+        }
         data += wrote;
         size -= static_cast<std::size_t>(wrote);
     }
@@ -48,8 +50,9 @@ class TemporaryFile {
         fd_.Reset(::mkostemp(path_.data(), O_CLOEXEC));
     }
     ~TemporaryFile() {
-        if (!kept_ && fd_.valid())
+        if (!kept_ && fd_.valid()) {
             ::unlink(path_.data());
+        }
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -59,10 +62,12 @@ class TemporaryFile {
 
     // Flushes, sets the mode and renames over `target`; false leaves the target alone.
     bool Commit(const std::string& target, mode_t mode) {
-        if (::fchmod(fd_.get(), mode) != 0 || ::fsync(fd_.get()) != 0)
+        if (::fchmod(fd_.get(), mode) != 0 || ::fsync(fd_.get()) != 0) {
             return false;
-        if (::rename(path_.data(), target.c_str()) != 0)
+        }
+        if (::rename(path_.data(), target.c_str()) != 0) {
             return false;
+        }
         kept_ = true;
         fd_.Reset();
         return true;
@@ -80,46 +85,59 @@ std::string FetchFile(const DownloadItem& item, const engine::Downloader::Option
                       std::atomic<std::uint64_t>& fetched, const std::atomic<bool>& stop) {
     std::unique_ptr<engine::Downloader> downloader =
         engine::Downloader::Create(item.remote, options);
-    if (!downloader)
+    if (!downloader) {
         return "no downloader for the address";
-    if (!downloader->Open(item.remote))
+    }
+    if (!downloader->Open(item.remote)) {
         return "cannot open: " + downloader->GetErrorText();
+    }
     if (downloader->HasContentLength() &&
-        static_cast<std::uint64_t>(downloader->GetContentLength()) != item.size)
+        static_cast<std::uint64_t>(downloader->GetContentLength()) != item.size) {
         return "server announces " + std::to_string(downloader->GetContentLength()) +
                " bytes, key file " + std::to_string(item.size);
-    if (!platform::MakeDirs(ParentOf(item.local)))
+    }
+    if (!platform::MakeDirs(ParentOf(item.local))) {
         return "cannot create the folder";
+    }
     TemporaryFile temporary(item.local);
-    if (!temporary.valid())
+    if (!temporary.valid()) {
         return std::string("cannot create a temporary file: ") + std::strerror(errno);
+    }
 
     Md5Stream md5;
     std::uint64_t received = 0;
     char piece[kPieceBytes];
     for (;;) {
-        if (stop.load())
+        if (stop.load()) {
             return "stopped";
+        }
         int got = downloader->Read(piece, sizeof piece);
-        if (got < 0)
+        if (got < 0) {
             return "download broke off: " + downloader->GetErrorText();
-        if (got == 0)
+        }
+        if (got == 0) {
             break;
+        }
         received += static_cast<std::uint64_t>(got);
-        if (received > item.size)
+        if (received > item.size) {
             return "longer than the key file says";
-        if (!WriteAll(temporary.fd(), piece, static_cast<std::size_t>(got)))
+        }
+        if (!WriteAll(temporary.fd(), piece, static_cast<std::size_t>(got))) {
             return std::string("cannot write: ") + std::strerror(errno);
+        }
         md5.Add(piece, static_cast<std::size_t>(got));
         fetched.fetch_add(static_cast<std::uint64_t>(got));
     }
-    if (received != item.size)
+    if (received != item.size) {
         return "short body: " + std::to_string(received) + " of " + std::to_string(item.size) +
                " bytes";
-    if (md5.Finish() != item.digest)
+    }
+    if (md5.Finish() != item.digest) {
         return "digest mismatch";
-    if (!temporary.Commit(item.local, item.executable ? 0755 : 0644))
+    }
+    if (!temporary.Commit(item.local, item.executable ? 0755 : 0644)) {
         return std::string("cannot put the file in place: ") + std::strerror(errno);
+    }
     return {};
 }
 

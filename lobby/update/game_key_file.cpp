@@ -7,8 +7,9 @@ namespace lobby::update {
 namespace {
 
 bool Refuse(std::string* error, const std::string& reason) {
-    if (error)
+    if (error) {
         *error = reason;
+    }
     return false;
 }
 
@@ -19,18 +20,21 @@ bool ReadEntry(channel::PayloadReader& reader, KeyFileEntry& entry, std::string*
     entry.fileSize = reader.ReadU32();
     entry.fourth = reader.ReadU32();
     if (entry.kind != 0) {
-        if (entry.recordSize > kEntryFixedBytes)
+        if (entry.recordSize > kEntryFixedBytes) {
             reader.Skip(entry.recordSize - kEntryFixedBytes);
+        }
         return true;
     }
     reader.ReadBytes(entry.digest);
     std::uint32_t length = reader.ReadU32();
-    if (length > kMaxNameLength)
+    if (length > kMaxNameLength) {
         return Refuse(error, "name length " + std::to_string(length) + " above 255");
+    }
     if (entry.recordSize < kFileEntryBytesBeforeName ||
-        length > entry.recordSize - kFileEntryBytesBeforeName)
+        length > entry.recordSize - kFileEntryBytesBeforeName) {
         return Refuse(error, "name length " + std::to_string(length) + " beyond record size " +
                                  std::to_string(entry.recordSize));
+    }
     auto name = reader.TakeBytes(length);
     entry.name.assign(name.begin(), name.end());
     return true;
@@ -64,8 +68,9 @@ std::optional<KeyFile> ParseKeyFile(std::span<const std::uint8_t> bytes, std::st
         file.entries.reserve(file.header.count);
         for (std::uint32_t i = 0; i < file.header.count; ++i) {
             KeyFileEntry entry;
-            if (!ReadEntry(reader, entry, error))
+            if (!ReadEntry(reader, entry, error)) {
                 return std::nullopt;
+            }
             file.entries.push_back(std::move(entry));
         }
     } catch (const channel::PayloadError&) {

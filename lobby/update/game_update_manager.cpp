@@ -53,8 +53,9 @@ std::string KeyFileAddress(const std::string& site, const std::string& keyword) 
 GameUpdateManager::GameUpdateManager(UpdateSettings settings, const platform::Clock& clock)
     : settings_(std::move(settings)), clock_(clock), tasks_(settings_.download) {
     gamesFolder_ = settings_.programFolder;
-    if (!gamesFolder_.empty() && gamesFolder_.back() != '/')
+    if (!gamesFolder_.empty() && gamesFolder_.back() != '/') {
         gamesFolder_ += '/';
+    }
     gamesFolder_ += "Games";
 }
 
@@ -66,14 +67,16 @@ std::string GameUpdateManager::DownloadBase() const {
 void GameUpdateManager::ForgetCheck(const std::string& keyword) {
     std::lock_guard lock(mutex_);
     auto it = games_.find(Lower(keyword));
-    if (it != games_.end())
+    if (it != games_.end()) {
         it->second.lastCheck = 0;
+    }
 }
 
 void GameUpdateManager::ForgetCheckedGames() {
     std::lock_guard lock(mutex_);
-    for (auto it = games_.begin(); it != games_.end();)
+    for (auto it = games_.begin(); it != games_.end();) {
         it = it->second.busy ? std::next(it) : games_.erase(it);
+    }
 }
 
 CheckResult GameUpdateManager::CheckGame(const std::string& keyword, const std::string& caption,
@@ -96,8 +99,9 @@ CheckResult GameUpdateManager::CheckGame(const std::string& keyword, const std::
             result.status = CheckStatus::kTooManyTasks;
             return result;
         }
-        if (mode == CheckMode::kManual)
+        if (mode == CheckMode::kManual) {
             entry->lastCheck = 0;
+        }
         std::uint32_t now = clock_.Now();
         if (entry->lastCheck != 0 && platform::TickReached(now, entry->lastCheck) &&
             platform::TicksBetween(entry->lastCheck, now) <= kRecheckAfterMs) {

@@ -11,8 +11,9 @@ namespace lobby::update {
 namespace {
 
 void Log(const KeyFileSource& source, const std::string& line) {
-    if (source.log)
+    if (source.log) {
         source.log(line);
+    }
 }
 
 bool IsUnreservedOrSlash(unsigned char c) {
@@ -22,8 +23,9 @@ bool IsUnreservedOrSlash(unsigned char c) {
 std::optional<std::string> ReadWhole(const KeyFileSource& source, const std::string& url) {
     auto downloader = engine::Downloader::Create(url, source.download);
     if (!downloader || !downloader->Open(url)) {
-        if (downloader)
+        if (downloader) {
             Log(source, "key file " + url + ": " + downloader->GetErrorText());
+        }
         return std::nullopt;
     }
     std::string bytes;
@@ -34,8 +36,9 @@ std::optional<std::string> ReadWhole(const KeyFileSource& source, const std::str
             Log(source, "key file " + url + ": " + downloader->GetErrorText());
             return std::nullopt;
         }
-        if (got == 0)
+        if (got == 0) {
             return bytes;
+        }
         if (bytes.size() + static_cast<std::size_t>(got) > source.maxKeyFileBytes) {
             Log(source, "key file " + url + ": larger than " +
                             std::to_string(source.maxKeyFileBytes) + " bytes");
@@ -53,8 +56,9 @@ FetchKeyFile(const KeyFileSource& source,
     for (const UpdateServer& server : ServersToAsk(source.servers, source.chosenSite)) {
         std::string url = address(server);
         std::optional<std::string> bytes = ReadWhole(source, url);
-        if (!bytes)
+        if (!bytes) {
             continue;
+        }
         std::string error;
         auto parsed = ParseKeyFile(
             std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), &error);
@@ -72,16 +76,18 @@ DownloadRequest CompareWithLocalFiles(const std::string& folder, const std::stri
                                       const std::function<bool(const ConfinedPath&)>& executable) {
     DownloadRequest request;
     for (const KeyFileEntry& entry : entries) {
-        if (!entry.NamesFile())
+        if (!entry.NamesFile()) {
             continue;
+        }
         ConfinedPath local = ConfineToFolder(folder, entry.name);
         if (!local.accepted()) {
             request.refused.push_back({entry.name, local.refusal});
             continue;
         }
         std::optional<Md5Digest> digest = Md5OfFile(local.path);
-        if (digest && *digest == entry.digest)
+        if (digest && *digest == entry.digest) {
             continue;
+        }
         DownloadItem item;
         item.name = entry.name;
         item.remote = FileAddress(base, entry.name);

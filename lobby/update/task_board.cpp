@@ -16,9 +16,11 @@ bool SameGame(const std::string& a, const std::string& b) {
 } // namespace
 
 TaskBoard::Entry* TaskBoard::Find(const std::string& keyword) {
-    for (Entry& entry : entries_)
-        if (SameGame(entry.keyword, keyword))
+    for (Entry& entry : entries_) {
+        if (SameGame(entry.keyword, keyword)) {
             return &entry;
+        }
+    }
     return nullptr;
 }
 
@@ -38,8 +40,9 @@ void TaskBoard::Start(const std::string& keyword, const std::string& caption, st
     while (entries_.size() >= kMaxEntries) {
         auto oldest =
             std::find_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.ended; });
-        if (oldest == entries_.end())
+        if (oldest == entries_.end()) {
             break;
+        }
         entries_.erase(oldest);
     }
     Entry entry;
@@ -51,8 +54,9 @@ void TaskBoard::Start(const std::string& keyword, const std::string& caption, st
 
 bool TaskBoard::Update(const std::string& keyword, std::uint64_t fetched, std::uint64_t total) {
     Entry* entry = Find(keyword);
-    if (!entry || entry->ended || (entry->fetched == fetched && entry->total == total))
+    if (!entry || entry->ended || (entry->fetched == fetched && entry->total == total)) {
         return false;
+    }
     entry->fetched = fetched;
     entry->total = total;
     return true;
@@ -60,8 +64,9 @@ bool TaskBoard::Update(const std::string& keyword, std::uint64_t fetched, std::u
 
 void TaskBoard::End(const std::string& keyword, TaskOutcome outcome, std::uint32_t nowMs) {
     Entry* entry = Find(keyword);
-    if (!entry)
+    if (!entry) {
         return;
+    }
     if (outcome == TaskOutcome::kDone) {
         std::erase_if(entries_, [&](const Entry& e) { return &e == entry; });
         return;
@@ -73,8 +78,9 @@ void TaskBoard::End(const std::string& keyword, TaskOutcome outcome, std::uint32
 
 bool TaskBoard::Dismiss(const std::string& keyword) {
     const Entry* entry = Find(keyword);
-    if (!entry || !entry->ended)
+    if (!entry || !entry->ended) {
         return false;
+    }
     std::erase_if(entries_, [&](const Entry& e) { return &e == entry; });
     return true;
 }
@@ -88,8 +94,9 @@ bool TaskBoard::Expire(std::uint32_t nowMs) {
 
 TaskLook TaskBoard::Look(std::size_t index, int barFullWidth) const {
     TaskLook look;
-    if (index >= entries_.size())
+    if (index >= entries_.size()) {
         return look;
+    }
     const Entry& entry = entries_[index];
     const int width = ProgressBarWidth(entry.fetched, entry.total, barFullWidth);
     if (entry.ended) {
@@ -101,14 +108,16 @@ TaskLook TaskBoard::Look(std::size_t index, int barFullWidth) const {
         look.barWidth = width;
         look.busy = !look.bar;
     }
-    if (entry.fetched != 0)
+    if (entry.fetched != 0) {
         look.sizeText = ProgressSizeText(entry.fetched, entry.total);
+    }
     return look;
 }
 
 int ProgressBarWidth(std::uint64_t fetched, std::uint64_t total, int fullWidth) {
-    if (fullWidth <= 0)
+    if (fullWidth <= 0) {
         return 0;
+    }
     return ProgressPercent(fetched, total) * fullWidth / 100;
 }
 

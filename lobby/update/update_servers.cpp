@@ -13,14 +13,16 @@ std::string Gbk(const char* utf8) {
 }
 
 std::string WithSlash(std::string site) {
-    if (site.back() != '/')
+    if (site.back() != '/') {
         site += '/';
+    }
     return site;
 }
 
 void Log(const LogLine& log, const std::string& line) {
-    if (log)
+    if (log) {
         log(line);
+    }
 }
 
 } // namespace
@@ -62,12 +64,15 @@ std::vector<UpdateServer> ReadUpdateServers(const std::string& iniPath, const Lo
 
 std::vector<UpdateServer> ServersToAsk(const std::vector<UpdateServer>& servers,
                                        const std::string& chosenSite) {
-    if (chosenSite.empty())
+    if (chosenSite.empty()) {
         return servers;
+    }
     std::vector<UpdateServer> chosen;
-    for (const UpdateServer& server : servers)
-        if (::strcasecmp(server.name.c_str(), chosenSite.c_str()) == 0)
+    for (const UpdateServer& server : servers) {
+        if (::strcasecmp(server.name.c_str(), chosenSite.c_str()) == 0) {
             chosen.push_back(server);
+        }
+    }
     return chosen;
 }
 

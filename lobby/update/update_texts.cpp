@@ -63,10 +63,12 @@ std::string GameCheckFailedPage(bool manual, const std::string& caption,
 }
 
 std::string DownloadPage(const std::string& setting, const std::string& homePage) {
-    if (!setting.empty())
+    if (!setting.empty()) {
         return setting;
-    if (homePage.empty())
+    }
+    if (homePage.empty()) {
         return {};
+    }
     return homePage + (homePage.back() == '/' ? "down.htm" : "/down.htm");
 }
 

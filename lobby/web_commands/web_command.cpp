@@ -33,8 +33,9 @@ bool IsUnreserved(unsigned char c) {
 }
 
 std::string Lower(std::string text) {
-    for (char& c : text)
+    for (char& c : text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     return text;
 }
 
@@ -48,16 +49,18 @@ struct Address {
 // Splits "scheme://authority/..." far enough to tell where an address leads.
 bool ParseAddress(const std::string& text, Address& address) {
     std::size_t colon = text.find("://");
-    if (colon == std::string::npos)
+    if (colon == std::string::npos) {
         return false;
+    }
     address.scheme = Lower(text.substr(0, colon));
     std::size_t start = colon + 3;
     std::size_t end = text.find_first_of("/?#", start);
     address.authority = text.substr(start, end == std::string::npos ? end : end - start);
     std::string hostPort = address.authority;
     std::size_t at = hostPort.rfind('@');
-    if (at != std::string::npos)
+    if (at != std::string::npos) {
         hostPort.erase(0, at + 1);
+    }
     std::size_t portColon = hostPort.rfind(':');
     if (portColon != std::string::npos && hostPort.find(']', portColon) == std::string::npos) {
         address.port = hostPort.substr(portColon + 1);
@@ -73,12 +76,15 @@ bool ParseAddress(const std::string& text, Address& address) {
 bool IsPlatformAddress(const Address& target, const std::string& domain) {
     Address own;
     std::string domainText = domain.find("://") == std::string::npos ? "http://" + domain : domain;
-    if (!ParseAddress(domainText, own))
+    if (!ParseAddress(domainText, own)) {
         return false;
-    if (target.scheme != "http" && target.scheme != "https")
+    }
+    if (target.scheme != "http" && target.scheme != "https") {
         return false;
-    if (target.authority.find('@') != std::string::npos)
+    }
+    if (target.authority.find('@') != std::string::npos) {
         return false;
+    }
     bool sameHost = target.host == own.host || (target.host.size() > own.host.size() + 1 &&
                                                 target.host.ends_with("." + own.host));
     return sameHost && (own.port.empty() || target.port == own.port);
@@ -86,23 +92,27 @@ bool IsPlatformAddress(const Address& target, const std::string& domain) {
 
 std::string ReplaceAll(std::string text, const std::string& placeholder, const std::string& value) {
     for (std::size_t at = text.find(placeholder); at != std::string::npos;
-         at = text.find(placeholder, at + value.size()))
+         at = text.find(placeholder, at + value.size())) {
         text.replace(at, placeholder.size(), value);
+    }
     return text;
 }
 
 WebAction RunProgram(const std::string& commandLine, const WebCommandContext& context) {
     std::vector<std::string> words = SplitCommandLine(commandLine);
-    if (words.empty())
+    if (words.empty()) {
         return {};
+    }
     std::string folder = RealPath(context.programFolder);
     std::string program = RealPath(platform::MapPath(words[0], context.programFolder));
-    if (folder.empty() || program.empty() || program.rfind(folder + "/", 0) != 0)
+    if (folder.empty() || program.empty() || program.rfind(folder + "/", 0) != 0) {
         return Refused("not a program inside the program folder: " + words[0]);
+    }
     struct stat info {};
     if (::stat(program.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        ::access(program.c_str(), X_OK) != 0)
+        ::access(program.c_str(), X_OK) != 0) {
         return Refused("not an executable file: " + words[0]);
+    }
     WebAction action;
     action.kind = Kind::kRunProgram;
     action.program = program;
@@ -112,12 +122,15 @@ WebAction RunProgram(const std::string& commandLine, const WebCommandContext& co
 
 WebAction OpenAuthPage(const std::string& pattern, const WebCommandContext& context) {
     Address target;
-    if (!ParseAddress(pattern, target))
+    if (!ParseAddress(pattern, target)) {
         return Refused("not a web address");
-    if (target.authority.find('{') != std::string::npos)
+    }
+    if (target.authority.find('{') != std::string::npos) {
         return Refused("a placeholder in the host");
-    if (!IsPlatformAddress(target, context.platformDomain))
+    }
+    if (!IsPlatformAddress(target, context.platformDomain)) {
         return Refused("not an address of the platform's own site");
+    }
     std::string address = ReplaceAll(pattern, "{USERNAME}", PercentEncode(context.account));
     address = ReplaceAll(address, "{PASSWORD}", PercentEncode(context.password));
     WebAction action;
@@ -138,8 +151,9 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
             quoted = !quoted;
             inWord = true;
         } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (inWord)
+            if (inWord) {
                 words.push_back(word);
+            }
             word.clear();
             inWord = false;
         } else {
@@ -147,8 +161,9 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
             inWord = true;
         }
     }
-    if (inWord)
+    if (inWord) {
         words.push_back(word);
+    }
     return words;
 }
 
@@ -169,22 +184,26 @@ std::string PercentEncode(const std::string& bytes) {
 
 WebAction InterpretWebCommand(const std::string& text, const WebCommandContext& context) {
     std::size_t colon = text.find(':');
-    if (text.empty() || text[0] != '$' || colon == std::string::npos)
+    if (text.empty() || text[0] != '$' || colon == std::string::npos) {
         return {};
+    }
     std::string name = text.substr(0, colon);
     std::string argument = text.substr(colon + 1);
-    if (argument.empty())
+    if (argument.empty()) {
         return {};
-    if (::strcasecmp(name.c_str(), "$WINEXEC") == 0)
+    }
+    if (::strcasecmp(name.c_str(), "$WINEXEC") == 0) {
         return RunProgram(argument, context);
+    }
     if (::strcasecmp(name.c_str(), "$MESSAGEBOX") == 0) {
         WebAction action;
         action.kind = Kind::kMessageBox;
         action.text = argument;
         return action;
     }
-    if (::strcasecmp(name.c_str(), "$AUTH") == 0)
+    if (::strcasecmp(name.c_str(), "$AUTH") == 0) {
         return OpenAuthPage(argument, context);
+    }
     return {};
 }
 
@@ -192,18 +211,21 @@ std::string HelpPageAddress(const std::string& helpDomain, const std::string& pr
                             const std::string& keyword) {
     if (keyword.empty() || keyword == "." || keyword == ".." ||
         keyword.find_first_of("/\\") != std::string::npos ||
-        keyword.find('\0') != std::string::npos)
+        keyword.find('\0') != std::string::npos) {
         return {};
+    }
     if (!helpDomain.empty()) {
         std::string domain = helpDomain;
-        if (domain.back() == '/' || domain.back() == '\\')
+        if (domain.back() == '/' || domain.back() == '\\') {
             domain.pop_back();
+        }
         return domain + "/gameintra/" + PercentEncode(keyword) + ".html";
     }
     std::string path = platform::MapPath("Help\\" + keyword + ".html", programFolder);
     std::string address = "file://";
-    for (char c : path)
+    for (char c : path) {
         address += c == '/' ? std::string("/") : PercentEncode(std::string(1, c));
+    }
     return address;
 }
 

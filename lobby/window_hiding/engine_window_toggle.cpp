@@ -19,8 +19,9 @@ bool RegisterHideHotKey(platform::WindowHandle mainWindow) {
 }
 
 bool IsEngineWindowClass(std::string_view className) {
-    if (className.size() < kClassPrefixLength)
+    if (className.size() < kClassPrefixLength) {
         return false;
+    }
     std::string prefix(className.substr(0, kClassPrefixLength));
     return std::any_of(
         std::begin(kEngineClasses), std::end(kEngineClasses),
@@ -32,12 +33,15 @@ ToggleDecision DecideToggle(bool lobbyVisible, const std::vector<platform::Deskt
     ToggleDecision decision;
     decision.show = !lobbyVisible;
     for (const platform::DesktopWindow& window : windows) {
-        if (window.has_owner)
+        if (window.has_owner) {
             continue;
-        if (log)
+        }
+        if (log) {
             log("EnumWindows:" + window.class_name);
-        if (IsEngineWindowClass(window.class_name))
+        }
+        if (IsEngineWindowClass(window.class_name)) {
             decision.windows.push_back(window.id);
+        }
     }
     return decision;
 }
@@ -49,17 +53,21 @@ ToggleDecision EngineWindowToggle::Toggle(unsigned long mainWindowId) {
     });
     ToggleDecision decision = DecideToggle(lobbyVisible, windows, log_);
     if (decision.show) {
-        for (unsigned long id : hidden_)
+        for (unsigned long id : hidden_) {
             if (std::find(decision.windows.begin(), decision.windows.end(), id) ==
-                decision.windows.end())
+                decision.windows.end()) {
                 decision.windows.push_back(id);
+            }
+        }
         hidden_.clear();
     } else {
         hidden_.insert(hidden_.end(), decision.windows.begin(), decision.windows.end());
     }
-    for (unsigned long id : decision.windows)
-        if (!own_ || !own_(id, decision.show))
+    for (unsigned long id : decision.windows) {
+        if (!own_ || !own_(id, decision.show)) {
             platform::ShowDesktopWindow(id, decision.show);
+        }
+    }
     return decision;
 }
 

@@ -24,8 +24,9 @@ constexpr std::uint16_t kClientIds[] = {kHello,       kKeyRequest, kLoginRequest
 struct Platform {
     Platform() {
         std::string pattern = (fs::temp_directory_path() / "auth_fuzz_XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
+        if (::mkdtemp(pattern.data())) {
             folder = pattern;
+        }
         std::ofstream(fs::path(folder) / "small.txt") << "hello";
         std::ofstream(fs::path(folder) / "large.txt") << std::string(40000, 'x');
         accounts = Accounts::FromFile(
@@ -63,11 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += 3 + length;
         std::vector<AuthReply> replies;
         bool goOn = session->OnMessage(id, payload, replies);
-        for (const AuthReply& reply : replies)
-            if (reply.payload.size() > channel::kMaxPayloadSize)
+        for (const AuthReply& reply : replies) {
+            if (reply.payload.size() > channel::kMaxPayloadSize) {
                 std::abort();
-        if (!goOn)
+            }
+        }
+        if (!goOn) {
             session = newSession();
+        }
     }
     return 0;
 }

@@ -10,8 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {local_platform::GomokuTable::Seat{"a", false},
          local_platform::GomokuTable::Seat{"b", size > 0 && (data[0] & 1)}},
         60, [](int, uint16_t, const std::string& payload) {
-            if (payload.size() > 64)
+            if (payload.size() > 64) {
                 std::abort();
+            }
         });
     uint64_t now = 0;
     table.Start(now);
@@ -22,14 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t length = std::min<std::size_t>(data[at + 1], size - at - 2);
         std::string payload(reinterpret_cast<const char*>(data + at + 2), length);
         now += data[at] >> 2;
-        if (id == 11105)
+        if (id == 11105) {
             table.OnPlayerGone(seat, now);
-        else
+        } else {
             table.OnPlayerMessage(seat, id, payload, now);
+        }
         table.Tick(now);
         at += 2 + length;
     }
-    if (static_cast<std::size_t>(table.game().board().StoneCount()) != table.game().moves().size())
+    if (static_cast<std::size_t>(table.game().board().StoneCount()) !=
+        table.game().moves().size()) {
         std::abort();
+    }
     return 0;
 }

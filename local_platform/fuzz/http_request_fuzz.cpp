@@ -17,8 +17,9 @@ constexpr char kSecret[] = "outside-the-served-folders";
 struct Site {
     Site() {
         std::string pattern = (fs::temp_directory_path() / "http_fuzz_XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
+        if (::mkdtemp(pattern.data())) {
             folder = pattern;
+        }
         fs::path root(folder);
         fs::create_directories(root / "web" / "gameintra");
         fs::create_directories(root / "update" / "VudeVori" / "Games" / "go");
@@ -46,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string target(reinterpret_cast<const char*>(data), size);
     std::string response = web.Respond("GET /" + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
     if (response.rfind("HTTP/1.1 ", 0) != 0 || response.find("\r\n\r\n") == std::string::npos ||
-        response.find(kSecret) != std::string::npos)
+        response.find(kSecret) != std::string::npos) {
         std::abort();
+    }
     return 0;
 }

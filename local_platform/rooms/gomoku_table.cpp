@@ -44,18 +44,21 @@ int GomokuTable::SeatToMove() const {
 
 void GomokuTable::OnPlayerMessage(int seat, uint16_t id, std::string_view payload,
                                   uint64_t now_ms) {
-    if (!started_ || seat < 0 || seat > 1 || seats_[seat].bot || id != kGameAction)
+    if (!started_ || seat < 0 || seat > 1 || seats_[seat].bot || id != kGameAction) {
         return;
+    }
     PayloadReader reader(payload);
     auto kind = reader.U8();
-    if (!kind)
+    if (!kind) {
         return;
+    }
     switch (*kind) {
     case kMove: {
         auto x = reader.U8();
         auto y = reader.U8();
-        if (x && y)
+        if (x && y) {
             Play(seat, wuziqi::Point{*x, *y}, now_ms);
+        }
         return;
     }
     case kResign:
@@ -66,8 +69,9 @@ void GomokuTable::OnPlayerMessage(int seat, uint16_t id, std::string_view payloa
         }
         return;
     case kOfferDraw: {
-        if (game_.Over() || draw_offer_from_ >= 0)
+        if (game_.Over() || draw_offer_from_ >= 0) {
             return;
+        }
         int other = 1 - seat;
         if (seats_[other].bot) {
             // The bot plays on.
@@ -86,8 +90,9 @@ void GomokuTable::OnPlayerMessage(int seat, uint16_t id, std::string_view payloa
     }
     case kAnswerDraw: {
         auto accept = reader.U8();
-        if (!accept || game_.Over() || draw_offer_from_ != 1 - seat)
+        if (!accept || game_.Over() || draw_offer_from_ != 1 - seat) {
             return;
+        }
         draw_offer_from_ = -1;
         if (*accept == 1) {
             game_.AgreeDraw();
@@ -106,8 +111,9 @@ void GomokuTable::OnPlayerMessage(int seat, uint16_t id, std::string_view payloa
 }
 
 void GomokuTable::OnPlayerGone(int seat, uint64_t now_ms) {
-    if (!started_ || game_.Over() || seat < 0 || seat > 1)
+    if (!started_ || game_.Over() || seat < 0 || seat > 1) {
         return;
+    }
     ChargeClock(now_ms);
     game_.Resign(StoneOf(seat));
     Finish();
@@ -123,8 +129,9 @@ void GomokuTable::Play(int seat, wuziqi::Point point, uint64_t now_ms) {
         Tick(now_ms);
         return;
     }
-    if (seat == SeatToMove() && game_.board().IsEmpty(point))
+    if (seat == SeatToMove() && game_.board().IsEmpty(point)) {
         ChargeClock(now_ms);
+    }
     wuziqi::MoveResult result = game_.Play(StoneOf(seat), point);
     if (result != wuziqi::MoveResult::kAccepted) {
         Refuse(seat, result);
@@ -139,10 +146,11 @@ void GomokuTable::Play(int seat, wuziqi::Point point, uint64_t now_ms) {
     move.I32(static_cast<int32_t>(std::max<int64_t>(0, clock_ms_[0]) / 1000));
     move.I32(static_cast<int32_t>(std::max<int64_t>(0, clock_ms_[1]) / 1000));
     ToAll(kMoveMade, move.bytes());
-    if (game_.Over())
+    if (game_.Over()) {
         Finish();
-    else
+    } else {
         bot_moves_at_ = now_ms + kBotThinkMs;
+    }
 }
 
 void GomokuTable::Refuse(int seat, wuziqi::MoveResult why) {
@@ -160,14 +168,16 @@ void GomokuTable::ChargeClock(uint64_t now_ms) {
 
 int64_t GomokuTable::MsLeft(int seat, uint64_t now_ms) const {
     int64_t left = clock_ms_[seat];
-    if (seat == SeatToMove())
+    if (seat == SeatToMove()) {
         left -= static_cast<int64_t>(now_ms - std::min(now_ms, turn_started_));
+    }
     return left;
 }
 
 void GomokuTable::Tick(uint64_t now_ms) {
-    if (!started_ || game_.Over())
+    if (!started_ || game_.Over()) {
         return;
+    }
     int mover = SeatToMove();
     if (MsLeft(mover, now_ms) <= 0) {
         clock_ms_[mover] = 0;
@@ -176,8 +186,9 @@ void GomokuTable::Tick(uint64_t now_ms) {
         return;
     }
     if (seats_[mover].bot && now_ms >= bot_moves_at_) {
-        if (auto point = bot_.ChooseMove(game_.board(), StoneOf(mover)))
+        if (auto point = bot_.ChooseMove(game_.board(), StoneOf(mover))) {
             Play(mover, *point, now_ms);
+        }
     }
 }
 
@@ -198,8 +209,9 @@ void GomokuTable::Finish() {
 }
 
 std::optional<GomokuTable::Result> GomokuTable::result() const {
-    if (!game_.Over())
+    if (!game_.Over()) {
         return std::nullopt;
+    }
     Result result;
     result.outcome = game_.outcome();
     result.winner = game_.winner() == wuziqi::Stone::kNone    ? -1
@@ -210,10 +222,12 @@ std::optional<GomokuTable::Result> GomokuTable::result() const {
 
 std::string GomokuTable::ResultText() const {
     auto decided = result();
-    if (!decided)
+    if (!decided) {
         return {};
-    if (decided->winner < 0)
+    }
+    if (decided->winner < 0) {
         return platform::Utf8ToGbk("本局和棋。");
+    }
     std::string winner = seats_[decided->winner].name;
     switch (decided->outcome) {
     case wuziqi::Outcome::kFive:
@@ -228,8 +242,9 @@ std::string GomokuTable::ResultText() const {
 }
 
 void GomokuTable::ToSeat(int seat, uint16_t id, const std::string& payload) {
-    if (!seats_[seat].bot && send_)
+    if (!seats_[seat].bot && send_) {
         send_(seat, id, payload);
+    }
 }
 
 void GomokuTable::ToAll(uint16_t id, const std::string& payload) {

@@ -9,13 +9,15 @@ namespace local_platform {
 PropPrices PropPrices::FromFile(const DataFile& file) {
     PropPrices prices;
     for (const DataFile::Section& section : file.sections()) {
-        if (section.name.rfind("PROP.", 0) != 0)
+        if (section.name.rfind("PROP.", 0) != 0) {
             continue;
+        }
         const auto prop = ParseNumber(section.name.substr(5));
         const long long price = file.GetNumber(section.name, "PRICE", 0);
         // A price of 0 or less would give props away (or pay for taking them).
-        if (prop && *prop > 0 && *prop <= INT32_MAX && price > 0 && price <= INT32_MAX)
+        if (prop && *prop > 0 && *prop <= INT32_MAX && price > 0 && price <= INT32_MAX) {
             prices.Set(static_cast<int32_t>(*prop), static_cast<int32_t>(price));
+        }
     }
     return prices;
 }
@@ -27,16 +29,20 @@ std::optional<int32_t> PropPrices::PriceOf(int32_t prop) const {
 
 PropUseCharge ChargeForUse(int32_t count, int32_t owned, std::optional<int32_t> price,
                            int32_t gold) {
-    if (count < 1)
+    if (count < 1) {
         return {kPropNotEnough, 0};
+    }
     const int64_t missing = static_cast<int64_t>(count) - std::max(owned, 0);
-    if (missing <= 0)
+    if (missing <= 0) {
         return {kPropUsed, 0};
-    if (!price)
+    }
+    if (!price) {
         return {kPropNotEnough, 0};
+    }
     const int64_t cost = missing * *price;
-    if (cost > gold)
+    if (cost > gold) {
         return {kPropGoldShort, 0};
+    }
     return {kPropUsed, static_cast<int32_t>(cost)};
 }
 
@@ -44,8 +50,9 @@ PropUseCharge UseFromPurse(Purse& purse, const PropPrices& prices, int32_t prop,
     auto held = purse.props.find(prop);
     const int32_t owned = held == purse.props.end() ? 0 : held->second;
     const PropUseCharge charge = ChargeForUse(count, owned, prices.PriceOf(prop), purse.gold);
-    if (charge.result != kPropUsed)
+    if (charge.result != kPropUsed) {
         return charge;
+    }
     purse.gold -= charge.gold;
     purse.props[prop] = std::max(owned - count, 0);
     return charge;

@@ -63,15 +63,17 @@ std::string PlayerInfo(const PlayerFields& p) {
     w.U8(p.sex);
     w.I64(p.wealth);
     w.I64(p.score);
-    for (int32_t v : {p.experience, p.wins, p.losses, p.draws, p.escapes, 0})
+    for (int32_t v : {p.experience, p.wins, p.losses, p.draws, p.escapes, 0}) {
         w.I32(v);
+    }
     w.Text("");
     w.I16(p.state);
     w.U16(p.table);
     w.U8(p.seat);
     w.U16(0);
-    for (int32_t v : {p.face, p.member, 0, 0, 0})
+    for (int32_t v : {p.face, p.member, 0, 0, 0}) {
         w.I32(v);
+    }
     return w.bytes();
 }
 
@@ -90,8 +92,9 @@ std::string PlayerNumbers(const PlayerFields& p) {
     PayloadWriter w;
     w.I64(p.wealth);
     w.I64(p.score);
-    for (int32_t v : {p.experience, p.wins, p.losses, p.draws, p.escapes})
+    for (int32_t v : {p.experience, p.wins, p.losses, p.draws, p.escapes}) {
         w.I32(v);
+    }
     w.I32(p.area);
     w.I32(p.id);
     return w.bytes();

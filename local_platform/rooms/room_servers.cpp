@@ -39,11 +39,13 @@ int ListenOn(int port, uint16_t& bound, std::string* error) {
     address.sin_port = htons(static_cast<uint16_t>(port));
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) ||
         ::listen(fd, 64)) {
-        if (error)
+        if (error) {
             *error =
                 "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
-        if (fd >= 0)
+        }
+        if (fd >= 0) {
             ::close(fd);
+        }
         return -1;
     }
     socklen_t length = sizeof address;
@@ -118,36 +120,47 @@ class RoomServers::Loop {
             std::vector<Client*> clientOrder;
             for (auto& [client, port] : clients_) {
                 short events = POLLIN;
-                if (!client->outbound.empty())
+                if (!client->outbound.empty()) {
                     events |= POLLOUT;
+                }
                 polled.push_back({client->fd.get(), events, 0});
                 clientOrder.push_back(client.get());
             }
-            if (::poll(polled.data(), polled.size(), kTickMilliseconds) < 0 && errno != EINTR)
+            if (::poll(polled.data(), polled.size(), kTickMilliseconds) < 0 && errno != EINTR) {
                 return;
-            if (polled[0].revents)
+            }
+            if (polled[0].revents) {
                 return;
-            for (size_t i = 0; i < portOrder.size(); ++i)
-                if (polled[1 + i].revents & POLLIN)
+            }
+            for (size_t i = 0; i < portOrder.size(); ++i) {
+                if (polled[1 + i].revents & POLLIN) {
                     Accept(*portOrder[i]);
+                }
+            }
             const size_t first = 1 + portOrder.size();
             for (size_t i = 0; i < clientOrder.size(); ++i) {
                 Client& client = *clientOrder[i];
                 const short revents = polled[first + i].revents;
-                if (revents & (POLLIN | POLLHUP | POLLERR))
+                if (revents & (POLLIN | POLLHUP | POLLERR)) {
                     Read(client);
-                if (!client.broken && (revents & POLLOUT))
+                }
+                if (!client.broken && (revents & POLLOUT)) {
                     Write(client);
+                }
             }
             const uint64_t now = platform::MonotonicNanoseconds() / 1000000;
             if (now >= nextTick) {
                 nextTick = now + kTickMilliseconds;
-                for (Port& port : ports)
-                    for (auto& [id, world] : port.worlds)
+                for (Port& port : ports) {
+                    for (auto& [id, world] : port.worlds) {
                         world->Tick(now);
-                for (auto& [client, port] : clients_)
-                    if (!client->outbound.empty())
+                    }
+                }
+                for (auto& [client, port] : clients_) {
+                    if (!client->outbound.empty()) {
                         Write(*client);
+                    }
+                }
             }
             clients_.remove_if([](const auto& entry) { return entry.first->broken; });
         }
@@ -157,8 +170,9 @@ class RoomServers::Loop {
     void Accept(Port& port) {
         while (true) {
             int fd = ::accept4(port.listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd < 0)
+            if (fd < 0) {
                 return;
+            }
             int yes = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
             auto client = std::make_unique<Client>();
@@ -172,8 +186,9 @@ class RoomServers::Loop {
     void Read(Client& client) {
         uint8_t buffer[16384];
         ssize_t got = ::recv(client.fd.get(), buffer, sizeof buffer, 0);
-        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+        if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
             return;
+        }
         if (got <= 0) {
             client.broken = true;
             return;
@@ -182,8 +197,9 @@ class RoomServers::Loop {
         channel::FrameView frame;
         while (!client.broken) {
             auto status = client.frames.Next(frame);
-            if (status == channel::FrameAssembler::Status::kNeedMore)
+            if (status == channel::FrameAssembler::Status::kNeedMore) {
                 break;
+            }
             if (status == channel::FrameAssembler::Status::kOversize) {
                 owner_.options_.log("room: a client announced an oversize message; link closed");
                 client.broken = true;
@@ -205,8 +221,9 @@ class RoomServers::Loop {
         while (!client.outbound.empty()) {
             ssize_t sent = ::send(client.fd.get(), client.outbound.data(), client.outbound.size(),
                                   MSG_NOSIGNAL);
-            if (sent < 0 && (errno == EAGAIN || errno == EINTR))
+            if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
                 return;
+            }
             if (sent <= 0) {
                 client.broken = true;
                 return;
@@ -222,8 +239,9 @@ class RoomServers::Loop {
 };
 
 RoomServers::RoomServers(RoomServerOptions options) : options_(std::move(options)) {
-    if (!options_.log)
+    if (!options_.log) {
         options_.log = [](const std::string& line) { std::cerr << line << std::endl; };
+    }
 }
 
 RoomServers::~RoomServers() = default;
@@ -232,31 +250,35 @@ bool RoomServers::Open(std::string* error) {
     const std::string& data = options_.dataFolder;
     auto accountsFile = DataFile::Load(data + "/accounts.ini");
     if (!accountsFile) {
-        if (error)
+        if (error) {
             *error = "no accounts.ini in " + data;
+        }
         return false;
     }
     accounts_ = Accounts::FromFile(*accountsFile);
     DataFile settings = DataFile::Load(data + "/platform.ini").value_or(DataFile());
     area_ = static_cast<int32_t>(settings.GetNumber("PLATFORM", "AREAID", 1));
-    if (area_ == 0)
+    if (area_ == 0) {
         area_ = 1;
+    }
     keys_ = channel::DefaultChannelKeys();
     std::string keyHex = settings.Get("CHANNEL", "KEY");
     std::string ivHex = settings.Get("CHANNEL", "IV");
     if (!keyHex.empty() || !ivHex.empty()) {
         auto parsed = channel::ParseChannelKeys(keyHex, ivHex);
         if (!parsed) {
-            if (error)
+            if (error) {
                 *error = "platform.ini [CHANNEL] KEY/IV are not valid hex keys";
+            }
             return false;
         }
         keys_ = *parsed;
     }
     prices_ = PropPrices::FromFile(DataFile::Load(data + "/props.ini").value_or(DataFile()));
     std::vector<RoomPlan> rooms = LoadRoomSpecs(data, error);
-    if (rooms.empty())
+    if (rooms.empty()) {
         return false;
+    }
     unserved_.clear();
     loop_ = std::make_unique<Loop>(*this);
     std::map<int, Loop::Port*> byPort;
@@ -302,21 +324,26 @@ bool RoomServers::Open(std::string* error) {
 
 std::map<int32_t, uint16_t> RoomServers::RoomPorts() const {
     std::map<int32_t, uint16_t> out;
-    if (loop_)
-        for (const auto& port : loop_->ports)
-            for (const auto& [id, world] : port.worlds)
+    if (loop_) {
+        for (const auto& port : loop_->ports) {
+            for (const auto& [id, world] : port.worlds) {
                 out[id] = port.number;
+            }
+        }
+    }
     return out;
 }
 
 void RoomServers::Run() {
-    if (loop_)
+    if (loop_) {
         loop_->Run();
+    }
 }
 
 void RoomServers::Stop() {
-    if (loop_)
+    if (loop_) {
         loop_->Stop();
+    }
 }
 
 } // namespace local_platform

@@ -29,16 +29,18 @@ std::string Gbk(const std::string& utf8) {
 }
 
 void PutI32(unsigned char* at, int32_t value) {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         at[i] = static_cast<unsigned char>(static_cast<uint32_t>(value) >> (8 * i));
+    }
 }
 
 } // namespace
 
 std::string NewLaunchTicket(int32_t accountId) {
     uint32_t random = 0;
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(&random), sizeof random) != 1)
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(&random), sizeof random) != 1) {
         random = std::random_device()();
+    }
     char ticket[32] = {};
     std::snprintf(ticket, sizeof ticket, "T%08X%08X", static_cast<unsigned>(accountId),
                   static_cast<unsigned>(random));
@@ -49,8 +51,9 @@ RoomSession::RoomSession(RoomServerContext& context, RoomOutbox& outbox)
     : context_(context), outbox_(outbox) {}
 
 RoomSession::~RoomSession() {
-    if (world_)
+    if (world_) {
         world_->Leave(*this);
+    }
 }
 
 Purse& RoomSession::purse() {
@@ -61,8 +64,9 @@ bool RoomSession::OnMessage(uint16_t id, const std::string& payload) {
     PayloadReader in(payload);
     switch (stage_) {
     case Stage::kNew: {
-        if (id != kCipherVersion || !in.I32())
+        if (id != kCipherVersion || !in.I32()) {
             return false;
+        }
         PayloadWriter out;
         out.I32(1);
         Send(kCipherVersion, out.bytes());
@@ -70,8 +74,9 @@ bool RoomSession::OnMessage(uint16_t id, const std::string& payload) {
         return true;
     }
     case Stage::kVersioned: {
-        if (id != kKeyRequest)
+        if (id != kKeyRequest) {
             return false;
+        }
         unsigned char key[16];
         RAND_bytes(key, sizeof key);
         PayloadWriter out;
@@ -83,8 +88,9 @@ bool RoomSession::OnMessage(uint16_t id, const std::string& payload) {
         return true;
     }
     case Stage::kKeyed: {
-        if (id != kClientVersion || !in.I32())
+        if (id != kClientVersion || !in.I32()) {
             return false;
+        }
         PayloadWriter out;
         out.U8(0);
         out.I32(kClientVersionNumber);
@@ -95,14 +101,16 @@ bool RoomSession::OnMessage(uint16_t id, const std::string& payload) {
     case Stage::kClientChecked:
         return id == kLogin && OnLogin(payload);
     case Stage::kLoggedIn:
-        if (id != kRoomList)
+        if (id != kRoomList) {
             return id == kKeepAlive;
+        }
         SendRoomList();
         stage_ = Stage::kListed;
         return true;
     case Stage::kListed:
-        if (id == kJoin)
+        if (id == kJoin) {
             return OnJoin(payload);
+        }
         return id == kKeepAlive || id == kRoomList;
     case Stage::kJoined:
         return OnJoined(id, payload);
@@ -120,21 +128,24 @@ bool RoomSession::OnLogin(const std::string& payload) {
     int32_t values[4] = {};
     for (int32_t& value : values) {
         auto v = in.I32();
-        if (!v)
+        if (!v) {
             return false;
+        }
         value = *v;
     }
     auto digest = in.Bytes(16);
-    if (!lead || !version || !n1 || !account || !password || !digest)
+    if (!lead || !version || !n1 || !account || !password || !digest) {
         return false;
+    }
     unsigned char block[116] = {};
     block[0] = *lead;
     PutI32(block + 4, *version);
     PutI32(block + 8, *n1);
     std::memcpy(block + 12, account->data(), account->size());
     std::memcpy(block + 63, password->data(), password->size());
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         PutI32(block + 84 + 4 * i, values[i]);
+    }
     unsigned char expected[16];
     unsigned int length = 0;
     EVP_Digest(block, sizeof block, expected, &length, EVP_md5(), nullptr);
@@ -162,8 +173,9 @@ bool RoomSession::OnLogin(const std::string& payload) {
     }
     out.Bytes(std::string_view(ticket, sizeof ticket));
     Send(kLoginAnswer, out.bytes());
-    if (!account_)
+    if (!account_) {
         return true; // the client closes on the refusal
+    }
     context_.log("room: " + account_->name + " logged in");
     stage_ = Stage::kLoggedIn;
     return true;
@@ -189,8 +201,9 @@ void RoomSession::SendRoomList() {
         out.U16(plan.seats);
         out.U16(0);
         out.U16(0);
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 6; ++i) {
             out.Text("");
+        }
         Send(kRoomInfo, out.bytes());
     }
     Send(kBatch, Batch(1, kRoomInfo, count));
@@ -199,8 +212,9 @@ void RoomSession::SendRoomList() {
 bool RoomSession::OnJoin(const std::string& payload) {
     PayloadReader in(payload);
     auto room = in.I32();
-    if (!room)
+    if (!room) {
         return false;
+    }
     auto found = context_.worlds->find(*room);
     PayloadWriter out;
     if (found == context_.worlds->end()) {
@@ -211,8 +225,9 @@ bool RoomSession::OnJoin(const std::string& payload) {
         return true;
     }
     const uint8_t kind = world_ ? 1 : 0;
-    if (world_)
+    if (world_) {
         world_->Leave(*this);
+    }
     world_ = found->second.get();
     out.U8(0);
     out.U8(kind);
@@ -266,15 +281,17 @@ bool RoomSession::OnJoined(uint16_t id, const std::string& payload) {
         auto table = in.U16();
         auto seat = in.U8();
         auto password = in.Text(21);
-        if (!action || !table || !seat || !password)
+        if (!action || !table || !seat || !password) {
             return false;
+        }
         world_->SeatAction(*this, *action, *table, *seat, *password);
         return true;
     }
     case kDeskRule: {
         auto record = in.Bytes(64);
-        if (!record)
+        if (!record) {
             return false;
+        }
         world_->DeskRule(*this, *record);
         return true;
     }
@@ -287,8 +304,9 @@ bool RoomSession::OnJoined(uint16_t id, const std::string& payload) {
         in.I32();
         in.I32();
         auto text = in.Text(500);
-        if (!channel || !text)
+        if (!channel || !text) {
             return false;
+        }
         world_->ChatFrom(*this, *channel, *text);
         return true;
     }
@@ -312,8 +330,9 @@ bool RoomSession::OnJoined(uint16_t id, const std::string& payload) {
     case kKick: {
         auto area = in.I32();
         auto target = in.I32();
-        if (!area || !target)
+        if (!area || !target) {
             return false;
+        }
         world_->Kick(*this, *area, *target);
         return true;
     }
@@ -322,21 +341,24 @@ bool RoomSession::OnJoined(uint16_t id, const std::string& payload) {
         in.I32();
         auto area = in.I32();
         auto target = in.I32();
-        if (!area || !target)
+        if (!area || !target) {
             return false;
+        }
         world_->Invite(*this, payload, *area, *target);
         return true;
     }
     case kAutoQueue:
-        if (!in.I32())
+        if (!in.I32()) {
             return false;
+        }
         world_->AutoQueue(*this);
         return true;
     case kClientVersion: {
         // A game client's own version check, forwarded by the room's relay: the answer's
         // version has the leading part 1, which is what makes the room pass it on.
-        if (!in.I32())
+        if (!in.I32()) {
             return false;
+        }
         PayloadWriter out;
         out.U8(0);
         out.I32(kGameClientVersionNumber);
@@ -358,14 +380,16 @@ bool RoomSession::OnUseProp(const std::string& payload) {
     auto count = in.I32();
     auto target = in.Text(500);
     auto value = in.I32();
-    if (!prop || !count || !target || !value)
+    if (!prop || !count || !target || !value) {
         return false;
+    }
     Purse& p = purse();
     PropUseCharge charge;
-    if (*prop == 5 && *count >= 1 && world_->Score(*this) >= 0)
+    if (*prop == 5 && *count >= 1 && world_->Score(*this) >= 0) {
         charge.result = 30;
-    else
+    } else {
         charge = UseFromPurse(p, context_.prices ? *context_.prices : PropPrices(), *prop, *count);
+    }
     PayloadWriter out;
     out.U8(charge.result);
     out.I32(*prop);
@@ -375,23 +399,27 @@ bool RoomSession::OnUseProp(const std::string& payload) {
     out.I32(0);
     out.Text("");
     if (charge.result == kPropUsed) {
-        if (*prop == 301)
+        if (*prop == 301) {
             world_->Speaker(*this, *target);
+        }
         int area = 0, id = 0;
         if ((*prop == 50 || *prop == 51) &&
-            std::sscanf(target->c_str(), "areaid=%d;numid=%d;", &area, &id) == 2)
+            std::sscanf(target->c_str(), "areaid=%d;numid=%d;", &area, &id) == 2) {
             world_->Gift(*this, *prop, *count, area, id);
-        if (charge.gold > 0)
+        }
+        if (charge.gold > 0) {
             context_.log("room: " + account_->name + " paid " + std::to_string(charge.gold) +
                          " gold for prop " + std::to_string(*prop));
+        }
     }
     Send(kPropAnswer, out.bytes());
     PayloadWriter counts;
     counts.I32(context_.area);
     counts.I32(account_->id);
     std::vector<std::pair<int32_t, int32_t>> listed(p.props.begin(), p.props.end());
-    if (listed.size() > 10)
+    if (listed.size() > 10) {
         listed.resize(10);
+    }
     counts.U8(static_cast<uint8_t>(listed.size()));
     for (const auto& [id, n] : listed) {
         counts.I32(id);
@@ -399,8 +427,9 @@ bool RoomSession::OnUseProp(const std::string& payload) {
     }
     Send(kPropCounts, counts.bytes());
     // Gold spent: the wealth record tells the player (and its game client) the new amount.
-    if (charge.gold > 0)
+    if (charge.gold > 0) {
         SendWealth();
+    }
     return true;
 }
 
@@ -409,32 +438,35 @@ bool RoomSession::OnBankMove(const std::string& payload) {
     auto operation = in.U8();
     auto amount = in.I32();
     auto password = in.Text(20);
-    if (!operation || !amount || !password)
+    if (!operation || !amount || !password) {
         return false;
+    }
     Purse& p = purse();
     uint8_t result = 0;
-    if (world_ && world_->IsPlaying(*this))
+    if (world_ && world_->IsPlaying(*this)) {
         result = 22;
-    else if (*amount <= 0)
+    } else if (*amount <= 0) {
         result = 1;
-    else if (*operation == 2 && *amount > p.wallet)
+    } else if (*operation == 2 && *amount > p.wallet) {
         result = 1;
-    else if (*operation == 1 && !p.password.empty() && password->empty())
+    } else if (*operation == 1 && !p.password.empty() && password->empty()) {
         result = 14;
-    else if (*operation == 1 && !p.password.empty() && *password != p.password)
+    } else if (*operation == 1 && !p.password.empty() && *password != p.password) {
         result = 13;
-    else if (*operation == 1 && *amount > p.bank)
+    } else if (*operation == 1 && *amount > p.bank) {
         result = 1;
-    else if (*operation != 1 && *operation != 2)
+    } else if (*operation != 1 && *operation != 2) {
         result = 20;
+    }
     if (result == 0) {
         const int64_t signedAmount = *operation == 2 ? *amount : -static_cast<int64_t>(*amount);
         p.wallet -= signedAmount;
         p.bank += signedAmount;
     }
     SendBankAnswer(kBankMoveAnswer, result);
-    if (result == 0)
+    if (result == 0) {
         world_->NumbersChanged(*this);
+    }
     return true;
 }
 
@@ -444,21 +476,23 @@ bool RoomSession::OnTransfer(const std::string& payload) {
     auto amount = in.I32();
     auto zero = in.I32();
     auto password = in.Text(20);
-    if (!target || !amount || !zero || !password)
+    if (!target || !amount || !zero || !password) {
         return false;
+    }
     Purse& p = purse();
     const Account* receiver = context_.accounts->FindById(*target);
     uint8_t result = 0;
-    if (!p.password.empty() && password->empty())
+    if (!p.password.empty() && password->empty()) {
         result = 11;
-    else if (!p.password.empty() && *password != p.password)
+    } else if (!p.password.empty() && *password != p.password) {
         result = 7;
-    else if (!receiver || receiver->id == account_->id)
+    } else if (!receiver || receiver->id == account_->id) {
         result = 10;
-    else if (*amount <= 0)
+    } else if (*amount <= 0) {
         result = 2;
-    else if (*amount > p.bank)
+    } else if (*amount > p.bank) {
         result = 3;
+    }
     if (result == 0) {
         p.bank -= *amount;
         (*context_.purses)[receiver->id].bank += *amount;
@@ -476,16 +510,18 @@ bool RoomSession::OnBankPassword(const std::string& payload) {
     PayloadReader in(payload);
     auto oldPassword = in.Text(20);
     auto newPassword = in.Text(20);
-    if (!oldPassword || !newPassword)
+    if (!oldPassword || !newPassword) {
         return false;
+    }
     Purse& p = purse();
     uint8_t result = 0;
-    if (*oldPassword != p.password)
+    if (*oldPassword != p.password) {
         result = 4;
-    else if (newPassword->empty())
+    } else if (newPassword->empty()) {
         result = 6;
-    else
+    } else {
         p.password = *newPassword;
+    }
     PayloadWriter out;
     out.U8(result);
     Send(kBankPasswordAnswer, out.bytes());

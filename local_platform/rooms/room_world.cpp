@@ -24,8 +24,9 @@ std::string Gbk(const std::string& utf8) {
 std::string SeatAnswer(uint8_t result, const std::string& textUtf8) {
     PayloadWriter w;
     w.U8(result);
-    if (result == 1)
+    if (result == 1) {
         return w.bytes() + Notice(Gbk("系统提示"), Gbk(textUtf8), 5, 0, 2);
+    }
     return w.bytes();
 }
 
@@ -53,10 +54,12 @@ RoomWorld::RoomWorld(RoomPlan plan, int32_t area, std::map<int32_t, Purse>& purs
     : plan_(std::move(plan)), area_(area), purses_(purses), log_(std::move(log)),
       random_(plan_.simulation.seed + static_cast<uint32_t>(plan_.id)) {
     tables_.resize(plan_.tables);
-    for (Table& table : tables_)
+    for (Table& table : tables_) {
         table.seats.assign(plan_.seats, 0);
-    for (int i = 0; i < plan_.simulation.population; ++i)
+    }
+    for (int i = 0; i < plan_.simulation.population; ++i) {
         AddSimulated();
+    }
     // The room starts with some of its tables already in use.
     SimulateSits(plan_.simulation.population / 2);
 }
@@ -71,9 +74,11 @@ RoomWorld::Player* RoomWorld::Find(uint64_t key) {
 }
 
 RoomWorld::Player* RoomWorld::FindPeer(RoomPeer& peer) {
-    for (auto& [key, player] : players_)
-        if (player.peer == &peer)
+    for (auto& [key, player] : players_) {
+        if (player.peer == &peer) {
             return &player;
+        }
+    }
     return nullptr;
 }
 
@@ -92,9 +97,11 @@ int64_t RoomWorld::Score(RoomPeer& peer) const {
 }
 
 void RoomWorld::Broadcast(uint16_t id, const std::string& payload, RoomPeer* except) {
-    for (auto& [key, player] : players_)
-        if (player.peer && player.peer != except)
+    for (auto& [key, player] : players_) {
+        if (player.peer && player.peer != except) {
             player.peer->Send(id, payload);
+        }
+    }
 }
 
 void RoomWorld::AddSimulated() {
@@ -121,9 +128,11 @@ void RoomWorld::AddSimulated() {
 
 void RoomWorld::Join(RoomPeer& peer, const PlayerFields& fields) {
     const uint64_t key = Key(fields.area, fields.id);
-    if (Player* old = Find(key))
-        if (old->peer && old->peer != &peer)
+    if (Player* old = Find(key)) {
+        if (old->peer && old->peer != &peer) {
             Leave(*old->peer);
+        }
+    }
     RemovePlayer(key);
     Player& player = players_[key];
     player.fields = fields;
@@ -140,24 +149,28 @@ void RoomWorld::Join(RoomPeer& peer, const PlayerFields& fields) {
     peer.Send(kBatch, Batch(1, kTableInfo, static_cast<uint16_t>(tables_.size())));
     const auto count = static_cast<uint16_t>(std::min<size_t>(order_.size(), 0xFFFF));
     peer.Send(kBatch, Batch(0, kPlayerInfo, count));
-    for (uint64_t each : order_)
+    for (uint64_t each : order_) {
         peer.Send(kPlayerInfo, PlayerInfo(players_.at(each).fields));
+    }
     peer.Send(kBatch, Batch(1, kPlayerInfo, count));
-    if (IsAutoSeat())
+    if (IsAutoSeat()) {
         peer.Send(kTeamHint, StandingHint());
+    }
     log_("room " + std::to_string(plan_.id) + ": player " + std::to_string(fields.id) +
          " entered, " + std::to_string(players_.size()) + " present");
 }
 
 void RoomWorld::RemovePlayer(uint64_t key) {
     Player* player = Find(key);
-    if (!player)
+    if (!player) {
         return;
+    }
     PlayerFields& f = player->fields;
     if (f.table != kNoTable && f.table <= tables_.size() && f.seat < plan_.seats) {
         Table& table = tables_[f.table - 1];
-        if (table.seats[f.seat] == key)
+        if (table.seats[f.seat] == key) {
             table.seats[f.seat] = 0;
+        }
         TableStateChanged(f.table);
     }
     const PlayerFields left = f;
@@ -188,33 +201,40 @@ void RoomWorld::SetState(Player& player, int16_t state, uint16_t table, uint8_t 
     const uint64_t key = Key(f.area, f.id);
     const uint16_t oldTable = f.table;
     if (f.table != kNoTable && f.table <= tables_.size() && f.seat < plan_.seats &&
-        tables_[f.table - 1].seats[f.seat] == key)
+        tables_[f.table - 1].seats[f.seat] == key) {
         tables_[f.table - 1].seats[f.seat] = 0;
+    }
     f.state = state;
     f.table = table;
     f.seat = seat;
-    if (table != kNoTable && table <= tables_.size() && seat < plan_.seats)
+    if (table != kNoTable && table <= tables_.size() && seat < plan_.seats) {
         tables_[table - 1].seats[seat] = key;
+    }
     Broadcast(kPlayerState, PlayerState(f));
-    if (oldTable != kNoTable && oldTable != table)
+    if (oldTable != kNoTable && oldTable != table) {
         TableStateChanged(oldTable);
-    if (table != kNoTable)
+    }
+    if (table != kNoTable) {
         TableStateChanged(table);
+    }
 }
 
 void RoomWorld::TableStateChanged(uint16_t number) {
-    if (number == 0 || number > tables_.size())
+    if (number == 0 || number > tables_.size()) {
         return;
+    }
     Table& table = tables_[number - 1];
-    if (table.state == kPlaying)
+    if (table.state == kPlaying) {
         return;
+    }
     const bool anyone =
         std::any_of(table.seats.begin(), table.seats.end(), [](uint64_t k) { return k != 0; });
     const uint8_t state = anyone ? kWaiting : kIdle;
     // The lock belongs to the players at the table: it goes with the last of them.
     const bool unlocked = !anyone && !table.password.empty();
-    if (unlocked)
+    if (unlocked) {
         table.password.clear();
+    }
     if (state != table.state || unlocked) {
         table.state = state;
         BroadcastTableState(number);
@@ -228,12 +248,14 @@ void RoomWorld::BroadcastTableState(uint16_t number) {
 
 void RoomWorld::MaybeStartGame(uint16_t number) {
     Table& table = tables_[number - 1];
-    if (table.state == kPlaying)
+    if (table.state == kPlaying) {
         return;
+    }
     for (uint64_t key : table.seats) {
         Player* player = key ? Find(key) : nullptr;
-        if (!player || player->fields.state != kReady)
+        if (!player || player->fields.state != kReady) {
             return;
+        }
     }
     table.state = kPlaying;
     table.gameEnds = lastTick_ + static_cast<uint64_t>(plan_.simulation.gameSeconds) * 1000;
@@ -242,11 +264,14 @@ void RoomWorld::MaybeStartGame(uint16_t number) {
         SetState(player, kGaming, player.fields.table, player.fields.seat);
     }
     BroadcastTableState(number);
-    for (uint64_t key : table.seats)
-        if (Player* player = Find(key); player && player->peer)
+    for (uint64_t key : table.seats) {
+        if (Player* player = Find(key); player && player->peer) {
             player->peer->Send(kGameStart, std::string(1, '\x01'));
-    if (IsGomoku())
+        }
+    }
+    if (IsGomoku()) {
         StartGomoku(number);
+    }
 }
 
 bool RoomWorld::IsGomoku() const {
@@ -256,21 +281,24 @@ bool RoomWorld::IsGomoku() const {
 // A real player got ready at a Gomoku table: a simulated player takes the other seat, if
 // it is free, and is ready at once, so the player always has an opponent.
 void RoomWorld::SeatBotBeside(uint16_t number) {
-    if (number == 0 || number > tables_.size())
+    if (number == 0 || number > tables_.size()) {
         return;
+    }
     Table& table = tables_[number - 1];
     for (uint8_t seat = 0; seat < table.seats.size(); ++seat) {
         uint64_t key = table.seats[seat];
         Player* sitting = key ? Find(key) : nullptr;
-        if (sitting && sitting->peer)
+        if (sitting && sitting->peer) {
             continue;
+        }
         if (!sitting) {
             AddSimulated();
             sitting = Find(order_.back());
             SetState(*sitting, kSitDown, number, seat);
         }
-        if (sitting->fields.state == kSitDown)
+        if (sitting->fields.state == kSitDown) {
             SetState(*sitting, kReady, number, seat);
+        }
     }
 }
 
@@ -284,19 +312,22 @@ void RoomWorld::StartGomoku(uint16_t number) {
         seats[i].bot = !player || !player->peer;
         anyReal = anyReal || !seats[i].bot;
     }
-    if (!anyReal)
+    if (!anyReal) {
         return; // simulated players only: the timed game of the other rooms
+    }
     table.gameEnds = 0;
     table.clientReady.assign(2, false);
-    for (size_t i = 0; i < 2; ++i)
+    for (size_t i = 0; i < 2; ++i) {
         table.clientReady[i] = seats[i].bot;
+    }
     table.gomokuStartBy = lastTick_ + 30'000;
     table.gomoku = std::make_unique<GomokuTable>(
         seats, 600,
         [this, number](int seat, uint16_t id, const std::string& payload) {
             Table& t = tables_[number - 1];
-            if (Player* player = Find(t.seats[seat]); player && player->peer)
+            if (Player* player = Find(t.seats[seat]); player && player->peer) {
                 player->peer->Send(id, payload);
+            }
         },
         static_cast<uint32_t>(random_()));
     log_("room " + std::to_string(plan_.id) + ": Gomoku at table " + std::to_string(number) +
@@ -316,8 +347,9 @@ RoomWorld::Table* RoomWorld::TableOf(RoomPeer& peer, int* seat) {
 bool RoomWorld::GameMessage(RoomPeer& peer, uint16_t id, const std::string& payload) {
     int seat = 0;
     Table* table = TableOf(peer, &seat);
-    if (!table || !table->gomoku)
+    if (!table || !table->gomoku) {
         return false;
+    }
     const uint16_t number = static_cast<uint16_t>(table - tables_.data() + 1);
     switch (id) {
     case kClientVersion:
@@ -340,8 +372,9 @@ bool RoomWorld::GameMessage(RoomPeer& peer, uint16_t id, const std::string& payl
         table->gomoku->OnPlayerMessage(seat, id, payload, lastTick_);
         break;
     }
-    if (table->gomoku->Over())
+    if (table->gomoku->Over()) {
         EndGomoku(number);
+    }
     return true;
 }
 
@@ -356,8 +389,9 @@ void RoomWorld::EndGomoku(uint16_t number) {
     const std::string text = result ? game->ResultText() : Gbk("对局未能开始，本局不计分。");
     for (size_t i = 0; i < table.seats.size(); ++i) {
         Player* player = table.seats[i] ? Find(table.seats[i]) : nullptr;
-        if (!player)
+        if (!player) {
             continue;
+        }
         PlayerFields& f = player->fields;
         if (result) {
             if (result->winner < 0) {
@@ -373,8 +407,9 @@ void RoomWorld::EndGomoku(uint16_t number) {
             Broadcast(kPlayerNumbers, PlayerNumbers(f));
         }
         SetState(*player, kSitDown, f.table, f.seat);
-        if (player->peer)
+        if (player->peer) {
             player->peer->Send(kGameEnd, Notice(Gbk("系统提示"), text, 5, 0, 2));
+        }
     }
     BroadcastTableState(number);
     log_("room " + std::to_string(plan_.id) + ": Gomoku at table " + std::to_string(number) +
@@ -388,8 +423,9 @@ void RoomWorld::EndGame(uint16_t number) {
     const size_t winner = random_() % table.seats.size();
     for (size_t i = 0; i < table.seats.size(); ++i) {
         Player* player = table.seats[i] ? Find(table.seats[i]) : nullptr;
-        if (!player)
+        if (!player) {
             continue;
+        }
         PlayerFields& f = player->fields;
         const bool won = i == winner;
         const int64_t change = won ? 100 * static_cast<int64_t>(table.seats.size() - 1) : -100;
@@ -404,10 +440,11 @@ void RoomWorld::EndGame(uint16_t number) {
         }
         Broadcast(kPlayerNumbers, PlayerNumbers(f));
         // An auto-seat room seats its players for one game: they queue again after it.
-        if (IsAutoSeat() && player->peer)
+        if (IsAutoSeat() && player->peer) {
             SetState(*player, kStand, kNoTable, kNoSeat);
-        else
+        } else {
             SetState(*player, kSitDown, f.table, f.seat);
+        }
         if (player->peer) {
             player->peer->Send(
                 kGameEnd,
@@ -421,8 +458,9 @@ void RoomWorld::EndGame(uint16_t number) {
 void RoomWorld::SeatAction(RoomPeer& peer, uint8_t action, uint16_t tableNumber, uint8_t seat,
                            const std::string& password) {
     Player* player = FindPeer(peer);
-    if (!player)
+    if (!player) {
         return;
+    }
     PlayerFields& f = player->fields;
     const bool validSeat = tableNumber >= 1 && tableNumber <= tables_.size() && seat < plan_.seats;
     if (f.state == kGaming) {
@@ -457,8 +495,9 @@ void RoomWorld::SeatAction(RoomPeer& peer, uint8_t action, uint16_t tableNumber,
         }
         peer.Send(kSeatAnswer, SeatAnswer(0, ""));
         SetState(*player, kReady, f.table, f.seat);
-        if (IsGomoku())
+        if (IsGomoku()) {
             SeatBotBeside(f.table);
+        }
         MaybeStartGame(f.table);
         return;
     case 4: // watch
@@ -487,8 +526,9 @@ void RoomWorld::TakeSeat(Player& player, uint16_t number, uint8_t seat) {
 
 void RoomWorld::DeskRule(RoomPeer& peer, const std::string& record) {
     Player* player = FindPeer(peer);
-    if (!player || record.size() != 64)
+    if (!player || record.size() != 64) {
         return;
+    }
     constexpr uint8_t kPasswordGiven = 0x02;
     constexpr size_t kPasswordAt = 2, kPasswordRoom = 21; // bytes 2 to 23, with the terminator
     const auto flags = static_cast<uint8_t>(record[0]);
@@ -502,8 +542,9 @@ void RoomWorld::DeskRule(RoomPeer& peer, const std::string& record) {
     log_("room " + std::to_string(plan_.id) + ": desk rule of " +
          std::to_string(player->fields.id) + " flags=" + std::to_string(flags) +
          (password.empty() ? " open" : " locked"));
-    if (number == kNoTable || number > tables_.size())
+    if (number == kNoTable || number > tables_.size()) {
         return;
+    }
     Table& table = tables_[number - 1u];
     if (table.password != password) {
         table.password = password;
@@ -514,31 +555,35 @@ void RoomWorld::DeskRule(RoomPeer& peer, const std::string& record) {
 void RoomWorld::Kick(RoomPeer& peer, int32_t area, int32_t id) {
     Player* kicker = FindPeer(peer);
     Player* target = Find(Key(area, id));
-    if (!kicker)
+    if (!kicker) {
         return;
+    }
     uint8_t result = 0;
-    if (kicker->fields.member <= 0)
+    if (kicker->fields.member <= 0) {
         result = 1;
-    else if (kicker->fields.table == kNoTable)
+    } else if (kicker->fields.table == kNoTable) {
         result = 2;
-    else if (!target || target->fields.table != kicker->fields.table)
+    } else if (!target || target->fields.table != kicker->fields.table) {
         result = 3;
-    else if (target == kicker)
+    } else if (target == kicker) {
         result = 6;
-    else if (target->fields.state == kGaming)
+    } else if (target->fields.state == kGaming) {
         result = 4;
-    else if (target->fields.member > 0)
+    } else if (target->fields.member > 0) {
         result = 5;
+    }
     peer.Send(kKickAnswer, std::string(1, static_cast<char>(result)));
-    if (result == 0)
+    if (result == 0) {
         SetState(*target, kStand, kNoTable, kNoSeat);
+    }
 }
 
 void RoomWorld::Invite(RoomPeer& peer, const std::string& payload, int32_t area, int32_t id) {
     Player* inviter = FindPeer(peer);
     Player* target = Find(Key(area, id));
-    if (!inviter || !target)
+    if (!inviter || !target) {
         return;
+    }
     if (target->peer) {
         target->peer->Send(kInvite, payload);
         return;
@@ -546,14 +591,17 @@ void RoomWorld::Invite(RoomPeer& peer, const std::string& payload, int32_t area,
     // A simulated player accepts an invitation to the inviter's table when it stands and
     // the table has a free seat that is not in a game.
     int32_t kind = 0;
-    if (payload.size() >= 20)
+    if (payload.size() >= 20) {
         std::memcpy(&kind, payload.data() + 16, sizeof kind);
+    }
     const uint16_t number = inviter->fields.table;
-    if (kind != 1 || target->fields.state != kStand || number < 1 || number > tables_.size())
+    if (kind != 1 || target->fields.state != kStand || number < 1 || number > tables_.size()) {
         return;
+    }
     Table& table = tables_[number - 1];
-    if (table.state == kPlaying)
+    if (table.state == kPlaying) {
         return;
+    }
     for (size_t s = 0; s < table.seats.size(); ++s) {
         if (table.seats[s] == 0) {
             SetState(*target, kSitDown, number, static_cast<uint8_t>(s));
@@ -564,8 +612,9 @@ void RoomWorld::Invite(RoomPeer& peer, const std::string& payload, int32_t area,
 
 void RoomWorld::AutoQueue(RoomPeer& peer) {
     Player* player = FindPeer(peer);
-    if (!player)
+    if (!player) {
         return;
+    }
     const uint64_t key = Key(player->fields.area, player->fields.id);
     const bool queued = std::any_of(queue_.begin(), queue_.end(),
                                     [key](const auto& waiting) { return waiting.first == key; });
@@ -574,10 +623,12 @@ void RoomWorld::AutoQueue(RoomPeer& peer) {
     w.I32(0);
     w.I32(0);
     peer.Send(kAutoQueueAnswer, w.bytes());
-    if (!IsAutoSeat() || player->fields.state != kStand)
+    if (!IsAutoSeat() || player->fields.state != kStand) {
         return;
-    if (!queued)
+    }
+    if (!queued) {
         queue_.emplace_back(key, lastTick_ + kQueueMs);
+    }
     peer.Send(kTeamHint, WaitingHint());
     log_("room " + std::to_string(plan_.id) + ": player " + std::to_string(player->fields.id) +
          " queues for a seat");
@@ -608,15 +659,17 @@ void RoomWorld::SeatQueued() {
                 bestTaken = taken;
             }
         }
-        if (best < 0)
+        if (best < 0) {
             return;
+        }
         const Table& table = tables_[static_cast<size_t>(best)];
         const auto seat = static_cast<uint8_t>(
             std::find(table.seats.begin(), table.seats.end(), uint64_t{0}) - table.seats.begin());
         const auto number = static_cast<uint16_t>(best + 1);
         it = queue_.erase(it);
-        if (player->peer)
+        if (player->peer) {
             player->peer->Send(kTeamHint, TeamHint(HintStep::kHide));
+        }
         SetState(*player, kSitDown, number, seat);
         SetState(*player, kReady, number, seat);
         MaybeStartGame(number);
@@ -627,20 +680,25 @@ void RoomWorld::SeatQueued() {
 // not playing and has a free seat.
 void RoomWorld::SimulateInvitations() {
     for (auto& [key, real] : players_) {
-        if (!real.peer || real.fields.state != kStand)
+        if (!real.peer || real.fields.state != kStand) {
             continue;
+        }
         std::vector<const Player*> hosts;
         for (const auto& [otherKey, other] : players_) {
             const uint16_t t = other.fields.table;
-            if (other.peer || t == kNoTable || t > tables_.size() || other.fields.state == kGaming)
+            if (other.peer || t == kNoTable || t > tables_.size() ||
+                other.fields.state == kGaming) {
                 continue;
+            }
             const Table& table = tables_[t - 1];
             if (table.state != kPlaying &&
-                std::count(table.seats.begin(), table.seats.end(), uint64_t{0}) > 0)
+                std::count(table.seats.begin(), table.seats.end(), uint64_t{0}) > 0) {
                 hosts.push_back(&other);
+            }
         }
-        if (hosts.empty())
+        if (hosts.empty()) {
             return;
+        }
         const Player& host = *hosts[random_() % hosts.size()];
         real.peer->Send(kInvite, Invitation(host.fields.area, host.fields.id, real.fields.area,
                                             real.fields.id, 1));
@@ -652,23 +710,26 @@ void RoomWorld::SimulateInvitations() {
 
 void RoomWorld::Speaker(RoomPeer& peer, const std::string& textGbk) {
     Player* player = FindPeer(peer);
-    if (!player)
+    if (!player) {
         return;
+    }
     Broadcast(kChat, Chat(2, 4, player->fields.area, player->fields.id,
                           Gbk("[小喇叭]") + player->fields.nickname + ": " + textGbk));
 }
 
 void RoomWorld::ChatFrom(RoomPeer& peer, uint8_t channel, const std::string& textGbk) {
     Player* player = FindPeer(peer);
-    if (!player || (channel != 2 && channel != 3))
+    if (!player || (channel != 2 && channel != 3)) {
         return;
+    }
     Broadcast(kChat, Chat(channel, 2, player->fields.area, player->fields.id, textGbk));
 }
 
 void RoomWorld::Gift(RoomPeer& peer, int32_t kind, int32_t count, int32_t area, int32_t id) {
     Player* sender = FindPeer(peer);
-    if (!sender)
+    if (!sender) {
         return;
+    }
     PayloadWriter w;
     w.I32(sender->fields.area);
     w.I32(sender->fields.id);
@@ -690,19 +751,23 @@ void RoomWorld::NumbersChanged(RoomPeer& peer) {
 int RoomWorld::Events(double perSecond, double seconds) {
     const double expected = perSecond * seconds;
     int count = static_cast<int>(expected);
-    if (std::uniform_real_distribution<double>(0, 1)(random_) < expected - count)
+    if (std::uniform_real_distribution<double>(0, 1)(random_) < expected - count) {
         ++count;
+    }
     return count;
 }
 
 void RoomWorld::SimulateSits(int count) {
     for (int i = 0; i < count; ++i) {
         std::vector<uint64_t> standing;
-        for (auto& [key, player] : players_)
-            if (!player.peer && player.fields.state == kStand)
+        for (auto& [key, player] : players_) {
+            if (!player.peer && player.fields.state == kStand) {
                 standing.push_back(key);
-        if (standing.empty() || tables_.empty())
+            }
+        }
+        if (standing.empty() || tables_.empty()) {
             return;
+        }
         Player& player = players_[standing[random_() % standing.size()]];
         // Tables that already have players fill first, so games start.
         int best = -1;
@@ -710,8 +775,9 @@ void RoomWorld::SimulateSits(int count) {
         for (int tries = 0; tries < 64; ++tries) {
             const int t = static_cast<int>(random_() % tables_.size());
             const Table& table = tables_[static_cast<size_t>(t)];
-            if (table.state == kPlaying || Locked(static_cast<size_t>(t)))
+            if (table.state == kPlaying || Locked(static_cast<size_t>(t))) {
                 continue;
+            }
             const size_t taken = static_cast<size_t>(std::count_if(
                 table.seats.begin(), table.seats.end(), [](uint64_t k) { return k; }));
             if (taken < table.seats.size() && (best < 0 || taken > bestCount)) {
@@ -721,8 +787,9 @@ void RoomWorld::SimulateSits(int count) {
         }
         // A real player's table fills first of all, so it gets its games.
         for (auto& [key, real] : players_) {
-            if (!real.peer || real.fields.table == kNoTable || real.fields.table > tables_.size())
+            if (!real.peer || real.fields.table == kNoTable || real.fields.table > tables_.size()) {
                 continue;
+            }
             const Table& table = tables_[real.fields.table - 1];
             if (table.state != kPlaying && !Locked(real.fields.table - 1u) &&
                 std::count(table.seats.begin(), table.seats.end(), uint64_t{0}) > 0) {
@@ -730,8 +797,9 @@ void RoomWorld::SimulateSits(int count) {
                 break;
             }
         }
-        if (best < 0)
+        if (best < 0) {
             return;
+        }
         Table& table = tables_[static_cast<size_t>(best)];
         for (size_t s = 0; s < table.seats.size(); ++s) {
             if (table.seats[s] == 0) {
@@ -746,11 +814,15 @@ void RoomWorld::SimulateSits(int count) {
 void RoomWorld::SimulateStands(int count) {
     for (int i = 0; i < count; ++i) {
         std::vector<uint64_t> seated;
-        for (auto& [key, player] : players_)
-            if (!player.peer && (player.fields.state == kSitDown || player.fields.state == kReady))
+        for (auto& [key, player] : players_) {
+            if (!player.peer &&
+                (player.fields.state == kSitDown || player.fields.state == kReady)) {
                 seated.push_back(key);
-        if (seated.empty())
+            }
+        }
+        if (seated.empty()) {
             return;
+        }
         SetState(players_[seated[random_() % seated.size()]], kStand, kNoTable, kNoSeat);
     }
 }
@@ -758,11 +830,14 @@ void RoomWorld::SimulateStands(int count) {
 void RoomWorld::SimulateDepartures(int count) {
     for (int i = 0; i < count; ++i) {
         std::vector<uint64_t> standing;
-        for (auto& [key, player] : players_)
-            if (!player.peer && player.fields.state == kStand)
+        for (auto& [key, player] : players_) {
+            if (!player.peer && player.fields.state == kStand) {
                 standing.push_back(key);
-        if (standing.empty())
+            }
+        }
+        if (standing.empty()) {
             return;
+        }
         RemovePlayer(standing[random_() % standing.size()]);
     }
 }
@@ -770,8 +845,9 @@ void RoomWorld::SimulateDepartures(int count) {
 void RoomWorld::SimulateChats(int count) {
     for (int i = 0; i < count && !order_.empty(); ++i) {
         const Player& player = players_.at(order_[random_() % order_.size()]);
-        if (player.peer)
+        if (player.peer) {
             continue;
+        }
         const char* line = kSimulatedLines[random_() % std::size(kSimulatedLines)];
         Broadcast(kChat, Chat(2, static_cast<int32_t>(1 + random_() % 13), player.fields.area,
                               player.fields.id, player.fields.nickname + ": " + Gbk(line)));
@@ -780,12 +856,15 @@ void RoomWorld::SimulateChats(int count) {
 
 void RoomWorld::SimulateReady() {
     std::vector<uint64_t> waiting;
-    for (auto& [key, player] : players_)
-        if (!player.peer && player.fields.state == kSitDown)
+    for (auto& [key, player] : players_) {
+        if (!player.peer && player.fields.state == kSitDown) {
             waiting.push_back(key);
+        }
+    }
     for (uint64_t key : waiting) {
-        if (random_() % 2)
+        if (random_() % 2) {
             continue;
+        }
         Player& player = players_[key];
         SetState(player, kReady, player.fields.table, player.fields.seat);
         MaybeStartGame(player.fields.table);
@@ -804,22 +883,28 @@ void RoomWorld::Tick(uint64_t nowMs) {
     const RoomSimulation& sim = plan_.simulation;
     for (size_t i = 0; i < tables_.size(); ++i) {
         Table& table = tables_[i];
-        if (table.state == kPlaying && table.gameEnds != 0 && nowMs >= table.gameEnds)
+        if (table.state == kPlaying && table.gameEnds != 0 && nowMs >= table.gameEnds) {
             EndGame(static_cast<uint16_t>(i + 1));
-        if (!table.gomoku)
+        }
+        if (!table.gomoku) {
             continue;
+        }
         const bool started = std::all_of(table.clientReady.begin(), table.clientReady.end(),
                                          [](bool ready) { return ready; });
-        if (started)
+        if (started) {
             table.gomoku->Tick(nowMs);
-        if (table.gomoku->Over() || (!started && nowMs >= table.gomokuStartBy))
+        }
+        if (table.gomoku->Over() || (!started && nowMs >= table.gomokuStartBy)) {
             EndGomoku(static_cast<uint16_t>(i + 1));
+        }
     }
     int simulated = 0;
-    for (auto& [key, player] : players_)
+    for (auto& [key, player] : players_) {
         simulated += player.peer ? 0 : 1;
-    for (int n = Events(sim.arrivals, seconds); n > 0 && simulated < sim.most; --n, ++simulated)
+    }
+    for (int n = Events(sim.arrivals, seconds); n > 0 && simulated < sim.most; --n, ++simulated) {
         AddSimulated();
+    }
     SimulateDepartures(Events(sim.departures, seconds));
     SimulateSits(Events(sim.sits, seconds));
     SimulateStands(Events(sim.stands, seconds));

@@ -148,6 +148,7 @@ TEST_F(AuthSessionTest, HostileAccountNamesCannotForgeLogLinesAndPasswordsAreNev
     Send(kLoginRequest, Request("x\nlogin demo -> 0\x1b[2J", "hunter2", 1));
     ASSERT_EQ(log_lines.size(), 1u);
     EXPECT_EQ(log_lines[0], "login x\\x0Alogin demo -> 0\\x1B[2J -> 3");
-    for (const std::string& line : log_lines)
+    for (const std::string& line : log_lines) {
         EXPECT_EQ(line.find("hunter2"), std::string::npos);
+    }
 }

@@ -51,9 +51,11 @@ std::string Inflate(const PushedFile& file) {
 }
 
 const PushedFile* Named(const std::vector<const PushedFile*>& files, const std::string& nameUtf8) {
-    for (const PushedFile* file : files)
-        if (file->nameGbk == platform::Utf8ToGbk(nameUtf8))
+    for (const PushedFile* file : files) {
+        if (file->nameGbk == platform::Utf8ToGbk(nameUtf8)) {
             return file;
+        }
+    }
     return nullptr;
 }
 
@@ -127,8 +129,9 @@ TEST(DemoData, TheCataloguePushedToEveryoneReadsAsThreeAreasOfGamesAndRooms) {
     int areas = 0;
     for (auto area = reader.FirstChildElement(nullptr); area;
          area = reader.NextSiblingElement(area)) {
-        if (strcasecmp(reader.NodeValue(area, ""), "domain") != 0)
+        if (strcasecmp(reader.NodeValue(area, ""), "domain") != 0) {
             continue;
+        }
         ++areas;
         EXPECT_STRNE(reader.GetAttribute(area, "caption", ""), "");
         int games = 0;
@@ -142,8 +145,9 @@ TEST(DemoData, TheCataloguePushedToEveryoneReadsAsThreeAreasOfGamesAndRooms) {
             int rooms = 0;
             for (auto room = reader.FirstChildElement(game, "room"); room;
                  room = reader.NextSiblingElement(room, "room"), ++rooms) {
-                for (const char* name : roomAttributes)
+                for (const char* name : roomAttributes) {
                     EXPECT_NE(reader.GetAttribute(room, name, nullptr), nullptr) << name;
+                }
                 int id = reader.GetAttributeInt(room, "id", 0);
                 EXPECT_TRUE(roomIds.insert(id).second) << id;
                 EXPECT_FALSE(online.Get("ROOMS", std::to_string(id)).empty()) << id;
@@ -163,8 +167,9 @@ TEST(DemoData, CheckedInKeyFilesDescribeTheGameFilesBesideThem) {
     fs::path games = kDemo / "update" / "VudeVori" / "Games";
     int checked = 0;
     for (const auto& entry : fs::directory_iterator(games)) {
-        if (entry.path().extension() != ".key")
+        if (entry.path().extension() != ".key") {
             continue;
+        }
         std::string keyword = entry.path().stem().string();
         std::string error;
         std::string built = BuildKeyFile(games.string(), keyword, &error);
@@ -199,8 +204,9 @@ TEST(DemoData, ClientFilesPointAProgramFolderAtTheLivePorts) {
     auto lines = platform::ProfileFile::Load((folder / "LineServer.Ini").string());
     int total = lines.GetInt("SERVERLIST", "TOTAL", 0);
     EXPECT_GT(total, 1);
-    for (int n = 1; n <= total; ++n)
+    for (int n = 1; n <= total; ++n) {
         EXPECT_EQ(lines.GetInt("SERVER" + std::to_string(n), "PORT", 0), 23456) << n;
+    }
     auto update = platform::ProfileFile::Load((folder / "AutoServer.ini").string());
     EXPECT_EQ(update.GetString("SERVERROOT", "SITE"), "http://127.0.0.1:34567/");
 

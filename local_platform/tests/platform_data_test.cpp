@@ -42,8 +42,9 @@ TEST(PasswordHash, SaltedHashesMatchOnlyTheirPassword) {
     EXPECT_FALSE(PasswordMatches("秘密124", first));
     EXPECT_FALSE(PasswordMatches("", first));
     for (const char* broken :
-         {"", "plain", "pbkdf2-sha256$0$00$00", "pbkdf2-sha256$10$zz$00", "md5$10$00$00"})
+         {"", "plain", "pbkdf2-sha256$0$00$00", "pbkdf2-sha256$10$zz$00", "md5$10$00$00"}) {
         EXPECT_FALSE(PasswordMatches("", broken)) << broken;
+    }
 }
 
 TEST(Accounts, DecideGivesTheResultCodeForEachCase) {

@@ -22,24 +22,28 @@ std::string Inflate(const PushedFile& file) {
     uLongf size = file.size;
     if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
                    reinterpret_cast<const Bytef*>(file.compressed.data()),
-                   static_cast<uLong>(file.compressed.size())) != Z_OK)
+                   static_cast<uLong>(file.compressed.size())) != Z_OK) {
         return {};
+    }
     out.resize(size);
     return out;
 }
 
 // The catalogue as a client gets it, in UTF-8; empty when none is pushed.
 std::string PushedCatalogue(const PushedFiles& files) {
-    for (const PushedFile* file : files.For("huiyuan"))
-        if (file->nameGbk == "vimbry.zip")
+    for (const PushedFile* file : files.For("huiyuan")) {
+        if (file->nameGbk == "vimbry.zip") {
             return platform::GbkToUtf8(Inflate(*file));
+        }
+    }
     return {};
 }
 
 std::map<int32_t, uint16_t> PortsOf(const std::string& xml) {
     std::map<int32_t, uint16_t> ports;
-    for (const RoomPlan& room : ParseCatalogueRooms(xml))
+    for (const RoomPlan& room : ParseCatalogueRooms(xml)) {
         ports[room.id] = room.port;
+    }
     return ports;
 }
 
@@ -68,8 +72,9 @@ TEST(RoomCatalogue, OnlyTheListedRoomsTakeTheLivePort) {
          "<domain caption=\"棋\">\n  <room port=\"40001\" id=\"201\"/>\n  <room port=\"40002\" "
          "id=\"202\"/>\n</domain>\n"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(WithRoomPorts(c.xml, live), c.expected) << c.name;
+    }
 }
 
 TEST(RoomCatalogue, ThePushedDemoCatalogueNamesTheLivePortsOfItsRooms) {
@@ -77,14 +82,16 @@ TEST(RoomCatalogue, ThePushedDemoCatalogueNamesTheLivePortsOfItsRooms) {
     std::string problems;
     // Every room of the room modules on one free port, as with --room-port 0.
     std::map<int32_t, uint16_t> live;
-    for (const RoomPlan& room : LoadRoomSpecs(kDemo, nullptr))
+    for (const RoomPlan& room : LoadRoomSpecs(kDemo, nullptr)) {
         live[room.id] = 45678;
+    }
     const std::string pushed = PushedCatalogue(PushedFiles::Load(kDemo, list, &problems, live));
     EXPECT_EQ(problems, "");
     const std::map<int32_t, uint16_t> shown = PortsOf(pushed);
     ASSERT_FALSE(shown.empty());
-    for (const auto& [room, port] : shown)
+    for (const auto& [room, port] : shown) {
         EXPECT_EQ(port, 45678) << "room " << room;
+    }
     // The directly started game has no room server: its entry keeps the catalogue's port.
     EXPECT_NE(pushed.find(R"(port="17106" id="601")"), std::string::npos);
     // Without live ports the catalogue goes out as written.

@@ -46,14 +46,18 @@ class Listener : public login_panel::LoginLinkListener {
     void OnStatus(const std::string&, std::uint32_t) override {}
     void OnBusy(bool) override {}
     void OnLoginAccepted(const panel::LoginResultRecord& record) override {
-        for (const char* text : {record.T1, record.T2, record.T3, record.T4, record.password})
-            if (strnlen(text, 32) == 32)
+        for (const char* text : {record.T1, record.T2, record.T3, record.T4, record.password}) {
+            if (strnlen(text, 32) == 32) {
                 std::abort();
+            }
+        }
     }
     void OnLoginComplete() override {}
     void OnPushedFileWritten(const std::string& path) override {
-        if (path.compare(0, folder_.size(), folder_) != 0 || path.find("/../") != std::string::npos)
+        if (path.compare(0, folder_.size(), folder_) != 0 ||
+            path.find("/../") != std::string::npos) {
             std::abort();
+        }
     }
     bool NextLineServer(std::uint16_t&, std::string&) override { return false; }
     void Log(const std::string&) override {}
@@ -118,14 +122,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::size_t keyLength = bytes.empty() ? 0 : static_cast<std::uint8_t>(bytes[0]);
             if (id == 12 && before == LoginState::KeyRequested &&
                 link.state() != LoginState::KeyRequested && channel::IsValidKeyLength(keyLength) &&
-                bytes.size() >= 1 + keyLength)
+                bytes.size() >= 1 + keyLength) {
                 server.SetKey(std::span<const std::uint8_t>(
                     reinterpret_cast<const std::uint8_t*>(bytes.data()) + 1, keyLength));
+            }
         }
-        if (!IsKnownState(link.state()))
+        if (!IsKnownState(link.state())) {
             std::abort();
-        if (link.state() == LoginState::Idle)
+        }
+        if (link.state() == LoginState::Idle) {
             startConversation();
+        }
     }
     link.Reset();
     return 0;

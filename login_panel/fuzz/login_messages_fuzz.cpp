@@ -10,14 +10,16 @@
 namespace {
 
 template <std::size_t Width> void CheckTerminated(const char (&field)[Width]) {
-    if (strnlen(field, Width) == Width)
+    if (strnlen(field, Width) == Width) {
         std::abort();
+    }
 }
 
 void CheckInside(std::span<const std::uint8_t> part, std::span<const std::uint8_t> whole) {
     if (!part.empty() &&
-        (part.data() < whole.data() || part.data() + part.size() > whole.data() + whole.size()))
+        (part.data() < whole.data() || part.data() + part.size() > whole.data() + whole.size())) {
         std::abort();
+    }
 }
 
 void Decode(std::uint8_t which, std::span<const std::uint8_t> payload) {
@@ -27,8 +29,9 @@ void Decode(std::uint8_t which, std::span<const std::uint8_t> payload) {
         DecodeHelloAnswer(payload);
         break;
     case 1:
-        if (DecodeLoginKey(payload).size() > kLongestKey)
+        if (DecodeLoginKey(payload).size() > kLongestKey) {
             std::abort();
+        }
         break;
     case 2: {
         LoginResultFields result = DecodeLoginResult(payload);
@@ -41,8 +44,9 @@ void Decode(std::uint8_t which, std::span<const std::uint8_t> payload) {
     }
     case 3: {
         std::vector<FileEntry> entries = DecodeFileList(payload);
-        if (entries.size() > static_cast<std::size_t>(kMostFileEntries))
+        if (entries.size() > static_cast<std::size_t>(kMostFileEntries)) {
             std::abort();
+        }
         for (const FileEntry& entry : entries) {
             CheckTerminated(entry.tag);
             CheckTerminated(entry.name);
@@ -61,8 +65,9 @@ void Decode(std::uint8_t which, std::span<const std::uint8_t> payload) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0)
+    if (size == 0) {
         return 0;
+    }
     try {
         Decode(data[0], {data + 1, size - 1});
     } catch (const channel::PayloadError&) {

@@ -15,13 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace login_panel;
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     SavedAccountsContent content = DecodeSavedAccounts(bytes, kHardwareCode);
-    for (const SavedAccount& entry : content.entries)
-        if (!entry.FitsFields())
+    for (const SavedAccount& entry : content.entries) {
+        if (!entry.FitsFields()) {
             std::abort();
+        }
+    }
     size_t skipped = 0;
     std::string again = EncodeSavedAccounts(content.entries, kHardwareCode, &skipped);
     SavedAccountsContent reread = DecodeSavedAccounts(again, kHardwareCode);
-    if (skipped != 0 || !reread.refused.empty() || reread.entries != content.entries)
+    if (skipped != 0 || !reread.refused.empty() || reread.entries != content.entries) {
         std::abort();
+    }
     return 0;
 }

@@ -16,8 +16,9 @@ constexpr int kGap = 5;
 
 engine::Label* LineSelector::AddText(const std::string& gbk, const char* name, int x) {
     auto label = std::make_unique<engine::Label>();
-    if (!label->Create(name, 1, 1, this))
+    if (!label->Create(name, 1, 1, this)) {
         return nullptr;
+    }
     engine::Label* added = AddChild(std::move(label), x, 0);
     if (added) {
         added->SetTextColor(kNormalColour);
@@ -32,14 +33,16 @@ bool LineSelector::CreateSelector(engine::Element* listener) {
 
 bool LineSelector::SetLines(const std::vector<std::string>& labelsGbk) {
     engine::Label* caption = AddText(platform::Utf8ToGbk("线路选择："), "提示", 0);
-    if (!caption)
+    if (!caption) {
         return false;
+    }
     caption->SetTakesInput(false);
     int x = caption->Width();
     for (const std::string& text : labelsGbk) {
         engine::Label* label = AddText(text, "线路", x);
-        if (!label)
+        if (!label) {
             continue;
+        }
         labels_.push_back(label);
         x += label->Width() + kGap;
     }
@@ -51,8 +54,9 @@ void LineSelector::MarkSelected(const std::string& titleGbk) {
     selected_ = -1;
     for (size_t i = 0; i < labels_.size(); ++i) {
         bool chosen = selected_ < 0 && engine::GbkEqualsNoCase(labels_[i]->GetText(), titleGbk);
-        if (chosen)
+        if (chosen) {
             selected_ = static_cast<int>(i);
+        }
         labels_[i]->SetTextColor(chosen ? kSelectedColour : kNormalColour);
         labels_[i]->Invalidate(nullptr, false);
     }

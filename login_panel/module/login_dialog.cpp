@@ -44,8 +44,9 @@ int32_t PlatformVersionWord() {
     // byte, minor in the next.
     utsname name{};
     int major = 0, minor = 0;
-    if (::uname(&name) == 0)
+    if (::uname(&name) == 0) {
         std::sscanf(name.release, "%d.%d", &major, &minor);
+    }
     return (major & 0xFF) | ((minor & 0xFF) << 8);
 }
 
@@ -69,8 +70,9 @@ void Subclass(platform::WindowHandle window,
         window,
         [previous, handled](platform::WindowHandle w, std::uint32_t m, std::uintptr_t wp,
                             std::intptr_t lp) -> platform::MessageResult {
-            if (handled(m, wp, lp))
+            if (handled(m, wp, lp)) {
                 return 1;
+            }
             return *previous ? (*previous)(w, m, wp, lp)
                              : platform::DefaultWindowProcedure(w, m, wp, lp);
         });
@@ -81,16 +83,19 @@ void Subclass(platform::WindowHandle window,
 LoginDialog::~LoginDialog() {
     *alive_ = false;
     Shutdown();
-    for (platform::WindowHandle native : {accountBox_, passwordBox_, accountList_})
-        if (native && platform::IsWindow(native))
+    for (platform::WindowHandle native : {accountBox_, passwordBox_, accountList_}) {
+        if (native && platform::IsWindow(native)) {
             platform::DestroyWindow(native);
+        }
+    }
 }
 
 bool LoginDialog::CreateDialog(engine::RootWindow& root, const Setup& setup) {
     window_ = root.handle();
     lobby_ = setup.lobby;
-    if (!IsCreated() || GetParent() != &root)
+    if (!IsCreated() || GetParent() != &root) {
         return false;
+    }
     if (setup.links) {
         loginSocket_ = setup.links->CreateSocket(network_link::kKindServerSocket);
         proxySocket_ = setup.links->CreateSocket(network_link::kKindServerSocket);
@@ -110,8 +115,9 @@ bool LoginDialog::CreateDialog(engine::RootWindow& root, const Setup& setup) {
         engine::LogPrintf(0, "Can't create proxy socket.");
     }
     std::string error;
-    if (!controller_->Start(&error))
+    if (!controller_->Start(&error)) {
         engine::LogPrintf(0, "%s", error.c_str());
+    }
     const login_panel::LoginSettings& settings = controller_->settings();
     proxyPanel_->SetLobbyServer(settings.port, settings.host);
     title_->SetText(controller_->dialogSettings().title);
@@ -122,18 +128,21 @@ bool LoginDialog::CreateDialog(engine::RootWindow& root, const Setup& setup) {
 
 engine::Button* LoginDialog::AddButton(const char* name, const char* skin, int x, int y) {
     auto button = std::make_unique<engine::Button>();
-    if (!button->CreateSkinned(name, skin, this))
+    if (!button->CreateSkinned(name, skin, this)) {
         return nullptr;
+    }
     return AddChild(std::move(button), x, y);
 }
 
 engine::Label* LoginDialog::AddLabel(const char* name, int x, int y, uint32_t colour) {
     auto label = std::make_unique<engine::Label>();
-    if (!label->Create(name, 1, 1, this))
+    if (!label->Create(name, 1, 1, this)) {
         return nullptr;
+    }
     engine::Label* added = AddChild(std::move(label), x, y);
-    if (added)
+    if (added) {
         added->SetTextColor(colour);
+    }
     return added;
 }
 
@@ -160,10 +169,12 @@ void LoginDialog::AddElements() {
     menuButton_ = AddButton("帐号列表按钮", "Default.BtnMenu", 352, 211);
     registerButton_ = AddButton("注册按钮", "Default.BtnRegister", 195, 320);
     clearButton_ = AddButton("清除按钮", "Default.BtnClear", 105, 320);
-    if (engine::Button* ok = AddButton("确定按钮", "Default.BtnOk", 0, 0))
+    if (engine::Button* ok = AddButton("确定按钮", "Default.BtnOk", 0, 0)) {
         ok->Show(false);
-    if (engine::Button* cancel = AddButton("取消按钮", "Default.BtnCancel", 0, 0))
+    }
+    if (engine::Button* cancel = AddButton("取消按钮", "Default.BtnCancel", 0, 0)) {
         cancel->Show(false);
+    }
     setupButton_ = AddButton("选项按钮", "Default.BtnSetup", 15, 320);
     loginButton_ = AddButton("登录按钮", "Default.BtnLogin", 310, 320);
     faqButton_ = AddButton("常见问题按钮", "Default.BtnFAQ", 305, 275);
@@ -171,20 +182,23 @@ void LoginDialog::AddElements() {
     agreementButton_ = AddButton("协议内容按钮", "Default.BtnProtocol", 185, 275);
 
     auto save = std::make_unique<SkinSwitch>();
-    if (save->CreateSwitch("保存密码按钮", "Default.PushBtnSavePass", this, false))
+    if (save->CreateSwitch("保存密码按钮", "Default.PushBtnSavePass", this, false)) {
         savePassword_ = AddChild(std::move(save), 70, 271);
+    }
     auto agree = std::make_unique<SkinSwitch>();
     if (agree->CreateSwitch("同意协议按钮", "Default.PushBtnProtocol", this, false)) {
         agreement_ = AddChild(std::move(agree), 160, 271);
-        if (agreement_)
+        if (agreement_) {
             agreement_->SetOn(true);
+        }
     }
 
     auto hint = std::make_unique<engine::Element>();
     if (hint->CreateFromTexture("提示协议", "Default.HintProtocol", 0, 0, 0, 0, this)) {
         hint_ = AddChild(std::move(hint), 10, 240);
-        if (hint_)
+        if (hint_) {
             hint_->Show(false);
+        }
     }
 
     auto proxy = std::make_unique<ProxyPanelElement>();
@@ -194,21 +208,25 @@ void LoginDialog::AddElements() {
 }
 
 void LoginDialog::AddLineSelector() {
-    if (!controller_->HasLines())
+    if (!controller_->HasLines()) {
         return; // logins then always go to the lobby server of the settings
+    }
     auto selector = std::make_unique<LineSelector>();
-    if (selector->CreateSelector(this))
+    if (selector->CreateSelector(this)) {
         lines_ = AddChild(std::move(selector), 18, 302);
+    }
     if (!lines_ || !lines_->SetLines(controller_->LineLabels())) {
         engine::LogPrintf(0, "%s", Gbk("创建自动线路标签失败!").c_str());
         return;
     }
     lines_->MarkSelected(controller_->SelectedLine());
     updateCheck_ = AddLabel("手动检查更新", lines_->X() + lines_->Width() + 10, 302, 0xFF2F6FD6);
-    if (updateCheck_)
+    if (updateCheck_) {
         updateCheck_->SetText(std::string_view(Gbk("[手动检查更新]")));
-    if (proxyPanel_)
+    }
+    if (proxyPanel_) {
         proxyPanel_->BringToFront();
+    }
 }
 
 void LoginDialog::AddWebViews() {
@@ -218,11 +236,13 @@ void LoginDialog::AddWebViews() {
     } pages[2] = {{"HitAD", 30, 28}, {"TopAD", 60, 100}};
     for (int i = 0; i < 2; ++i) {
         auto page = std::make_unique<WebViewHost>();
-        if (!page->CreateHost(pages[i].name, 388, pages[i].height, window_))
+        if (!page->CreateHost(pages[i].name, 388, pages[i].height, window_)) {
             continue;
+        }
         pages_[i] = AddChild(std::move(page), 5, pages[i].y);
-        if (pages_[i])
+        if (pages_[i]) {
             pages_[i]->Layout();
+        }
     }
 }
 
@@ -238,9 +258,11 @@ void LoginDialog::AddNativeControls() {
         CreateWindow(WindowCreation{kListBoxClass, Gbk("帐号列表"),
                                     kStyleChild | kStyleListBoxSorted | kStyleListBoxHoverSelect,
                                     Rect{0, 0, 300, 30}, window_, kAccountListId});
-    for (WindowHandle box : {accountBox_, passwordBox_})
-        if (box)
+    for (WindowHandle box : {accountBox_, passwordBox_}) {
+        if (box) {
             EditSetLimit(box, kBoxLimit);
+        }
+    }
     // Tab moves between the two boxes.
     WindowHandle account = accountBox_, password = passwordBox_;
     if (account && password) {
@@ -255,76 +277,91 @@ void LoginDialog::AddNativeControls() {
     WindowHandle dialog = window_;
     if (accountList_) {
         Subclass(accountList_, [dialog](std::uint32_t m, std::uintptr_t, std::intptr_t) {
-            if (m == kMessageLeftButtonUp)
+            if (m == kMessageLeftButtonUp) {
                 PostMessage(dialog, kMessageChooseAccount);
-            else if (m == kMessageKillFocus)
+            } else if (m == kMessageKillFocus) {
                 PostMessage(dialog, kMessageHideAccounts);
+            }
             return false;
         });
     }
 }
 
 void LoginDialog::Shutdown() {
-    if (shutDown_)
+    if (shutDown_) {
         return;
+    }
     shutDown_ = true;
-    if (controller_)
+    if (controller_) {
         controller_->Shutdown();
+    }
     // No socket event arrives after Release, so the objects they reach can go after it.
-    if (loginSocket_)
+    if (loginSocket_) {
         loginSocket_->Release();
-    if (proxySocket_)
+    }
+    if (proxySocket_) {
         proxySocket_->Release();
+    }
     loginSocket_ = proxySocket_ = nullptr;
-    if (proxyPanel_)
+    if (proxyPanel_) {
         proxyPanel_->SetLogic(nullptr);
+    }
     proxyLogic_.reset();
-    if (controller_)
+    if (controller_) {
         controller_->SetProxyPanel(nullptr);
+    }
 }
 
 int LoginDialog::SetPage(int index, const std::string& addressGbk) {
-    if (index < 0 || index > 1 || addressGbk.empty() || !pages_[index])
+    if (index < 0 || index > 1 || addressGbk.empty() || !pages_[index]) {
         return 0;
+    }
     return pages_[index]->OpenAddress(addressGbk);
 }
 
 int LoginDialog::PageCommand(int index, const std::string& htmlGbk) {
-    if (index < 0 || index > 1 || !pages_[index])
+    if (index < 0 || index > 1 || !pages_[index]) {
         return 0;
+    }
     return pages_[index]->ShowHtml(htmlGbk);
 }
 
 void LoginDialog::CloseByUser() {
-    if (controller_)
+    if (controller_) {
         controller_->CloseByUser();
+    }
 }
 
 void LoginDialog::FocusFirstBox() {
-    if (!accountBox_ || !platform::IsVisible(accountBox_))
+    if (!accountBox_ || !platform::IsVisible(accountBox_)) {
         return;
+    }
     bool haveAccount = !platform::EditText(accountBox_).empty();
     platform::SetFocus(haveAccount && platform::IsVisible(passwordBox_) ? passwordBox_
                                                                         : accountBox_);
 }
 
 bool LoginDialog::OnTick(float seconds) {
-    if (controller_ && !shutDown_)
+    if (controller_ && !shutDown_) {
         controller_->Tick();
-    if (proxyPanel_)
+    }
+    if (proxyPanel_) {
         proxyPanel_->Tick();
+    }
     return engine::Element::OnTick(seconds);
 }
 
 void LoginDialog::OpenLink(const std::string& addressGbk) {
     login_panel::ProcessStarter starter;
-    if (!login_panel::OpenInBrowser(addressGbk, starter))
+    if (!login_panel::OpenInBrowser(addressGbk, starter)) {
         engine::LogPrintf(0, "Can't open the address: %s", addressGbk.c_str());
+    }
 }
 
 void LoginDialog::ToggleAccountList() {
-    if (!accountList_)
+    if (!accountList_) {
         return;
+    }
     if (platform::IsVisible(accountList_)) {
         platform::ShowWindow(accountList_, platform::ShowMode::Hide);
         return;
@@ -339,8 +376,9 @@ void LoginDialog::ToggleAccountList() {
 
 void LoginDialog::ChooseListedAccount() {
     int line = platform::ListBoxSelection(accountList_);
-    if (line >= 0 && controller_)
+    if (line >= 0 && controller_) {
         controller_->ChooseAccount(platform::ListBoxText(accountList_, line));
+    }
     platform::ShowWindow(accountList_, platform::ShowMode::Hide);
 }
 
@@ -350,13 +388,15 @@ void LoginDialog::ShowLoginBoxes(bool visible) {
     bool password = visible && (!agreement_ || agreement_->IsOn());
     platform::ShowWindow(passwordBox_,
                          password ? platform::ShowMode::ShowNoActivate : platform::ShowMode::Hide);
-    if (!visible)
+    if (!visible) {
         platform::ShowWindow(accountList_, platform::ShowMode::Hide);
+    }
 }
 
 void LoginDialog::ShowProxyPanel(bool visible) {
-    if (!proxyPanel_)
+    if (!proxyPanel_) {
         return;
+    }
     proxyPanel_->ShowPanel(visible);
     ShowLoginBoxes(!visible);
 }
@@ -365,30 +405,32 @@ std::intptr_t LoginDialog::OnNotify(engine::Element* sender, int code, std::uint
                                     std::intptr_t lparam) {
     switch (code) {
     case engine::kNotifyButtonClicked:
-        if (sender == loginButton_)
+        if (sender == loginButton_) {
             controller_->RequestLogin();
-        else if (sender == closeButton_)
+        } else if (sender == closeButton_) {
             CloseByUser();
-        else if (sender == menuButton_)
+        } else if (sender == menuButton_) {
             ToggleAccountList();
-        else if (sender == clearButton_)
+        } else if (sender == clearButton_) {
             controller_->ClearAccount();
-        else if (sender == setupButton_)
+        } else if (sender == setupButton_) {
             ShowProxyPanel(!proxyPanel_->IsVisible());
-        else if (sender == registerButton_)
+        } else if (sender == registerButton_) {
             OpenLink(controller_->dialogSettings().registerAddress);
-        else if (sender == agreementButton_)
+        } else if (sender == agreementButton_) {
             OpenLink(controller_->dialogSettings().agreementAddress);
-        else if (sender == lostPasswordButton_)
+        } else if (sender == lostPasswordButton_) {
             OpenLink(controller_->dialogSettings().lostPasswordAddress);
-        else if (sender == faqButton_)
+        } else if (sender == faqButton_) {
             OpenLink(controller_->dialogSettings().questionsAddress);
+        }
         return 0;
     case kNotifySwitchToggled:
         if (sender == agreement_) {
             if (wparam) {
-                if (hint_)
+                if (hint_) {
                     hint_->Show(false);
+                }
             } else {
                 ShowAgreementHint();
             }
@@ -412,8 +454,9 @@ std::intptr_t LoginDialog::OnNotify(engine::Element* sender, int code, std::uint
         return 0;
     case engine::kNotifyLeftButton:
         if (sender == updateCheck_ &&
-            static_cast<engine::MouseAction>(wparam) == engine::MouseAction::Click)
+            static_cast<engine::MouseAction>(wparam) == engine::MouseAction::Click) {
             controller_->RequestUpdateCheck();
+        }
         return 0;
     default:
         return engine::Element::OnNotify(sender, code, wparam, lparam);
@@ -458,23 +501,26 @@ std::intptr_t LoginDialog::WindowMessage(std::uint32_t message, std::uintptr_t w
 // ---- what the logic asks of the dialog ----
 
 void LoginDialog::ShowStatus(const std::string& textGbk, uint32_t argb) {
-    if (!status_)
+    if (!status_) {
         return;
+    }
     status_->SetTextColor(argb);
     status_->SetText(std::string_view(textGbk));
     status_->Invalidate(nullptr, false);
 }
 
 void LoginDialog::SetBusy(bool busy) {
-    if (!busy_)
+    if (!busy_) {
         return;
+    }
     busy_->Show(busy);
     busy_->SetPlayMode(busy ? -1 : 0, 1, true);
 }
 
 void LoginDialog::ShowAgreementHint() {
-    if (!hint_)
+    if (!hint_) {
         return;
+    }
     hint_->BringToFront();
     hint_->Show(true);
 }
@@ -504,24 +550,28 @@ void LoginDialog::SetPasswordText(const std::string& textGbk) {
 }
 
 void LoginDialog::SetSavePassword(bool on) {
-    if (savePassword_)
+    if (savePassword_) {
         savePassword_->SetOn(on);
+    }
 }
 
 void LoginDialog::AddAccountLine(const std::string& accountGbk) {
-    if (accountList_ && platform::ListBoxFind(accountList_, accountGbk) < 0)
+    if (accountList_ && platform::ListBoxFind(accountList_, accountGbk) < 0) {
         platform::ListBoxAdd(accountList_, accountGbk);
+    }
 }
 
 void LoginDialog::RemoveAccountLine(const std::string& accountGbk) {
     int line = accountList_ ? platform::ListBoxFind(accountList_, accountGbk) : -1;
-    if (line >= 0)
+    if (line >= 0) {
         platform::ListBoxDelete(accountList_, line);
+    }
 }
 
 std::intptr_t LoginDialog::SendPanelEvent(int32_t kind, int32_t first, std::intptr_t second) {
-    if (!lobby_)
+    if (!lobby_) {
         return 0;
+    }
     return panel::SendPanelEvent(lobby_, window_, kind, first, second);
 }
 
@@ -535,11 +585,13 @@ void LoginDialog::RunOnDialogThread(std::function<void()> task) {
     platform::module_work::PostTask([alive, window, task = std::move(task)] {
         engine::RootWindow* root = engine::FindRootWindow(window);
         auto held = alive.lock();
-        if (!root || !held || !*held)
+        if (!root || !held || !*held) {
             return;
+        }
         engine::RootWindow::Guard guard(*root);
-        if (*held)
+        if (*held) {
             task();
+        }
     });
 }
 

@@ -51,34 +51,41 @@ bool OstrelApp::LoadDialogResources() {
     }
     bool loaded = engine::LoadResourceList(description->data(), description->size(), nullptr, false,
                                            engine::kDuplicatesAbort) != 0;
-    if (!loaded)
+    if (!loaded) {
         engine::LogPrintf(0, "Loading resources data failure!");
+    }
     return loaded;
 }
 
 int OstrelApp::CreateInterface(engine::RootWindow* root) {
     if (!resourcesLoaded_) {
-        if (!LoadDialogResources())
+        if (!LoadDialogResources()) {
             return 0;
+        }
         resourcesLoaded_ = true;
     }
     engine::LogPrintf(0, platform::Utf8ToGbk("准备创建 %s 框架").c_str(), "MainFrame");
     auto dialog = std::make_unique<LoginDialog>();
-    if (!dialog->CreateFromTexture("MainFrame", "Default.DlgLogin", 0, 0, 0, 0, nullptr))
+    if (!dialog->CreateFromTexture("MainFrame", "Default.DlgLogin", 0, 0, 0, 0, nullptr)) {
         return 0;
+    }
     LoginDialog* raw = root->AddChild(std::move(dialog), 0, 0);
     LoginDialog::Setup setup{request_.lobby, request_.folder, request_.links};
-    if (!raw || !raw->CreateDialog(*root, setup))
+    if (!raw || !raw->CreateDialog(*root, setup)) {
         return 0;
-    if (request_.made)
+    }
+    if (request_.made) {
         *request_.made = raw;
+    }
     return 1;
 }
 
 int OstrelApp::CanClose(engine::RootWindow* root) {
-    for (const auto& child : root->Children())
-        if (auto* dialog = dynamic_cast<LoginDialog*>(child.get()))
+    for (const auto& child : root->Children()) {
+        if (auto* dialog = dynamic_cast<LoginDialog*>(child.get())) {
             dialog->CloseByUser();
+        }
+    }
     return 0;
 }
 

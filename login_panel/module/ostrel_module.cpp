@@ -34,8 +34,9 @@ OstrelModule* OstrelModule::Instance() {
 }
 
 bool OstrelModule::Start() {
-    if (Held())
+    if (Held()) {
         return true;
+    }
     auto module = std::make_unique<OstrelModule>();
     // The network link library lies in the folder above the module's (the program folder).
     std::string folder = platform::ModuleFolderOf(reinterpret_cast<const void*>(&Held));
@@ -49,11 +50,13 @@ bool OstrelModule::Start() {
     }
     engine::EngineInitRecord record;
     record.no_log = 1;
-    if (!module->app_.EngineInit(reinterpret_cast<const void*>(&Held), record))
+    if (!module->app_.EngineInit(reinterpret_cast<const void*>(&Held), record)) {
         return false;
+    }
     // The engine log stays off unless asked for, for diagnosis and the end-to-end tests.
-    if (const char* folder = std::getenv("OSTREL_LOG"); folder && *folder)
+    if (const char* folder = std::getenv("OSTREL_LOG"); folder && *folder) {
         engine::CreateLog("Ostrel", false, false, folder);
+    }
     Held() = std::move(module);
     return true;
 }

@@ -21,22 +21,26 @@ const char* const kBoxNames[4] = {"代理主机", "代理端口", "代理帐号"
 
 ProxyPanelElement::~ProxyPanelElement() {
     *alive_ = false;
-    for (platform::WindowHandle box : boxes_)
-        if (box && platform::IsWindow(box))
+    for (platform::WindowHandle box : boxes_) {
+        if (box && platform::IsWindow(box)) {
             platform::DestroyWindow(box);
+        }
+    }
 }
 
 engine::Button* ProxyPanelElement::AddButton(const char* name, const char* skin, int x, int y) {
     auto button = std::make_unique<engine::Button>();
-    if (!button->CreateSkinned(name, skin, this))
+    if (!button->CreateSkinned(name, skin, this)) {
         return nullptr;
+    }
     return AddChild(std::move(button), x, y);
 }
 
 SkinSwitch* ProxyPanelElement::AddSwitch(const char* name, const char* skin, int x, int y) {
     auto made = std::make_unique<SkinSwitch>();
-    if (!made->CreateSwitch(name, skin, this, true))
+    if (!made->CreateSwitch(name, skin, this, true)) {
         return nullptr;
+    }
     return AddChild(std::move(made), x, y);
 }
 
@@ -44,8 +48,9 @@ bool ProxyPanelElement::CreatePanel(engine::Element* listener, platform::WindowH
                                     Poster poster) {
     dialog_ = dialog;
     poster_ = std::move(poster);
-    if (!CreateFromTexture("代理面板", "Default.DlgProxy", 0, 0, 0, 0, listener))
+    if (!CreateFromTexture("代理面板", "Default.DlgProxy", 0, 0, 0, 0, listener)) {
         return false;
+    }
     types_ = {AddSwitch("不使用代理", "Default.ProxyBtnNouse", 70, 12),
               AddSwitch("SOCKS5", "Default.ProxyBtnSocks5", 170, 12),
               AddSwitch("HTTP11", "Default.ProxyBtnHttp11", 250, 12)};
@@ -57,8 +62,9 @@ bool ProxyPanelElement::CreatePanel(engine::Element* listener, platform::WindowH
         boxes_[i] = platform::CreateWindow(platform::WindowCreation{
             platform::kEditClass, kBoxNames[i], style, platform::Rect{0, 0, kBoxWidth, kBoxHeight},
             dialog, static_cast<std::intptr_t>(200 + i)});
-        if (!boxes_[i])
+        if (!boxes_[i]) {
             return false;
+        }
         platform::EditSetLimit(boxes_[i], kBoxLimit);
     }
     Show(false);
@@ -78,15 +84,18 @@ void ProxyPanelElement::Layout() {
 }
 
 void ProxyPanelElement::ShowPanel(bool visible) {
-    if (visible && logic_)
+    if (visible && logic_) {
         Fill(logic_->Open());
+    }
     Show(visible);
-    if (visible)
+    if (visible) {
         BringToFront();
+    }
     Layout();
-    for (platform::WindowHandle box : boxes_)
+    for (platform::WindowHandle box : boxes_) {
         platform::ShowWindow(box, visible ? platform::ShowMode::ShowNoActivate
                                           : platform::ShowMode::Hide);
+    }
 }
 
 void ProxyPanelElement::Fill(const login_panel::ProxyBoxes& boxes) {
@@ -98,18 +107,21 @@ void ProxyPanelElement::Fill(const login_panel::ProxyBoxes& boxes) {
 }
 
 void ProxyPanelElement::SelectType(uint16_t type) {
-    for (size_t i = 0; i < types_.size(); ++i)
-        if (types_[i])
+    for (size_t i = 0; i < types_.size(); ++i) {
+        if (types_[i]) {
             types_[i]->SetOn(i == type);
+        }
+    }
 }
 
 login_panel::ProxyBoxes ProxyPanelElement::ReadBoxes() const {
     login_panel::ProxyBoxes boxes;
     boxes.type = login_panel::kProxyNone;
-    if (types_[1] && types_[1]->IsOn())
+    if (types_[1] && types_[1]->IsOn()) {
         boxes.type = login_panel::kProxySocks5;
-    else if (types_[2] && types_[2]->IsOn())
+    } else if (types_[2] && types_[2]->IsOn()) {
         boxes.type = login_panel::kProxyHttp11;
+    }
     boxes.host = platform::EditText(boxes_[0]);
     boxes.port = platform::EditText(boxes_[1]);
     boxes.user = platform::EditText(boxes_[2]);
@@ -118,34 +130,42 @@ login_panel::ProxyBoxes ProxyPanelElement::ReadBoxes() const {
 }
 
 void ProxyPanelElement::EnableControls(bool on) {
-    for (engine::Button* button : buttons_)
-        if (button)
+    for (engine::Button* button : buttons_) {
+        if (button) {
             button->Enable(on);
-    for (platform::WindowHandle box : boxes_)
+        }
+    }
+    for (platform::WindowHandle box : boxes_) {
         platform::EnableWindow(box, on);
+    }
 }
 
 void ProxyPanelElement::Tick() {
-    if (logic_)
+    if (logic_) {
         logic_->Tick();
+    }
 }
 
 std::intptr_t ProxyPanelElement::OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
                                           std::intptr_t lparam) {
     if (code == kNotifySwitchToggled) {
-        for (size_t i = 0; i < types_.size(); ++i)
-            if (types_[i] == sender)
+        for (size_t i = 0; i < types_.size(); ++i) {
+            if (types_[i] == sender) {
                 SelectType(static_cast<uint16_t>(i));
+            }
+        }
         return 0;
     }
-    if (code != engine::kNotifyButtonClicked || !logic_)
+    if (code != engine::kNotifyButtonClicked || !logic_) {
         return engine::Element::OnNotify(sender, code, wparam, lparam);
-    if (sender == buttons_[0])
+    }
+    if (sender == buttons_[0]) {
         logic_->Test(ReadBoxes(), lobbyPort_, lobbyHost_);
-    else if (sender == buttons_[1])
+    } else if (sender == buttons_[1]) {
         logic_->Save(ReadBoxes());
-    else if (sender == buttons_[2])
+    } else if (sender == buttons_[2]) {
         logic_->Exit();
+    }
     return 0;
 }
 
@@ -175,12 +195,14 @@ void ProxyPanelElement::TestFinished(const std::string& textGbk, bool succeeded)
     std::weak_ptr<bool> alive = alive_;
     poster_([this, alive, textGbk] {
         auto held = alive.lock();
-        if (!held || !*held)
+        if (!held || !*held) {
             return;
+        }
         EnableControls(true);
         Notify(kNotifyProxyTestEnded, 0, 0);
-        if (logic_)
+        if (logic_) {
             logic_->ShowTestResult(textGbk);
+        }
     });
 }
 

@@ -5,8 +5,9 @@ namespace ostrel {
 bool SkinSwitch::CreateSwitch(std::string_view name, std::string_view skin,
                               engine::Element* listener, bool radio) {
     radio_ = radio;
-    if (!CreateSkinned(name, skin, listener))
+    if (!CreateSkinned(name, skin, listener)) {
         return false;
+    }
     Refresh();
     return true;
 }
@@ -19,8 +20,9 @@ void SkinSwitch::SetOn(bool on) {
 void SkinSwitch::Enable(bool on) {
     enabled_ = on;
     SetTakesInput(on);
-    if (!on)
+    if (!on) {
         hover_ = false;
+    }
     Refresh();
 }
 
@@ -35,10 +37,12 @@ void SkinSwitch::OnMouseLeave() {
 }
 
 void SkinSwitch::OnLeftButton(int x, int y, engine::MouseAction action) {
-    if (action != engine::MouseAction::Click || !enabled_)
+    if (action != engine::MouseAction::Click || !enabled_) {
         return;
-    if (radio_ && on_)
+    }
+    if (radio_ && on_) {
         return;
+    }
     on_ = !on_;
     Refresh();
     Notify(kNotifySwitchToggled, on_ ? 1 : 0, engine::PackLocalPoint(x, y));

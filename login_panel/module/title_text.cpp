@@ -11,13 +11,17 @@ void TitleText::SetText(std::string textGbk) {
 
 bool TitleText::Draw(int x, int y, int width, int height) {
     engine::Painter* painter = GetPainter();
-    if (!painter || text_.empty())
+    if (!painter || text_.empty()) {
         return true;
+    }
     engine::Rect clip{x, y, width, height};
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (dx || dy)
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (dx || dy) {
                 painter->DrawText(&clip, x + dx, y + dy, kOutline, text_);
+            }
+        }
+    }
     painter->DrawText(&clip, x, y, kFill, text_);
     return true;
 }

@@ -15,19 +15,22 @@ constexpr int kNoBorderNoScroll = engine::kWebHostNoBorder | engine::kWebHostNoS
 
 WebViewHost::~WebViewHost() {
     view_.reset();
-    if (host_ && platform::IsWindow(host_))
+    if (host_ && platform::IsWindow(host_)) {
         platform::DestroyWindow(host_);
+    }
 }
 
 bool WebViewHost::CreateHost(const std::string& name, int width, int height,
                              platform::WindowHandle dialog) {
-    if (!CreateFromAnimation(name, "Default.HtmlViewBack", 0, 9, width, height, nullptr))
+    if (!CreateFromAnimation(name, "Default.HtmlViewBack", 0, 9, width, height, nullptr)) {
         return false;
+    }
     host_ = platform::CreateWindow(platform::WindowCreation{
         platform::kStaticClass, name, platform::kStyleChild | platform::kStyleVisible,
         platform::Rect{0, 0, 10, 10}, dialog});
-    if (!host_)
+    if (!host_) {
         return false;
+    }
     view_ = engine::WebView::CreateWebView();
     if (!view_ || !view_->CreateDeferred(host_, nullptr)) {
         view_.reset();
@@ -37,18 +40,21 @@ bool WebViewHost::CreateHost(const std::string& name, int width, int height,
 }
 
 void WebViewHost::Layout() {
-    if (!host_)
+    if (!host_) {
         return;
+    }
     int width = std::max(Width() - 2, 1), height = std::max(Height() - 2, 1);
     int left = AbsoluteX() + 1, top = AbsoluteY() + 1;
     platform::MoveWindow(host_, platform::Rect{left, top, left + width, top + height});
-    if (view_)
+    if (view_) {
         view_->Move(0, 0, width, height);
+    }
 }
 
 int WebViewHost::OpenAddress(const std::string& addressGbk) {
-    if (!view_)
+    if (!view_) {
         return 0;
+    }
     view_->SetHostFlags(kNoBorderNoScrollNoIdleScript);
     view_->SetFeature(engine::kWebFeatureSilent, 1);
     int result = view_->Navigate(addressGbk);
@@ -57,8 +63,9 @@ int WebViewHost::OpenAddress(const std::string& addressGbk) {
 }
 
 int WebViewHost::ShowHtml(const std::string& htmlGbk) {
-    if (!view_)
+    if (!view_) {
         return 0;
+    }
     view_->SetHostFlags(kNoBorderNoScroll);
     view_->SetFeature(engine::kWebFeatureSilent, 1);
     int result = view_->ShowHtml(htmlGbk);
@@ -67,9 +74,10 @@ int WebViewHost::ShowHtml(const std::string& htmlGbk) {
 }
 
 void WebViewHost::ShowHost(bool visible) {
-    if (host_)
+    if (host_) {
         platform::ShowWindow(host_, visible ? platform::ShowMode::ShowNoActivate
                                             : platform::ShowMode::Hide);
+    }
 }
 
 } // namespace ostrel

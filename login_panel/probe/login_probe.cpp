@@ -76,18 +76,21 @@ class ProbeListener : public LoginLinkListener {
         files_.push_back(path);
     }
     bool NextLineServer(uint16_t& port, std::string& host) override {
-        if (!lines_)
+        if (!lines_) {
             return false;
+        }
         auto next = lines_->NextServer();
-        if (!next)
+        if (!next) {
             return false;
+        }
         port = next->port;
         host = next->host;
         return true;
     }
     void Log(const std::string& line) override {
-        if (std::getenv("LOGIN_PROBE_LOG"))
+        if (std::getenv("LOGIN_PROBE_LOG")) {
             std::cerr << "log: " << platform::GbkToUtf8(line) << std::endl;
+        }
     }
 
     // Waits for the end, ticking the watchdog as the panel's frames would.
@@ -129,8 +132,9 @@ int32_t PlatformVersionWord() {
     // byte, minor in the next.
     utsname name{};
     int major = 0, minor = 0;
-    if (::uname(&name) == 0)
+    if (::uname(&name) == 0) {
         std::sscanf(name.release, "%d.%d", &major, &minor);
+    }
     return (major & 0xFF) | ((minor & 0xFF) << 8);
 }
 
@@ -148,14 +152,17 @@ void PrintRecord(const panel::LoginResultRecord& r) {
               << "N2=" << r.N2 << "\n";
     const int32_t values[] = {r.N3, r.N4,  r.N5,  r.N6,  r.N7,  r.N8,
                               r.N9, r.N10, r.N11, r.N12, r.N13, r.N14};
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 12; ++i) {
         std::cout << "N" << (i + 3) << "=" << values[i] << "\n";
+    }
 }
 
 int Run(std::map<std::string, std::string> options) {
-    for (const char* needed : {"ini", "host", "port", "account", "password"})
-        if (!options.count(needed))
+    for (const char* needed : {"ini", "host", "port", "account", "password"}) {
+        if (!options.count(needed)) {
             return Usage();
+        }
+    }
     LoginSettings settings;
     std::string error;
     if (!ReadLoginSettings(options["ini"], settings, &error)) {
@@ -163,30 +170,34 @@ int Run(std::map<std::string, std::string> options) {
         return kExitNoConnection;
     }
     std::string password = options["password"];
-    if (password == "-")
+    if (password == "-") {
         password = login_probe::ReadPasswordLine();
+    }
     std::string folder = options.count("dir") ? options["dir"] : ".";
     std::string cordex = options.count("cordex") ? options["cordex"]
                                                  : platform::ProgramFolder() + "../Lobby/Cordex.so";
     int port = std::atoi(options["port"].c_str());
-    if (port < 1 || port > 65535)
+    if (port < 1 || port > 65535) {
         return Usage();
+    }
 
     ProxyRecord proxy = ReadProxyFile(folder + "/lobby.pxy");
     if (options.count("proxy")) {
         proxy = {};
         const std::string& kind = options["proxy"];
         proxy.type = kind == "socks5" ? kProxySocks5 : kind == "http" ? kProxyHttp11 : kProxyNone;
-        if (proxy.type == kProxyNone && kind != "none")
+        if (proxy.type == kProxyNone && kind != "none") {
             return Usage();
+        }
         SetProxyField(proxy.host, options["proxy-host"]);
         SetProxyField(proxy.port, options["proxy-port"]);
         SetProxyField(proxy.user, options["proxy-user"]);
         SetProxyField(proxy.password, options["proxy-password"]);
     }
-    if (!IsProxyComplete(proxy))
+    if (!IsProxyComplete(proxy)) {
         std::cout << "status: "
                   << "无效的代理服务器地址或端口！" << std::endl;
+    }
 
     LineServers lines;
     bool haveLines =
@@ -233,8 +244,9 @@ int Run(std::map<std::string, std::string> options) {
     socket->Release(); // no event arrives after this, so the link can go
     if (listener.complete()) {
         PrintRecord(record);
-        for (const std::string& file : listener.files())
+        for (const std::string& file : listener.files()) {
             std::cout << "file: " << file << "\n";
+        }
         return 0;
     }
     return listener.refused() ? kExitRefused : kExitNoConnection;
@@ -243,13 +255,15 @@ int Run(std::map<std::string, std::string> options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::string(argv[1]) == "saved-accounts")
+    if (argc >= 2 && std::string(argv[1]) == "saved-accounts") {
         return login_probe::RunSavedAccounts(argc - 2, argv + 2);
+    }
     std::map<std::string, std::string> options;
     for (int i = 1; i < argc; i += 2) {
         std::string name = argv[i];
-        if (name.rfind("--", 0) != 0 || i + 1 >= argc)
+        if (name.rfind("--", 0) != 0 || i + 1 >= argc) {
             return Usage();
+        }
         options[name.substr(2)] = argv[i + 1];
     }
     try {

@@ -12,16 +12,18 @@ namespace {
 class HiddenTyping {
   public:
     HiddenTyping() : active_(::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved_) == 0) {
-        if (!active_)
+        if (!active_) {
             return;
+        }
         termios quiet = saved_;
         quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
         ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
         std::cerr << "password: " << std::flush;
     }
     ~HiddenTyping() {
-        if (!active_)
+        if (!active_) {
             return;
+        }
         ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
         std::cerr << std::endl;
     }

@@ -45,8 +45,9 @@ ProxyRecord ProxyPanel::RecordOf(const ProxyBoxes& boxes, bool* complete) {
     SetProxyField(record.port, boxes.port);
     SetProxyField(record.user, boxes.user);
     SetProxyField(record.password, boxes.password);
-    if (complete)
+    if (complete) {
         *complete = IsProxyComplete(record);
+    }
     return record;
 }
 
@@ -72,8 +73,9 @@ void ProxyPanel::Exit() {
 }
 
 bool ProxyPanel::Test(const ProxyBoxes& boxes, uint16_t lobbyPort, const std::string& lobbyHost) {
-    if (test_.running())
+    if (test_.running()) {
         return false;
+    }
     if (!IsProxyType(boxes.type)) {
         view_.ShowMessage(Gbk(kChooseAType), Gbk(kTestCaption));
         return false;
@@ -103,10 +105,12 @@ void ProxyPanel::ShowTestResult(const std::string& textGbk) {
 }
 
 std::string ProxyPanel::LoginRefusal() const {
-    if (record_.type == kProxyNone)
+    if (record_.type == kProxyNone) {
         return {};
-    if (IsProxyType(record_.type) && IsProxyComplete(record_))
+    }
+    if (IsProxyType(record_.type) && IsProxyComplete(record_)) {
         return {};
+    }
     return Gbk(kInvalidForLogin);
 }
 

@@ -18,14 +18,16 @@ constexpr size_t kPasswordOffset = 210;
 
 uint32_t U32At(const std::string& bytes, size_t offset) {
     uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
+    for (int i = 3; i >= 0; --i) {
         value = (value << 8) | static_cast<unsigned char>(bytes[offset + static_cast<size_t>(i)]);
+    }
     return value;
 }
 
 void PutU32(std::string& bytes, size_t offset, uint32_t value) {
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 4; ++i) {
         bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
 }
 
 void ReadField(char (&field)[64], const std::string& bytes, size_t offset) {
@@ -43,8 +45,9 @@ void PutField(std::string& bytes, size_t offset, const char (&field)[64]) {
 ProxyRecord DecodeProxyFile(const std::string& bytes) {
     ProxyRecord record;
     if (bytes.size() != kProxyFileSize || U32At(bytes, 0) != kProxyMagic ||
-        U32At(bytes, 4) != kProxyStamp)
+        U32At(bytes, 4) != kProxyStamp) {
         return record;
+    }
     record.type = static_cast<uint16_t>(static_cast<unsigned char>(bytes[kTypeOffset]) |
                                         (static_cast<unsigned char>(bytes[kTypeOffset + 1]) << 8));
     ReadField(record.host, bytes, kHostOffset);
@@ -56,8 +59,9 @@ ProxyRecord DecodeProxyFile(const std::string& bytes) {
 
 ProxyRecord ReadProxyFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file)
+    if (!file) {
         return {};
+    }
     std::string bytes;
     char buffer[kProxyFileSize + 1];
     file.read(buffer, sizeof buffer); // one byte more than a valid file tells a long file
@@ -89,8 +93,9 @@ void SetProxyField(char (&field)[64], const std::string& textGbk) {
     while (length < textGbk.size()) {
         unsigned char c = static_cast<unsigned char>(textGbk[length]);
         size_t width = (c >= 0x81 && c <= 0xFE && length + 1 < textGbk.size()) ? 2 : 1;
-        if (length + width > sizeof field - 1 || c == '\0')
+        if (length + width > sizeof field - 1 || c == '\0') {
             break;
+        }
         length += width;
     }
     std::memset(field, 0, sizeof field);
@@ -102,14 +107,16 @@ std::optional<uint16_t> ProxyPortNumber(const ProxyRecord& record) {
     const char* end = begin + strnlen(record.port, sizeof record.port);
     unsigned value = 0;
     auto [stop, error] = std::from_chars(begin, end, value);
-    if (begin == end || error != std::errc() || stop != end || value < 1 || value > 65535)
+    if (begin == end || error != std::errc() || stop != end || value < 1 || value > 65535) {
         return std::nullopt;
+    }
     return static_cast<uint16_t>(value);
 }
 
 bool IsProxyComplete(const ProxyRecord& record) {
-    if (record.type == kProxyNone)
+    if (record.type == kProxyNone) {
         return true;
+    }
     return record.host[0] != '\0' && ProxyPortNumber(record).has_value();
 }
 

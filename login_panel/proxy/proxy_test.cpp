@@ -22,14 +22,16 @@ ProxyTest::ProxyTest(network_link::LinkSocket& socket, const platform::Clock& cl
 bool ProxyTest::Start(const ProxyRecord& proxy, uint16_t serverPort, const std::string& serverHost,
                       std::string* refusal) {
     if (proxy.type != kProxySocks5 && proxy.type != kProxyHttp11) {
-        if (refusal)
+        if (refusal) {
             *refusal = Gbk("请先选择一种代理方式!");
+        }
         return false;
     }
     auto proxyPort = ProxyPortNumber(proxy);
     if (!IsProxyComplete(proxy) || !proxyPort) {
-        if (refusal)
+        if (refusal) {
             *refusal = Gbk("请填写完整的代理信息!");
+        }
         return false;
     }
     std::lock_guard guard(lock_);
@@ -37,8 +39,9 @@ bool ProxyTest::Start(const ProxyRecord& proxy, uint16_t serverPort, const std::
     socket_.SetProxy(proxy.type, *proxyPort, proxy.host, proxy.user, proxy.password);
     startTick_ = clock_.Now();
     running_ = true;
-    if (!socket_.Connect(serverPort, serverHost.c_str()))
+    if (!socket_.Connect(serverPort, serverHost.c_str())) {
         Finish(Numbered("不能连接到代理服务器!#0.", socket_.GetLastError()), false);
+    }
     return true;
 }
 
@@ -57,8 +60,9 @@ void ProxyTest::Tick() {
 
 void ProxyTest::OnConnect(network_link::LinkSocket*, int32_t code) {
     std::lock_guard guard(lock_);
-    if (!running_)
+    if (!running_) {
         return;
+    }
     if (code == 0) {
         socket_.Close();
         Finish(Gbk("连接到代理服务器成功!"), true);
@@ -70,8 +74,9 @@ void ProxyTest::OnConnect(network_link::LinkSocket*, int32_t code) {
 
 void ProxyTest::OnClose(network_link::LinkSocket*, int32_t code) {
     std::lock_guard guard(lock_);
-    if (!running_)
+    if (!running_) {
         return;
+    }
     if (socket_.HasError()) {
         int32_t reported = socket_.GetErrorCode();
         Finish(Numbered("不能连接到代理服务器!#1.", reported ? reported : code), false);

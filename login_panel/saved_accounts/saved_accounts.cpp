@@ -24,10 +24,12 @@ bool SavedAccountList::Remember(int32_t savePassword, std::string_view account,
     SavedAccount entry;
     entry.savePassword = savePassword;
     entry.account = account;
-    if (savePassword)
+    if (savePassword) {
         entry.password = password;
-    if (!entry.FitsFields())
+    }
+    if (!entry.FitsFields()) {
         return false;
+    }
     std::erase_if(entries_, [&](const SavedAccount& held) { return held.account == account; });
     entries_.push_back(std::move(entry));
     return true;
@@ -46,10 +48,12 @@ const SavedAccount* SavedAccountList::Latest() const {
 const SavedAccount* SavedAccountList::Find(std::string_view account) const {
     const SavedAccount* found = nullptr;
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-        if (it->account == account)
+        if (it->account == account) {
             return &*it;
-        if (!found && engine::GbkEqualsNoCase(it->account, account))
+        }
+        if (!found && engine::GbkEqualsNoCase(it->account, account)) {
             found = &*it;
+        }
     }
     return found;
 }

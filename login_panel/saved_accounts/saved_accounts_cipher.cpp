@@ -71,19 +71,22 @@ constexpr uint8_t kSBoxes[8][4][16] = {{{14, 4, 13, 1, 2, 15, 11, 8, 3, 10, 6, 1
 
 // Bit i of a byte string is bit (i mod 8) of byte (i div 8): least significant first.
 void BytesToBits(const uint8_t* bytes, uint8_t* bits, size_t count) {
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i) {
         bits[i] = (bytes[i / 8] >> (i % 8)) & 1;
+    }
 }
 
 void BitsToBytes(const uint8_t* bits, uint8_t* bytes, size_t count) {
     std::memset(bytes, 0, count / 8);
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i) {
         bytes[i / 8] = static_cast<uint8_t>(bytes[i / 8] | (bits[i] << (i % 8)));
+    }
 }
 
 template <size_t N> void Permute(const uint8_t* in, const uint8_t (&table)[N], uint8_t* out) {
-    for (size_t k = 0; k < N; ++k)
+    for (size_t k = 0; k < N; ++k) {
         out[k] = in[table[k] - 1];
+    }
 }
 
 void RotateLeft(uint8_t* half28, int count) {
@@ -94,16 +97,18 @@ void RotateLeft(uint8_t* half28, int count) {
 void RoundFunction(const uint8_t* right32, const uint8_t* roundKey48, uint8_t* out32) {
     uint8_t mixed[48];
     Permute(right32, kExpansion, mixed);
-    for (size_t i = 0; i < 48; ++i)
+    for (size_t i = 0; i < 48; ++i) {
         mixed[i] ^= roundKey48[i];
+    }
     uint8_t substituted[32];
     for (int box = 0; box < 8; ++box) {
         const uint8_t* six = mixed + 6 * box;
         int row = six[0] * 2 + six[5];
         int column = six[1] * 8 + six[2] * 4 + six[3] * 2 + six[4];
         uint8_t value = kSBoxes[box][row][column];
-        for (int j = 0; j < 4; ++j) // least significant bit first
+        for (int j = 0; j < 4; ++j) { // least significant bit first
             substituted[4 * box + j] = (value >> j) & 1;
+        }
     }
     Permute(substituted, kRoundPermutation, out32);
 }
@@ -115,8 +120,9 @@ SavedAccountsCipher::SavedAccountsCipher(std::string_view key) {
     std::memcpy(padded, key.data(), std::min<size_t>(key.size(), sizeof padded));
     first_ = MakeSchedule(padded);
     triple_ = key.size() > 8;
-    if (triple_)
+    if (triple_) {
         second_ = MakeSchedule(padded + 8);
+    }
 }
 
 SavedAccountsCipher::Schedule SavedAccountsCipher::MakeSchedule(const uint8_t* key8) {
@@ -144,8 +150,9 @@ void SavedAccountsCipher::RunBlock(uint8_t* block, const Schedule& schedule, boo
         const Bits48& key = schedule[static_cast<size_t>(encipher ? round : 15 - round)];
         uint8_t mixed[32];
         RoundFunction(right, key.data(), mixed);
-        for (size_t i = 0; i < 32; ++i)
+        for (size_t i = 0; i < 32; ++i) {
             mixed[i] ^= left[i];
+        }
         std::memcpy(left, right, 32);
         std::memcpy(right, mixed, 32);
     }
@@ -157,8 +164,9 @@ void SavedAccountsCipher::RunBlock(uint8_t* block, const Schedule& schedule, boo
 }
 
 bool SavedAccountsCipher::Encipher(std::span<uint8_t> data) const {
-    if (data.size() % kBlockSize != 0)
+    if (data.size() % kBlockSize != 0) {
         return false;
+    }
     for (size_t at = 0; at < data.size(); at += kBlockSize) {
         uint8_t* block = data.data() + at;
         RunBlock(block, first_, true);
@@ -171,8 +179,9 @@ bool SavedAccountsCipher::Encipher(std::span<uint8_t> data) const {
 }
 
 bool SavedAccountsCipher::Decipher(std::span<uint8_t> data) const {
-    if (data.size() % kBlockSize != 0)
+    if (data.size() % kBlockSize != 0) {
         return false;
+    }
     for (size_t at = 0; at < data.size(); at += kBlockSize) {
         uint8_t* block = data.data() + at;
         RunBlock(block, first_, false);

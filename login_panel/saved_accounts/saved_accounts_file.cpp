@@ -14,14 +14,16 @@ namespace {
 
 uint32_t U32At(std::string_view bytes, size_t offset) {
     uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
+    for (int i = 3; i >= 0; --i) {
         value = (value << 8) | static_cast<unsigned char>(bytes[offset + static_cast<size_t>(i)]);
+    }
     return value;
 }
 
 void AppendU32(std::string& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
 }
 
 bool HasHeader(std::string_view bytes) {
@@ -49,8 +51,9 @@ std::string LengthRefusal(uint32_t n) {
 std::string DecodeRecord(std::string_view record, const SavedAccountsCipher& cipher,
                          SavedAccount& out) {
     uint32_t n = U32At(record, 0);
-    if (n == 0 || n > kSavedAccountBlockSize)
+    if (n == 0 || n > kSavedAccountBlockSize) {
         return LengthRefusal(n);
+    }
     std::vector<uint8_t> block(record.begin() + 4, record.begin() + 4 + RoundUpToBlock(n));
     cipher.Decipher(block);
     try {
@@ -60,8 +63,9 @@ std::string DecodeRecord(std::string_view record, const SavedAccountsCipher& cip
         entry.account = FieldText(reader.ReadPackedString(SavedAccount::kAccountField - 1));
         entry.password = FieldText(reader.ReadPackedString(SavedAccount::kPasswordField - 1));
         entry.third = FieldText(reader.ReadPackedString(SavedAccount::kThirdField - 1));
-        if (!reader.AtEnd())
+        if (!reader.AtEnd()) {
             return "the entry is shorter than its record length";
+        }
         out = std::move(entry);
         return {};
     } catch (const channel::PayloadError&) {
@@ -72,8 +76,9 @@ std::string DecodeRecord(std::string_view record, const SavedAccountsCipher& cip
 // Inflates at most `limit` bytes; false when the stream is damaged, incomplete or longer.
 bool Inflate(std::string_view compressed, size_t limit, std::vector<uint8_t>& out) {
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
+    if (inflateInit(&stream) != Z_OK) {
         return false;
+    }
     out.assign(limit + 1, 0); // one byte more tells a stream that is too long
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
     stream.avail_in = static_cast<uInt>(compressed.size());
@@ -89,8 +94,9 @@ bool Inflate(std::string_view compressed, size_t limit, std::vector<uint8_t>& ou
 // A fixed NUL-terminated field of the older entry; false when it has no terminator.
 bool LegacyField(const uint8_t* field, size_t width, std::string& out) {
     const void* end = std::memchr(field, 0, width);
-    if (!end)
+    if (!end) {
         return false;
+    }
     out.assign(reinterpret_cast<const char*>(field),
                static_cast<size_t>(static_cast<const uint8_t*>(end) - field));
     return true;
@@ -98,20 +104,24 @@ bool LegacyField(const uint8_t* field, size_t width, std::string& out) {
 
 std::string DecodeLegacyRecord(std::string_view record, SavedAccount& out) {
     uint32_t n = U32At(record, 0);
-    if (n == 0 || n > kSavedAccountBlockSize)
+    if (n == 0 || n > kSavedAccountBlockSize) {
         return LengthRefusal(n);
+    }
     std::vector<uint8_t> entry;
-    if (!Inflate(record.substr(4, n), kLegacyEntrySize, entry))
+    if (!Inflate(record.substr(4, n), kLegacyEntrySize, entry)) {
         return "the compressed entry is damaged";
-    if (entry.size() != kLegacyEntrySize)
+    }
+    if (entry.size() != kLegacyEntrySize) {
         return "the entry inflates to " + std::to_string(entry.size()) + " bytes, not 268";
+    }
     SavedAccount decoded;
     decoded.savePassword = static_cast<int32_t>(
         U32At(std::string_view(reinterpret_cast<const char*>(entry.data()), 4), 0));
     if (!LegacyField(entry.data() + 4, SavedAccount::kAccountField, decoded.account) ||
         !LegacyField(entry.data() + 132, SavedAccount::kPasswordField, decoded.password) ||
-        !LegacyField(entry.data() + 260, SavedAccount::kThirdField, decoded.third))
+        !LegacyField(entry.data() + 260, SavedAccount::kThirdField, decoded.third)) {
         return "a text of the entry is longer than its field";
+    }
     out = std::move(decoded);
     return {};
 }
@@ -132,10 +142,11 @@ SavedAccountsContent DecodeSavedAccounts(std::string_view bytes, std::string_vie
         SavedAccount entry;
         std::string reason = content.legacy ? DecodeLegacyRecord(record, entry)
                                             : DecodeRecord(record, cipher, entry);
-        if (reason.empty())
+        if (reason.empty()) {
             content.entries.push_back(std::move(entry));
-        else
+        } else {
             content.refused.push_back({index, std::move(reason)});
+        }
     }
     return content;
 }
@@ -166,8 +177,9 @@ std::string EncodeSavedAccounts(const std::vector<SavedAccount>& entries,
         AppendU32(file, static_cast<uint32_t>(serialised.size()));
         file.append(reinterpret_cast<const char*>(block.data()), block.size());
     }
-    if (skipped)
+    if (skipped) {
         *skipped = left;
+    }
     return file;
 }
 
@@ -176,8 +188,9 @@ SavedAccountsStore::SavedAccountsStore(std::string nativePath, std::string hardw
 
 SavedAccountsContent SavedAccountsStore::Load() {
     SavedAccountsContent content;
-    if (auto bytes = platform::ReadWholeFile(path_))
+    if (auto bytes = platform::ReadWholeFile(path_)) {
         content = DecodeSavedAccounts(*bytes, hardwareCode_);
+    }
     list_ = SavedAccountList(content.entries);
     forgotten_ = false;
     return content;
@@ -195,11 +208,13 @@ bool SavedAccountsStore::Forget(std::string_view account) {
 }
 
 bool SavedAccountsStore::Save() {
-    if (list_.empty() && !forgotten_)
+    if (list_.empty() && !forgotten_) {
         return true;
+    }
     if (!platform::WriteFileAtomic(path_, EncodeSavedAccounts(list_.entries(), hardwareCode_),
-                                   0600))
+                                   0600)) {
         return false;
+    }
     forgotten_ = false;
     return true;
 }

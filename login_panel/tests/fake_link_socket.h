@@ -46,8 +46,9 @@ class FakeLinkSocket : public network_link::LinkSocket {
         frame.id = static_cast<uint16_t>(all[2] | (all[3] << 8));
         uint16_t announced = static_cast<uint16_t>(all[0] | (all[1] << 8));
         frame.payload.assign(all.begin() + 4, all.end());
-        if (frame.payload.size() != announced)
+        if (frame.payload.size() != announced) {
             frame.id = 0xFFFF; // marks a broken frame for the test to see
+        }
         sent.push_back(frame);
         return length;
     }
@@ -74,8 +75,9 @@ class FakeLinkSocket : public network_link::LinkSocket {
     // Queues bytes and raises receive events until they are all read.
     void Deliver(network_link::LinkSocketSink& sink, const std::string& bytes) {
         inbox += bytes;
-        while (!inbox.empty())
+        while (!inbox.empty()) {
             sink.OnSocketReceive(this, 0);
+        }
     }
 
     network_link::LinkSocketSink* sink() const { return sink_; }

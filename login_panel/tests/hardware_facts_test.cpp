@@ -23,13 +23,15 @@ class FixedProbe : public platform::SystemProbe {
     platform::CpuSet ProcessAffinity() const override { return affinity; }
     platform::CpuSet SystemProcessors() const override {
         platform::CpuSet all;
-        for (auto& [cpu, _] : leaves)
+        for (auto& [cpu, _] : leaves) {
             all.push_back(cpu);
+        }
         return all;
     }
     bool SetAffinity(const platform::CpuSet& set) override {
-        if (set.size() == 1)
+        if (set.size() == 1) {
             current = set[0];
+        }
         return true;
     }
     void Yield() override {}

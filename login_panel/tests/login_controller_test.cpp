@@ -40,8 +40,9 @@ std::string Packed(const std::string& text) {
 std::string Result(uint8_t code) {
     std::string p(1, static_cast<char>(code));
     p += LE32(100001) + Packed("huiyuan") + Packed("") + Packed("") + Packed("nick") + '1';
-    for (int i = 0; i < 11; ++i)
+    for (int i = 0; i < 11; ++i) {
         p += LE32(static_cast<uint32_t>(i));
+    }
     return p + Packed("") + LE32(3) + LE32(0);
 }
 
@@ -66,8 +67,9 @@ struct FakeDialog : LoginDialogView {
             second ? std::string(reinterpret_cast<const char*>(second), static_cast<size_t>(first))
                    : std::string();
         events.push_back(std::to_string(kind) + ":" + site);
-        if (onEvent)
+        if (onEvent) {
             onEvent(kind);
+        }
         return 0;
     }
     void Log(const std::string& line) override { log += U(line) + "\n"; }
@@ -120,8 +122,9 @@ class LoginControllerTest : public ::testing::Test {
     // The lobby answers every update check at once with "go on".
     void LobbyLetsLoginsThrough() {
         dialog_.onEvent = [this](int32_t kind) {
-            if (kind == panel::kLoginUpdateCheck)
+            if (kind == panel::kLoginUpdateCheck) {
                 controller_->ContinueLogin(nullptr);
+            }
         };
     }
     // Plays the server from the connect to the end of a login with no pushed files.

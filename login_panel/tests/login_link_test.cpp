@@ -47,8 +47,9 @@ struct Recorder : LoginLinkListener {
     }
     void OnLoginComplete() override { ++completed; }
     bool NextLineServer(uint16_t& port, std::string& host) override {
-        if (lines.empty())
+        if (lines.empty()) {
             return false;
+        }
         port = lines.front().first;
         host = lines.front().second;
         lines.erase(lines.begin());
@@ -70,17 +71,18 @@ struct Recorder : LoginLinkListener {
 std::string SuccessWithTexts(const std::string& t1, const std::string& t2, const std::string& t3,
                              const std::string& t4) {
     std::string p;
-    p += '\x00';                       // result code
-    p += LE32(100001);                 // N1
-    p += Packed(t1);                   // T1
-    p += Packed(t2);                   // T2
-    p += Packed(t3);                   // T3
-    p += Packed(t4);                   // T4
-    p += '1';                          // N2
-    p += LE32(0x0103);                 // N3
-    p += LE32(5000);                   // N4
-    for (uint32_t n = 5; n <= 13; ++n) // N5..N13
+    p += '\x00';                         // result code
+    p += LE32(100001);                   // N1
+    p += Packed(t1);                     // T1
+    p += Packed(t2);                     // T2
+    p += Packed(t3);                     // T3
+    p += Packed(t4);                     // T4
+    p += '1';                            // N2
+    p += LE32(0x0103);                   // N3
+    p += LE32(5000);                     // N4
+    for (uint32_t n = 5; n <= 13; ++n) { // N5..N13
         p += LE32(n);
+    }
     p += Packed(""); // errmsg
     p += LE32(3);    // N14
     p += LE32(77);   // N15
@@ -94,8 +96,9 @@ std::string HandWrittenSuccess() {
 std::string Refusal(uint8_t code, const std::string& errmsg) {
     std::string p(1, static_cast<char>(code));
     p += LE32(0) + Packed("") + Packed("") + Packed("") + Packed("") + '\0';
-    for (int i = 0; i < 11; ++i)
+    for (int i = 0; i < 11; ++i) {
         p += LE32(0);
+    }
     p += Packed(errmsg) + LE32(0) + LE32(0);
     return p;
 }
@@ -148,9 +151,10 @@ class LoginLinkTest : public ::testing::Test {
         socket.Deliver(*link, ServerFrame(1, LE32(1), server));
         std::string key = std::string(1, char(keyBytes.size())) + keyBytes;
         socket.Deliver(*link, ServerFrame(12, key, server));
-        if (keyBytes.size() == 16 || keyBytes.size() == 24 || keyBytes.size() == 32)
+        if (keyBytes.size() == 16 || keyBytes.size() == 24 || keyBytes.size() == 32) {
             server.SetKey(std::span<const uint8_t>(
                 reinterpret_cast<const uint8_t*>(keyBytes.data()), keyBytes.size()));
+        }
         ASSERT_EQ(link->state(), LoginState::LoginSent);
     }
 
@@ -169,8 +173,9 @@ class LoginLinkTest : public ::testing::Test {
 
     size_t FilesIn(const fs::path& dir) {
         size_t n = 0;
-        for (auto& e : fs::recursive_directory_iterator(dir))
+        for (auto& e : fs::recursive_directory_iterator(dir)) {
             n += e.is_regular_file();
+        }
         return n;
     }
 
@@ -201,8 +206,9 @@ TEST_F(LoginLinkTest, WholeConversationFillsTheRecordAndWritesThePushedFile) {
     EXPECT_TRUE(socket.sent[1].payload.empty()); // a header alone
 
     std::string key(16, '\0');
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         key[i] = static_cast<char>(0xA0 + i);
+    }
     socket.Deliver(*link, ServerFrame(12, "\x10" + key, server));
     server.SetKey(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(key.data()), 16));
     ASSERT_EQ(socket.sent.size(), 3u);
@@ -377,8 +383,9 @@ TEST_F(LoginLinkTest, MalformedTruncatedAndUnknownMessagesAreDroppedAndTheLinkGo
     server.SetKey(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(key.data()), 16));
     // Every truncation of a valid result is dropped.
     std::string full = HandWrittenSuccess();
-    for (size_t cut = 0; cut < full.size(); ++cut)
+    for (size_t cut = 0; cut < full.size(); ++cut) {
         socket.Deliver(*link, ServerFrame(10002, full.substr(0, cut), server));
+    }
     EXPECT_FALSE(listener.accepted);
     EXPECT_EQ(link->state(), LoginState::LoginSent);
     // A text announced longer than the payload, and a 0xFFFF length form.
@@ -414,14 +421,16 @@ TEST_F(LoginLinkTest, HostilePushedNamesAreRefusedWithNothingWritten) {
     std::string list = LE16(5);
     const std::string hostile[] = {"../x", "/etc/x", "Panels\\Ostrel.dll", "a\\..\\..\\x"};
     uint16_t id = 1;
-    for (const std::string& name : hostile)
+    for (const std::string& name : hostile) {
         list += FileEntryBytes(name, data.size(), 4, id++);
+    }
     list += FileEntryBytes("ok.txt", data.size(), 4, 9);
     socket.Deliver(*link, ServerFrame(10006, list, server));
     ASSERT_EQ(socket.sent.back().id, 10007);
     EXPECT_EQ(Deciphered(socket.sent.back(), server), LE16(9)); // only the plain name is asked for
-    for (const std::string& name : hostile)
+    for (const std::string& name : hostile) {
         socket.Deliver(*link, ServerFrame(10008, ChunkBytes(name, 1, 0, data), server));
+    }
     socket.Deliver(*link, ServerFrame(10008, ChunkBytes("ok.txt", 1, 0, data), server));
     EXPECT_EQ(listener.completed, 1);
     EXPECT_EQ(ReadFile(folder / "ok.txt"), "evil");

@@ -87,8 +87,9 @@ TEST(ProxyFile, WrittenAtomicallyForItsOwnerOnlyAndReadBack) {
     EXPECT_STREQ(back.host, "proxy.local");
     EXPECT_STREQ(back.password, "secret");
     size_t leftovers = 0;
-    for (auto& entry : std::filesystem::directory_iterator(folder))
+    for (auto& entry : std::filesystem::directory_iterator(folder)) {
         leftovers += entry.path().filename() != "lobby.pxy";
+    }
     EXPECT_EQ(leftovers, 0u);
     std::filesystem::remove_all(folder);
 }

@@ -61,8 +61,9 @@ TEST(LoginResultTexts, EveryTabledCodeHasItsText) {
         {116, "need_ecard_no"},
         {117, "last_Result"},
     };
-    for (const auto& [code, text] : table)
+    for (const auto& [code, text] : table) {
         EXPECT_EQ(Utf8(LoginFailureText(code, "ignored")), text) << code;
+    }
 }
 
 TEST(LoginResultTexts, CodeOneShowsTheServerMessageAndUntabledCodesTheirNumber) {

@@ -27,15 +27,17 @@ std::string Fixture(const std::string& name) {
 
 std::vector<size_t> RefusedIndexes(const SavedAccountsContent& content) {
     std::vector<size_t> indexes;
-    for (const RefusedRecord& refused : content.refused)
+    for (const RefusedRecord& refused : content.refused) {
         indexes.push_back(refused.index);
+    }
     return indexes;
 }
 
 std::vector<std::string> Accounts(const std::vector<SavedAccount>& entries) {
     std::vector<std::string> accounts;
-    for (const SavedAccount& entry : entries)
+    for (const SavedAccount& entry : entries) {
         accounts.push_back(entry.account);
+    }
     return accounts;
 }
 
@@ -99,8 +101,9 @@ TEST(SavedAccountsFile, DamagedRecordsAreRefusedOneByOne) {
     EXPECT_EQ(Accounts(content.entries), (std::vector<std::string>{"erin", "frank"}));
     EXPECT_EQ(content.entries[0].password, "pw-erin");
     EXPECT_EQ(RefusedIndexes(content), (std::vector<size_t>{0, 2, 3, 4, 6}));
-    for (const RefusedRecord& refused : content.refused)
+    for (const RefusedRecord& refused : content.refused) {
         EXPECT_FALSE(refused.reason.empty());
+    }
 }
 
 TEST(SavedAccountsFile, ReadsTheOlderCompressedForm) {
@@ -211,7 +214,8 @@ TEST_F(SavedAccountsFolder, TheFileIsReplacedWholeAndReadableByItsOwnerOnly) {
     EXPECT_EQ(Accounts(DecodeSavedAccounts(Contents(path), kHereCode).entries),
               (std::vector<std::string>{"alice", kZhangSan, "dora"}));
     std::vector<std::string> left;
-    for (const auto& item : fs::directory_iterator(folder_))
+    for (const auto& item : fs::directory_iterator(folder_)) {
         left.push_back(item.path().filename().string());
+    }
     EXPECT_EQ(left, (std::vector<std::string>{"Userinfo.dat"})); // no temporary file stays
 }

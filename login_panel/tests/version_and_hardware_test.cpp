@@ -27,8 +27,9 @@ TEST(VersionNumber, PacksValidTextsAndRefusesOutOfRangeParts) {
         {"2.2010.1.x", 0},
         {"-1.2010.1.1", 0},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(VersionNumber(c.text), c.expected) << c.text;
+    }
     EXPECT_EQ(VersionNumber(login_panel::kDefaultVersionText), 9417775);
 }
 

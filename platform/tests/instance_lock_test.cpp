@@ -42,8 +42,9 @@ TEST(InstanceLock, TheLockEndsWithItsHolderEvenWhenKilled) {
     if (holder == 0) {
         platform::InstanceLock lock("Sarnow", dir.Folder());
         char answer = lock.held() ? 'y' : 'n';
-        if (write(ready[1], &answer, 1) != 1 || answer != 'y')
+        if (write(ready[1], &answer, 1) != 1 || answer != 'y') {
             _exit(1);
+        }
         pause();
         _exit(0);
     }
@@ -73,8 +74,9 @@ TEST(InstanceLock, LockFileIsPrivateToTheUser) {
 
 TEST(InstanceLock, HostileNamesAndPlantedLinksAreRefused) {
     TempDir dir;
-    for (std::string_view name : {"", "../x", "a/b", ".hidden", "a b", "\xD3\xCE"})
+    for (std::string_view name : {"", "../x", "a/b", ".hidden", "a b", "\xD3\xCE"}) {
         EXPECT_EQ(platform::InstanceLock(name, dir.Folder()).state(), State::Failed) << name;
+    }
     EXPECT_FALSE(platform::InstanceLock::IsValidName(std::string(101, 'a')));
 
     dir.WriteFile("target", "keep");
@@ -92,10 +94,11 @@ TEST(InstanceLock, DefaultFolderIsTheRuntimeFolderWhenUsable) {
     EXPECT_EQ(platform::InstanceLock::DefaultFolder(), dir.Folder());
     setenv("XDG_RUNTIME_DIR", (dir / "missing").c_str(), 1);
     EXPECT_NE(platform::InstanceLock::DefaultFolder(), dir / "missing/");
-    if (saved)
+    if (saved) {
         setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
-    else
+    } else {
         unsetenv("XDG_RUNTIME_DIR");
+    }
 }
 
 } // namespace

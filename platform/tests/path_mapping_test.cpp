@@ -17,8 +17,9 @@ TEST(PathMapping, SeparatorsNeverSplitADoubleByteCharacter) {
         {"\x7F\\b", "\x7F/b"},          // 0x7F is no lead byte
         {"\xD3\xCE\xCF\xB7\\\\x", "\xD3\xCE\xCF\xB7//x"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(platform::NormaliseSeparators(c.in), c.out) << testing::PrintToString(c.in);
+    }
 
     EXPECT_EQ(platform::FindLastSeparator("dir\\\x95\x5C"), 3u);
     EXPECT_EQ(platform::FindLastSeparator("a/b\\c"), 3u);
@@ -38,8 +39,9 @@ TEST(PathMapping, SuffixesOfLibrariesAndProgramsMap) {
         {"a.dllx", "a.dllx"},
         {"Lobby.ini", "Lobby.ini"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(platform::MapSuffix(c.in), c.out) << c.in;
+    }
 }
 
 TEST(PathMapping, DotsResolveLexically) {
@@ -54,8 +56,9 @@ TEST(PathMapping, DotsResolveLexically) {
         {"/", "/"},
         {"a/", "a/"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(platform::ResolveDots(c.in), c.out) << c.in;
+    }
 }
 
 class PathMappingOnDisk : public testing::Test {
@@ -85,9 +88,10 @@ TEST_F(PathMappingOnDisk, WindowsPathsFindTheFilesAsTheyAreOnDisk) {
         {"Panels\\..\\config\\CHAIR1.INI", Lobby() + "Config/Chair1.ini"},
         {"\x95\x5C\\set.TXT", Lobby() + "昞/Set.txt"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(platform::MapPath(c.windows, Lobby()), c.expected)
             << testing::PrintToString(c.windows);
+    }
 }
 
 TEST_F(PathMappingOnDisk, MissingPartsAreKeptAsWrittenAfterTheLastMatch) {

@@ -46,8 +46,9 @@ TEST(ProfileIni, ReadsTextsWithTheProfileRules) {
         {"CONFIG", "\xC4\x41", "", "upper"}, // 腁 matches itself...
         {"CONFIG", "\xC4\x61", "no", "no"},  // ...but not the character with trail 'a'
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(file.GetString(c.section, c.key, c.def), c.expected) << c.section << "/" << c.key;
+    }
 }
 
 TEST(ProfileIni, TextsAreCutToTheBufferWithATerminator) {
@@ -77,8 +78,9 @@ TEST(ProfileIni, NumbersAreDecimalTextReadLikeAtoi) {
         {"AREAID", 5, 12}, {"EMPTY", 5, 5},      {"MISSING", -1, -1}, {"NEG", 0, -42},
         {"WORD", 5, 0},    {"HUGE", 0, INT_MAX}, {"Title", 3, 0},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(file.GetInt("Config", c.key, c.def), c.expected) << c.key;
+    }
     EXPECT_EQ(platform::ParseProfileInt("-99999999999", 0), INT_MIN);
     EXPECT_EQ(platform::ParseProfileInt("0x10", 7), 0);
 }
@@ -86,8 +88,9 @@ TEST(ProfileIni, NumbersAreDecimalTextReadLikeAtoi) {
 TEST(ProfileIni, NumbersIgnoreTheLocale) {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     std::string saved = previous ? previous : "C";
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
         std::setlocale(LC_ALL, "C.UTF-8");
+    }
     EXPECT_EQ(platform::ParseProfileInt("1234567", 0), 1234567);
     std::setlocale(LC_ALL, saved.c_str());
 }
@@ -125,10 +128,11 @@ TEST(ProfileIni, WritingOneKeyKeepsTheRestOfTheFile) {
         {"", "S", "K", "\xD3\xCE", "[S]\nK=\xD3\xCE\n"},
     };
     for (const Case& c : cases) {
-        if (c.before.empty())
+        if (c.before.empty()) {
             std::remove(path.c_str());
-        else
+        } else {
             dir.WriteFile("x.ini", c.before);
+        }
         ASSERT_TRUE(platform::ProfileWriteString(path, c.section, c.key, c.value));
         EXPECT_EQ(dir.ReadFile("x.ini"), c.after) << testing::PrintToString(c.before);
         EXPECT_EQ(platform::ProfileGetString(path, c.section, c.key), c.value);

@@ -60,8 +60,9 @@ TEST(SharedMemory, AReaderKeepsItsMappingAfterTheCreatorLetsGo) {
 }
 
 TEST(SharedMemory, BadNamesAndSizesAreRefused) {
-    for (std::string_view name : {"", "/abs", "a/b", "..", ".x", "Local\\Block", "a b"})
+    for (std::string_view name : {"", "/abs", "a/b", "..", ".x", "Local\\Block", "a b"}) {
         EXPECT_FALSE(platform::SharedMemory::Create(name, 10)) << name;
+    }
     EXPECT_FALSE(platform::SharedMemory::Create(std::string(201, 'n'), 10));
     EXPECT_FALSE(platform::SharedMemory::Create(UniqueName("empty"), 0));
     EXPECT_FALSE(platform::SharedMemory::Open(UniqueName("absent")));

@@ -24,8 +24,9 @@ class FakeProbe : public platform::SystemProbe {
     platform::CpuSet ProcessAffinity() const override { return affinity; }
     platform::CpuSet SystemProcessors() const override { return system; }
     bool SetAffinity(const platform::CpuSet& processors) override {
-        if (processors.size() == 1 && refused.count(processors[0]))
+        if (processors.size() == 1 && refused.count(processors[0])) {
             return false;
+        }
         changes.push_back(processors);
         affinity = processors;
         return true;

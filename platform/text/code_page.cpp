@@ -16,10 +16,12 @@ class Converter {
   public:
     Converter(const char* to, const char* from, const char* fallbackFrom)
         : handle_(iconv_open(to, from)) {
-        if (handle_ == kInvalid && fallbackFrom != nullptr)
+        if (handle_ == kInvalid && fallbackFrom != nullptr) {
             handle_ = iconv_open(to, fallbackFrom);
-        if (handle_ == kInvalid)
+        }
+        if (handle_ == kInvalid) {
             throw std::runtime_error("no iconv conversion for the GBK code page");
+        }
     }
     ~Converter() { iconv_close(handle_); }
     Converter(const Converter&) = delete;
@@ -41,10 +43,12 @@ class Converter {
             int error = errno;
             output.append(buffer, static_cast<size_t>(out - buffer));
             input.remove_prefix(input.size() - inLeft);
-            if (result != static_cast<size_t>(-1))
+            if (result != static_cast<size_t>(-1)) {
                 continue;
-            if (error == E2BIG)
+            }
+            if (error == E2BIG) {
                 continue;
+            }
             return error == EINVAL ? Stop::Incomplete : Stop::Invalid;
         }
         return FlushShiftState(output);
@@ -81,16 +85,19 @@ size_t Utf8SequenceLength(std::string_view text) {
     auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(0);
     size_t length = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
-    if (length == 1 || length > text.size())
+    if (length == 1 || length > text.size()) {
         return 1;
+    }
     // The second byte's range excludes overlong forms, surrogates and values above U+10FFFF.
     unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
     unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    if (byte(1) < low || byte(1) > high)
+    if (byte(1) < low || byte(1) > high) {
         return 1;
+    }
     for (size_t i = 2; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
+        if ((byte(i) & 0xC0) != 0x80) {
             return 1;
+        }
     }
     return length;
 }
@@ -105,10 +112,12 @@ std::optional<std::string> Convert(Converter& converter, std::string_view input,
     std::string output;
     output.reserve(input.size() * 3 / 2 + 1);
     while (true) {
-        if (converter.Run(input, output) == Converter::Stop::Done)
+        if (converter.Run(input, output) == Converter::Stop::Done) {
             return output;
-        if (strict)
+        }
+        if (strict) {
             return std::nullopt;
+        }
         output.append(replacement);
         input.remove_prefix(skip(input));
     }
@@ -118,8 +127,9 @@ std::optional<std::string> Convert(Converter& converter, std::string_view input,
 
 std::size_t GbkCharLength(std::string_view gbk, std::size_t position) {
     if (position + 1 < gbk.size() && IsGbkLeadByte(static_cast<unsigned char>(gbk[position])) &&
-        IsGbkTrailByte(static_cast<unsigned char>(gbk[position + 1])))
+        IsGbkTrailByte(static_cast<unsigned char>(gbk[position + 1]))) {
         return 2;
+    }
     return 1;
 }
 

@@ -69,9 +69,11 @@ bool IsAction(const std::string& name) {
     static const char* const names[] = {"sit",       "ready",     "stand",         "chat",
                                         "bank-info", "deposit",   "withdraw",      "transfer",
                                         "use-prop",  "wait-game", "wait-game-end", "stay"};
-    for (const char* n : names)
-        if (name == n)
+    for (const char* n : names) {
+        if (name == n) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -83,26 +85,30 @@ std::optional<Options> Parse(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg.rfind("--", 0) != 0)
+        if (arg.rfind("--", 0) != 0) {
             return std::nullopt;
+        }
         std::string name = arg.substr(2);
         std::string value;
         if (!TakesNoValue(name)) {
-            if (i + 1 >= argc)
+            if (i + 1 >= argc) {
                 return std::nullopt;
+            }
             value = argv[++i];
         }
-        if (name == "login")
+        if (name == "login") {
             options.login = true;
-        else if (name == "field") {
+        } else if (name == "field") {
             const size_t equals = value.find('=');
-            if (equals == std::string::npos)
+            if (equals == std::string::npos) {
                 return std::nullopt;
+            }
             options.fields.emplace_back(value.substr(0, equals), value.substr(equals + 1));
-        } else if (IsAction(name))
+        } else if (IsAction(name)) {
             options.actions.push_back({name, value});
-        else
+        } else {
             options.single[name] = value;
+        }
     }
     return options;
 }
@@ -122,13 +128,15 @@ int Usage() {
 }
 
 std::optional<long long> Number(const std::string& text) {
-    if (text.empty())
+    if (text.empty()) {
         return std::nullopt;
+    }
     char* end = nullptr;
     errno = 0;
     const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0')
+    if (errno != 0 || *end != '\0') {
         return std::nullopt;
+    }
     return value;
 }
 
@@ -206,8 +214,9 @@ class Probe {
     void Pump(int milliseconds) {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         do {
-            for (room::RoomEvent& event : events_.WaitAndDrain(100))
+            for (room::RoomEvent& event : events_.WaitAndDrain(100)) {
                 Print(event);
+            }
             link_.IdleTick();
         } while (std::chrono::steady_clock::now() < until && !closed_);
     }
@@ -216,10 +225,12 @@ class Probe {
     bool WaitFor(int seconds, const std::function<bool()>& done) {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (!done()) {
-            if (closed_ || std::chrono::steady_clock::now() >= until)
+            if (closed_ || std::chrono::steady_clock::now() >= until) {
                 return false;
-            for (room::RoomEvent& event : events_.WaitAndDrain(100))
+            }
+            for (room::RoomEvent& event : events_.WaitAndDrain(100)) {
                 Print(event);
+            }
             link_.IdleTick();
         }
         return true;
@@ -260,8 +271,9 @@ class Probe {
                     }
                 } else if constexpr (std::is_same_v<T, SeatAnswerEvent>) {
                     std::cout << "seat-answer: result=" << int(e.result);
-                    if (!e.text.empty())
+                    if (!e.text.empty()) {
                         std::cout << " text=" << e.text;
+                    }
                     std::cout << "\n";
                     seatAnswer = e;
                 } else if constexpr (std::is_same_v<T, ChatReceivedEvent>) {
@@ -271,10 +283,12 @@ class Probe {
                 } else if constexpr (std::is_same_v<T, BankAnswerEvent>) {
                     if (e.result == 0) {
                         if (e.messageId != kBankTransferAnswer &&
-                            e.messageId != kBankPasswordAnswer)
+                            e.messageId != kBankPasswordAnswer) {
                             wallet = e.wallet;
-                        if (e.messageId != kBankPasswordAnswer)
+                        }
+                        if (e.messageId != kBankPasswordAnswer) {
                             bank = e.bank;
+                        }
                     }
                     std::cout << "bank: result=" << int(e.result) << " wallet=" << wallet
                               << " bank=" << bank << "\n";
@@ -286,19 +300,22 @@ class Probe {
                 } else if constexpr (std::is_same_v<T, GameStartEvent>) {
                     std::cout << "game-start: table=" << e.table << "\n";
                     gameStarted = true;
-                    if (onGameStart)
+                    if (onGameStart) {
                         onGameStart(e);
+                    }
                 } else if constexpr (std::is_same_v<T, GameEndEvent>) {
                     std::cout << "game-end: text=" << e.text << "\n";
                     gameEnded = true;
-                    if (onGameEnd)
+                    if (onGameEnd) {
                         onGameEnd();
+                    }
                 } else if constexpr (std::is_same_v<T, NoticeEvent>) {
                     std::cout << "notice: action=" << int(e.action) << " text=" << e.text << "\n";
                 } else if constexpr (std::is_same_v<T, LineEvent>) {
                     if (e.line.kind == LineKind::kSystemTip ||
-                        e.line.kind == LineKind::kColouredTip)
+                        e.line.kind == LineKind::kColouredTip) {
                         std::cout << "status: " << e.line.text << "\n";
+                    }
                 } else if constexpr (std::is_same_v<T, NoticeBoxEvent>) {
                     // The notice box: local refusals and server texts, for the operator.
                     std::cerr << "room-probe: " << e.text << std::endl;
@@ -317,13 +334,15 @@ class Probe {
             const room::PlayerEntry* self = m.Own();
             return self ? std::optional(self->record) : std::nullopt;
         });
-        if (!own)
+        if (!own) {
             return;
+        }
         const std::string line =
             "own: state=" + std::to_string(own->state) + " table=" + std::to_string(own->table) +
             " seat=" + std::to_string(own->seat) + " wallet=" + std::to_string(own->wealth);
-        if (always || line != lastOwn_)
+        if (always || line != lastOwn_) {
             std::cout << line << "\n";
+        }
         lastOwn_ = line;
     }
 
@@ -333,13 +352,15 @@ class Probe {
             const room::PlayerEntry* self = m.Own();
             return self ? std::optional(self->record) : std::nullopt;
         });
-        if (!own)
+        if (!own) {
             return;
+        }
         const std::string line =
             "numbers: score=" + std::to_string(own->score) + " wins=" + std::to_string(own->wins) +
             " losses=" + std::to_string(own->losses) + " draws=" + std::to_string(own->draws);
-        if (!lastNumbers_.empty() && line != lastNumbers_)
+        if (!lastNumbers_.empty() && line != lastNumbers_) {
             std::cout << line << "\n";
+        }
         lastNumbers_ = line;
     }
 
@@ -370,14 +391,17 @@ int Run(const Options& options) {
         auto it = options.single.find(name);
         return it == options.single.end() ? std::string() : it->second;
     };
-    for (const char* needed : {"ini", "host", "port", "room", "account", "password"})
-        if (!options.single.count(needed))
+    for (const char* needed : {"ini", "host", "port", "room", "account", "password"}) {
+        if (!options.single.count(needed)) {
             return Usage();
+        }
+    }
     auto port = Number(get("port"));
     auto roomNumber = Number(get("room"));
     if (!port || *port < 1 || *port > 65535 || !roomNumber || *roomNumber < INT32_MIN ||
-        *roomNumber > INT32_MAX)
+        *roomNumber > INT32_MAX) {
         return Usage();
+    }
     login_panel::LoginSettings settings;
     std::string error;
     if (!login_panel::ReadLoginSettings(get("ini"), settings, &error)) {
@@ -385,8 +409,9 @@ int Run(const Options& options) {
         return kExitFailed;
     }
     std::string password = get("password");
-    if (password == "-")
+    if (password == "-") {
         password = ReadPasswordLine();
+    }
 
     // Amounts and accounts are checked before anything is sent.
     for (const Action& action : options.actions) {
@@ -398,8 +423,9 @@ int Run(const Options& options) {
             }
         } else if (action.name == "transfer") {
             const size_t colon = action.value.find(':');
-            if (colon == std::string::npos)
+            if (colon == std::string::npos) {
                 return Usage();
+            }
             if (!inRange(Number(action.value.substr(0, colon))) ||
                 !inRange(Number(action.value.substr(colon + 1)))) {
                 std::cerr << "room-probe: transfer outside the 32-bit range: " << action.value
@@ -418,34 +444,37 @@ int Run(const Options& options) {
     for (const auto& [name, value] : options.fields) {
         auto number = Number(value);
         auto numeric = [&](int32_t& field) {
-            if (!number || *number < INT32_MIN || *number > INT32_MAX)
+            if (!number || *number < INT32_MIN || *number > INT32_MAX) {
                 return false;
+            }
             field = static_cast<int32_t>(*number);
             return true;
         };
         bool ok = true;
-        if (name == "N1")
+        if (name == "N1") {
             ok = numeric(record.N1);
-        else if (name == "N5")
+        } else if (name == "N5") {
             ok = numeric(record.N5);
-        else if (name == "N6")
+        } else if (name == "N6") {
             ok = numeric(record.N6);
-        else if (name == "N7")
+        } else if (name == "N7") {
             ok = numeric(record.N7);
-        else if (name == "N8")
+        } else if (name == "N8") {
             ok = numeric(record.N8);
-        else if (name == "T1")
+        } else if (name == "T1") {
             SetText(record.T1, value);
-        else if (name == "T2")
+        } else if (name == "T2") {
             SetText(record.T2, value);
-        else if (name == "T3")
+        } else if (name == "T3") {
             SetText(record.T3, value);
-        else if (name == "T4")
+        } else if (name == "T4") {
             SetText(record.T4, value);
-        else
+        } else {
             ok = false;
-        if (!ok)
+        }
+        if (!ok) {
             return Usage();
+        }
     }
 
     const std::string cordex = options.single.count("cordex")
@@ -463,8 +492,9 @@ int Run(const Options& options) {
         const std::string kind = get("proxy");
         proxy->type = kind == "socks5" ? 1 : kind == "http" ? 2 : 0;
         auto proxyPort = Number(get("proxy-port"));
-        if (proxy->type == 0 || !proxyPort || *proxyPort < 1 || *proxyPort > 65535)
+        if (proxy->type == 0 || !proxyPort || *proxyPort < 1 || *proxyPort > 65535) {
             return Usage();
+        }
         proxy->host = get("proxy-host");
         proxy->port = static_cast<uint16_t>(*proxyPort);
         proxy->portText = get("proxy-port");
@@ -474,11 +504,13 @@ int Run(const Options& options) {
 
     if (options.login) {
         auto authPort = Number(get("auth-port"));
-        if (!authPort || *authPort < 1 || *authPort > 65535 || get("auth-host").empty())
+        if (!authPort || *authPort < 1 || *authPort > 65535 || get("auth-host").empty()) {
             return Usage();
+        }
         network_link::LinkSocket* socket = library->CreateSocket(network_link::kKindServerSocket);
-        if (!socket)
+        if (!socket) {
             return kExitFailed;
+        }
         LoginWaiter waiter;
         // Files the server pushes during the login land in a scratch folder that goes.
         char folder[] = "/tmp/room-probe-XXXXXX";
@@ -513,8 +545,9 @@ int Run(const Options& options) {
         socket->Release();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
-        if (!waiter.complete())
+        if (!waiter.complete()) {
             return waiter.refused() ? kExitRefused : kExitFailed;
+        }
         record = filled;
     }
 
@@ -529,8 +562,9 @@ int Run(const Options& options) {
     linkOptions.keys = settings.keys;
     linkOptions.windowVisible = false;
     const std::string games = get("games");
-    if (!games.empty() && !game_launch::IsPlainKeyword(get("keyword")))
+    if (!games.empty() && !game_launch::IsPlainKeyword(get("keyword"))) {
         return Usage();
+    }
     room::GameClientHost* host = nullptr;
     linkOptions.gameClientRunning = [&host] { return host != nullptr && host->ClientRunning(); };
     int result = 0;
@@ -577,35 +611,41 @@ int Run(const Options& options) {
             probe.onGameStart = [&](const room::GameStartEvent& e) {
                 game_launch::LaunchOutcome outcome = gameHost->OnGameStart(e);
                 std::cout << "launch: " << (outcome.started ? "started" : "not started");
-                if (!outcome.tip.empty())
+                if (!outcome.tip.empty()) {
                     std::cout << " tip=" << platform::GbkToUtf8(outcome.tip);
+                }
                 std::cout << std::endl;
             };
             probe.onGameEnd = [&] { gameHost->OnGameEnd(); };
         }
         result = [&]() -> int {
-            if (!probe.WaitFor(kEntrySeconds, [&] { return probe.entered; }))
+            if (!probe.WaitFor(kEntrySeconds, [&] { return probe.entered; })) {
                 return probe.closed_ ? ExitForClose(probe) : kExitFailed;
+            }
             std::string bankPassword = platform::Utf8ToGbk(get("bank-password"));
             for (const Action& action : options.actions) {
                 auto answered = [&](auto& slot, const std::function<bool()>& send) -> int {
                     slot.reset();
-                    if (!send())
+                    if (!send()) {
                         return kExitRefused;
-                    if (!probe.WaitFor(kAnswerSeconds, [&] { return slot.has_value(); }))
+                    }
+                    if (!probe.WaitFor(kAnswerSeconds, [&] { return slot.has_value(); })) {
                         return probe.closed_ ? ExitForClose(probe) : kExitFailed;
+                    }
                     return 0;
                 };
                 // The room asks for its balances by itself after entering: an answer counts
                 // only when it is the one the action waits for.
                 auto banked = [&](std::uint16_t wanted, const std::function<bool()>& send) -> int {
                     probe.bankAnswer.reset();
-                    if (!send())
+                    if (!send()) {
                         return kExitRefused;
+                    }
                     if (!probe.WaitFor(kAnswerSeconds, [&] {
                             return probe.bankAnswer && probe.bankAnswer->messageId == wanted;
-                        }))
+                        })) {
                         return probe.closed_ ? ExitForClose(probe) : kExitFailed;
+                    }
                     return probe.bankAnswer->result == 0 ? 0 : kExitRefused;
                 };
                 int step = 0;
@@ -613,18 +653,21 @@ int Run(const Options& options) {
                     const size_t colon = action.value.find(':');
                     auto t = Number(action.value.substr(0, colon));
                     auto s = Number(action.value.substr(colon + 1));
-                    if (!t || !s || *t < 1 || *t > 0xFFFF || *s < 0 || *s > 254)
+                    if (!t || !s || *t < 1 || *t > 0xFFFF || *s < 0 || *s > 254) {
                         return Usage();
+                    }
                     step = answered(probe.seatAnswer, [&] {
                         return link.SeatAction(static_cast<uint16_t>(*t), static_cast<uint8_t>(*s),
                                                platform::Utf8ToGbk(get("table-password")));
                     });
-                    if (step == 0 && probe.seatAnswer->result != 0)
+                    if (step == 0 && probe.seatAnswer->result != 0) {
                         step = kExitRefused;
+                    }
                 } else if (action.name == "ready") {
                     step = answered(probe.seatAnswer, [&] { return link.StartGame(); });
-                    if (step == 0 && probe.seatAnswer->result != 0)
+                    if (step == 0 && probe.seatAnswer->result != 0) {
                         step = kExitRefused;
+                    }
                 } else if (action.name == "stand") {
                     auto where = link.WithModel([](const room::RoomModel& m) {
                         const room::PlayerEntry* self = m.Own();
@@ -633,8 +676,9 @@ int Run(const Options& options) {
                     });
                     step = answered(probe.seatAnswer,
                                     [&] { return link.SeatAction(where.first, where.second); });
-                    if (step == 0 && probe.seatAnswer->result != 0)
+                    if (step == 0 && probe.seatAnswer->result != 0) {
                         step = kExitRefused;
+                    }
                 } else if (action.name == "chat") {
                     const std::string text = "CHAT:ROOM:" + action.value;
                     step = answered(probe.lastChat, [&] {
@@ -665,39 +709,49 @@ int Run(const Options& options) {
                                      ? std::nullopt
                                      : Number(action.value.substr(first + 1, second - first - 1));
                     if (!id || !count || *id < INT32_MIN || *id > INT32_MAX || *count < 1 ||
-                        *count > INT32_MAX)
+                        *count > INT32_MAX) {
                         return Usage();
+                    }
                     const std::string text =
                         second == std::string::npos ? "" : action.value.substr(second + 1);
                     step = answered(probe.propAnswer, [&] {
                         return link.UseProp(static_cast<int32_t>(*id), static_cast<int32_t>(*count),
                                             platform::Utf8ToGbk(text), 0);
                     });
-                    if (step == 0 && probe.propAnswer->answer.result != 0)
+                    if (step == 0 && probe.propAnswer->answer.result != 0) {
                         step = kExitRefused;
+                    }
                 } else if (action.name == "wait-game") {
                     auto seconds = Number(action.value);
-                    if (!seconds || *seconds < 0 || *seconds > 86400)
+                    if (!seconds || *seconds < 0 || *seconds > 86400) {
                         return Usage();
+                    }
                     if (!probe.WaitFor(static_cast<int>(*seconds),
-                                       [&] { return probe.gameStarted; }))
+                                       [&] { return probe.gameStarted; })) {
                         step = probe.closed_ ? ExitForClose(probe) : kExitFailed;
+                    }
                 } else if (action.name == "wait-game-end") {
                     auto seconds = Number(action.value);
-                    if (!seconds || *seconds < 0 || *seconds > 86400)
+                    if (!seconds || *seconds < 0 || *seconds > 86400) {
                         return Usage();
-                    if (!probe.WaitFor(static_cast<int>(*seconds), [&] { return probe.gameEnded; }))
+                    }
+                    if (!probe.WaitFor(static_cast<int>(*seconds),
+                                       [&] { return probe.gameEnded; })) {
                         step = probe.closed_ ? ExitForClose(probe) : kExitFailed;
+                    }
                 } else if (action.name == "stay") {
                     auto seconds = Number(action.value);
-                    if (!seconds || *seconds < 0 || *seconds > 86400)
+                    if (!seconds || *seconds < 0 || *seconds > 86400) {
                         return Usage();
+                    }
                     probe.Pump(static_cast<int>(*seconds * 1000));
-                    if (probe.closed_)
+                    if (probe.closed_) {
                         step = ExitForClose(probe);
+                    }
                 }
-                if (step != 0)
+                if (step != 0) {
                     return step;
+                }
             }
             return 0;
         }();
@@ -723,8 +777,9 @@ int Run(const Options& options) {
 
 int main(int argc, char** argv) {
     auto options = Parse(argc, argv);
-    if (!options)
+    if (!options) {
         return Usage();
+    }
     try {
         return Run(*options);
     } catch (const std::exception& failure) {

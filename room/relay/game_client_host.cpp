@@ -8,8 +8,9 @@ GameClientHost::GameClientHost(RoomLink& link, GameRelay* relay, std::string pro
                                const std::string& module_folder)
     : link_(link), relay_(relay), shared_(module_folder),
       launcher_(std::move(program_folder), &shared_) {
-    if (relay_ != nullptr)
+    if (relay_ != nullptr) {
         relay_->SetOnClientConnected([this] { launcher_.OnClientConnected(); });
+    }
 }
 
 game_launch::LaunchData GameClientHost::CurrentLaunchData(const GameStartEvent& event) const {
@@ -35,27 +36,31 @@ game_launch::LaunchOutcome GameClientHost::OnGameStart(const GameStartEvent& eve
     RoomEntry entry = link_.currentEntry();
     bool known = link_.WithModel(
         [&](const RoomModel& model) { return model.FindRoom(entry.roomNumber) != nullptr; });
-    if (!known)
+    if (!known) {
         return {};
+    }
     game_launch::LaunchRequest request;
     request.keyword = keyword_.empty() ? entry.gameKeyword : keyword_;
     request.data = CurrentLaunchData(event);
-    if (relay_ != nullptr)
+    if (relay_ != nullptr) {
         relay_->StopExpecting();
+    }
     game_launch::LaunchOutcome outcome = launcher_.Launch(request);
     if (relay_ != nullptr) {
-        if (outcome.started)
+        if (outcome.started) {
             relay_->ExpectClient(launcher_.ClientProcess());
-        else if (launcher_.debug_mode() && outcome.block_written)
+        } else if (launcher_.debug_mode() && outcome.block_written) {
             relay_->ExpectClient(std::nullopt);
+        }
     }
     return outcome;
 }
 
 void GameClientHost::OnGameEnd() {
     launcher_.EndClient();
-    if (relay_ != nullptr)
+    if (relay_ != nullptr) {
         relay_->StopExpecting();
+    }
 }
 
 void GameClientHost::SetGamesFolder(std::string folder) {

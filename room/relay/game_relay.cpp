@@ -23,8 +23,9 @@ std::vector<std::uint8_t> Copy(std::span<const std::uint8_t> bytes) {
 bool LaunchedClientHoldsPeer(std::optional<pid_t> expected, std::uint16_t peer_port,
                              std::uint16_t local_port) {
     auto peer = platform::FindLoopbackPeer(peer_port, local_port);
-    if (!peer || peer->uid != ::getuid())
+    if (!peer || peer->uid != ::getuid()) {
         return false;
+    }
     return !expected || platform::ProcessTreeHoldsSocket(*expected, peer->inode);
 }
 
@@ -41,10 +42,12 @@ GameRelay::~GameRelay() {
         client = std::exchange(client_, nullptr);
         listener = std::exchange(listener_, nullptr);
     }
-    if (client != nullptr)
+    if (client != nullptr) {
         client->Release();
-    if (listener != nullptr)
+    }
+    if (listener != nullptr) {
         listener->Release();
+    }
 }
 
 bool GameRelay::Open(std::string* error) {
@@ -58,10 +61,12 @@ bool GameRelay::Open(std::string* error) {
              listener->GetLocalAddress(address, port);
     }
     if (!ok) {
-        if (listener != nullptr)
+        if (listener != nullptr) {
             listener->Release();
-        if (error != nullptr)
+        }
+        if (error != nullptr) {
             *error = kNoChannelServer;
+        }
         return false;
     }
     std::lock_guard lock(mutex_);
@@ -166,8 +171,9 @@ void GameRelay::EndGameLink() {
         std::lock_guard lock(mutex_);
         state_ = RelayState::kIdle;
         actions.release = DetachClientLocked();
-        if (actions.release != nullptr)
+        if (actions.release != nullptr) {
             actions.events.push_back("link ended by the room");
+        }
     }
     Carry(actions);
 }
@@ -176,12 +182,14 @@ void GameRelay::OnAccept(network_link::LinkSocket* socket, std::int32_t code) {
     network_link::LinkSocket* fresh = nullptr;
     {
         std::lock_guard lock(mutex_);
-        if (code != 0 || socket != listener_)
+        if (code != 0 || socket != listener_) {
             return;
+        }
     }
     fresh = make_socket_();
-    if (fresh == nullptr)
+    if (fresh == nullptr) {
         return;
+    }
     fresh->SetSink(this);
     if (!socket->Accept(*fresh)) {
         fresh->Release();
@@ -234,24 +242,28 @@ bool GameRelay::AcceptablePeer(network_link::LinkSocket& socket) {
 void GameRelay::OnSocketReceive(network_link::LinkSocket* socket, std::int32_t code) {
     {
         std::lock_guard lock(mutex_);
-        if (code != 0 || socket == nullptr || socket != client_)
+        if (code != 0 || socket == nullptr || socket != client_) {
             return;
+        }
     }
     std::uint8_t buffer[kReceiveChunk];
     std::int32_t got = socket->Recv(buffer, sizeof buffer, 0);
-    if (got <= 0)
+    if (got <= 0) {
         return;
+    }
     Actions actions;
     {
         std::lock_guard lock(mutex_);
-        if (socket != client_)
+        if (socket != client_) {
             return;
+        }
         frames_.Append(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got)));
         for (;;) {
             channel::FrameView frame;
             auto status = frames_.Next(frame);
-            if (status == channel::FrameAssembler::Status::kNeedMore)
+            if (status == channel::FrameAssembler::Status::kNeedMore) {
                 break;
+            }
             if (status == channel::FrameAssembler::Status::kOversize) {
                 // No frame of a game client is that long: the stream is not one.
                 actions.events.push_back("client sent an oversized frame; link ended");
@@ -283,8 +295,9 @@ void GameRelay::HandleFrame(std::uint16_t id, std::span<std::uint8_t> payload, A
         answer.insert(answer.end(), server_key_.begin(), server_key_.end());
         // Under the key in use before; the client switches when it has read it.
         SendToClientLocked(kKeyAnswerId, answer);
-        if (!server_key_.empty())
+        if (!server_key_.empty()) {
             cipher_.SetKey(server_key_);
+        }
         actions.events.push_back("key sent");
         return;
     }
@@ -311,8 +324,9 @@ void GameRelay::HandleFrame(std::uint16_t id, std::span<std::uint8_t> payload, A
 void GameRelay::OnConnect(network_link::LinkSocket* socket, std::int32_t code) {
     {
         std::lock_guard lock(mutex_);
-        if (code == 0 || socket == listener_)
+        if (code == 0 || socket == listener_) {
             return;
+        }
     }
     socket->Close();
 }
@@ -321,8 +335,9 @@ void GameRelay::OnClose(network_link::LinkSocket* socket, std::int32_t code) {
     Actions actions;
     {
         std::lock_guard lock(mutex_);
-        if (socket == nullptr || socket != client_)
+        if (socket == nullptr || socket != client_) {
             return;
+        }
         actions.events.push_back("client closed");
         if (state_ == RelayState::kInGame) {
             actions.to_server.emplace_back(kClientGoneId, std::vector<std::uint8_t>{1});
@@ -335,8 +350,9 @@ void GameRelay::OnClose(network_link::LinkSocket* socket, std::int32_t code) {
 }
 
 bool GameRelay::SendToClientLocked(std::uint16_t id, std::span<const std::uint8_t> payload) {
-    if (client_ == nullptr || payload.size() > channel::kMaxPayloadSize)
+    if (client_ == nullptr || payload.size() > channel::kMaxPayloadSize) {
         return false;
+    }
     channel::PayloadWriter writer;
     writer.WriteBytes(payload);
     auto frame = writer.SealFrame(id, &cipher_);
@@ -350,8 +366,9 @@ network_link::LinkSocket* GameRelay::DetachClientLocked() {
 }
 
 void GameRelay::Carry(Actions& actions) {
-    for (auto& [id, payload] : actions.to_server)
+    for (auto& [id, payload] : actions.to_server) {
         server_.Forward(id, payload);
+    }
     if (actions.release != nullptr) {
         actions.release->Close();
         actions.release->Release();
@@ -363,11 +380,13 @@ void GameRelay::Carry(Actions& actions) {
         observer = observer_;
         on_connected = on_connected_;
     }
-    if (actions.connected && on_connected)
+    if (actions.connected && on_connected) {
         on_connected();
+    }
     if (observer) {
-        for (const std::string& event : actions.events)
+        for (const std::string& event : actions.events) {
             observer(event);
+        }
     }
 }
 

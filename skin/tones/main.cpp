@@ -27,18 +27,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
-    if (!in)
+    if (!in) {
         return Fail(std::string(argv[1]) + ": cannot be read");
+    }
     std::stringstream text;
     text << in.rdbuf();
     std::string error;
     const auto description = skin_tones::ParseToneDescription(text.str(), error);
-    if (!description)
+    if (!description) {
         return Fail(std::string(argv[1]) + ": " + error);
+    }
     const std::string wave =
         skin_tones::WaveFile(skin_tones::RenderTones(*description), description->rate);
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    if (!out.write(wave.data(), std::streamsize(wave.size())) || !out.flush())
+    if (!out.write(wave.data(), std::streamsize(wave.size())) || !out.flush()) {
         return Fail(std::string(argv[2]) + ": cannot be written");
+    }
     return 0;
 }

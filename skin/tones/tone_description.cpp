@@ -36,24 +36,30 @@ std::optional<std::vector<double>> Numbers(std::istringstream& words, std::size_
         } catch (const std::exception&) {
             return std::nullopt;
         }
-        if (used != word.size() || !std::isfinite(value))
+        if (used != word.size() || !std::isfinite(value)) {
             return std::nullopt;
+        }
         values.push_back(value);
     }
-    if (values.size() != count)
+    if (values.size() != count) {
         return std::nullopt;
+    }
     return values;
 }
 
 std::optional<std::string> CheckNote(const Note& note, int rate) {
-    if (note.frequency <= 0 || note.frequency * 2 >= rate / 2.0)
+    if (note.frequency <= 0 || note.frequency * 2 >= rate / 2.0) {
         return "the frequency and its octave must lie between 0 Hz and half the rate";
-    if (note.startMs < 0 || note.startMs > kLongestMs)
+    }
+    if (note.startMs < 0 || note.startMs > kLongestMs) {
         return "the start must lie between 0 and 10000 ms";
-    if (note.lengthMs < kRiseMs + kFadeMs || note.startMs + note.lengthMs > kLongestMs)
+    }
+    if (note.lengthMs < kRiseMs + kFadeMs || note.startMs + note.lengthMs > kLongestMs) {
         return "the length must be at least 18 ms and end by 10000 ms";
-    if (note.loudness <= 0 || note.loudness > 1)
+    }
+    if (note.loudness <= 0 || note.loudness > 1) {
         return "the loudness must be above 0 and at most 1";
+    }
     return std::nullopt;
 }
 
@@ -75,8 +81,9 @@ std::optional<ToneDescription> ParseToneDescription(std::string_view text, std::
         line = line.substr(0, line.find('#'));
         std::istringstream words(line);
         std::string keyword;
-        if (!(words >> keyword))
+        if (!(words >> keyword)) {
             continue;
+        }
         if (keyword == "rate") {
             const auto values = Numbers(words, 1);
             if (description.rate != 0 || !description.notes.empty()) {
@@ -119,8 +126,9 @@ std::optional<ToneDescription> ParseToneDescription(std::string_view text, std::
 
 std::vector<std::int16_t> RenderTones(const ToneDescription& description) {
     double endMs = 0;
-    for (const Note& note : description.notes)
+    for (const Note& note : description.notes) {
         endMs = std::max(endMs, note.startMs + note.lengthMs);
+    }
     const double samplesPerMs = description.rate / 1000.0;
     std::vector<double> mix(std::size_t(std::ceil(endMs * samplesPerMs)), 0.0);
     for (const Note& note : description.notes) {
@@ -136,16 +144,18 @@ std::vector<std::int16_t> RenderTones(const ToneDescription& description) {
     }
     std::vector<std::int16_t> samples;
     samples.reserve(mix.size());
-    for (double value : mix)
+    for (double value : mix) {
         samples.push_back(std::int16_t(std::lround(std::clamp(value, -1.0, 1.0) * 32767)));
+    }
     return samples;
 }
 
 std::string WaveFile(const std::vector<std::int16_t>& samples, int rate) {
     std::string out;
     const auto put = [&out](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
+        for (int i = 0; i < bytes; ++i) {
             out += char((value >> (8 * i)) & 0xFF);
+        }
     };
     const auto dataBytes = std::uint32_t(samples.size() * 2);
     out += "RIFF";
@@ -160,8 +170,9 @@ std::string WaveFile(const std::vector<std::int16_t>& samples, int rate) {
     put(16, 2);                      // bits per sample
     out += "data";
     put(dataBytes, 4);
-    for (std::int16_t sample : samples)
+    for (std::int16_t sample : samples) {
         put(std::uint16_t(sample), 2);
+    }
     return out;
 }
 

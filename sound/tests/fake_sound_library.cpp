@@ -55,8 +55,9 @@ FAKE_EXPORT Handle BASS_SampleLoad(int, const void*, std::uint64_t, std::uint32_
 }
 FAKE_EXPORT Handle BASS_StreamCreateFile(int memory, const void* file, std::uint64_t offset,
                                          std::uint64_t length, std::uint32_t flags) {
-    if (!memory || !(flags & kStreamDecode) || State().streamOpen)
+    if (!memory || !(flags & kStreamDecode) || State().streamOpen) {
         return 0;
+    }
     const auto* start = static_cast<const std::uint8_t*>(file) + offset;
     State().streamData.assign(start, start + length);
     State().readPosition = 0;
@@ -64,15 +65,17 @@ FAKE_EXPORT Handle BASS_StreamCreateFile(int memory, const void* file, std::uint
     return kStream;
 }
 FAKE_EXPORT int BASS_ChannelGetInfo(Handle handle, ChannelInfo* info) {
-    if (handle != kStream)
+    if (handle != kStream) {
         return 0;
+    }
     *info = {22050, 1, kSample8Bits | kSampleMono | kStreamDecode, 0};
     return 1;
 }
 FAKE_EXPORT std::uint32_t BASS_ChannelGetData(Handle handle, void* buffer, std::uint32_t length) {
     FakeState& s = State();
-    if (handle != kStream || !s.streamOpen)
+    if (handle != kStream || !s.streamOpen) {
         return std::uint32_t(-1);
+    }
     std::size_t take =
         std::min({std::size_t{length}, std::size_t{kBlock}, s.streamData.size() - s.readPosition});
     std::memcpy(buffer, s.streamData.data() + s.readPosition, take);
@@ -84,8 +87,9 @@ FAKE_EXPORT std::uint64_t BASS_ChannelGetLength(Handle handle) {
     return handle == kStream ? State().streamData.size() / 2 : std::uint64_t(-1);
 }
 FAKE_EXPORT int BASS_StreamFree(Handle handle) {
-    if (handle != kStream || !State().streamOpen)
+    if (handle != kStream || !State().streamOpen) {
         return 0;
+    }
     State().streamOpen = false;
     return 1;
 }
@@ -105,8 +109,9 @@ FAKE_EXPORT Handle BASS_SampleGetChannel(Handle sample, int) {
     return sample == kSample ? 0x40000000 | ++State().channels : 0;
 }
 FAKE_EXPORT int BASS_ChannelPlay(Handle channel, int) {
-    if ((channel & 0xF0000000) != 0x40000000)
+    if ((channel & 0xF0000000) != 0x40000000) {
         return 0;
+    }
     ++State().plays;
     return 1;
 }
@@ -114,9 +119,7 @@ FAKE_EXPORT int BASS_ChannelPlay(Handle channel, int) {
 // The rest exist so that the engine's binding finds every name; the engine does not call
 // them on the paths these tests take.
 #define FAKE_UNUSED(name)                                                                          \
-    FAKE_EXPORT int name() {                                                                       \
-        return 0;                                                                                  \
-    }
+    FAKE_EXPORT int name() { return 0; }
 FAKE_UNUSED(BASS_GetDeviceDescription)
 FAKE_UNUSED(BASS_Free)
 FAKE_UNUSED(BASS_Start)

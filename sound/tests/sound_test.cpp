@@ -33,8 +33,9 @@ const std::string kSoundLibrary = std::string(LOBBY_STAGE_DIR) + "/Lobby/Sound.s
 const std::string kFakeLibrary = std::string(LOBBY_FAKE_SOUND_DIR) + "/FakeSound.so";
 
 void Put32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         out += char((v >> (8 * i)) & 0xFF);
+    }
 }
 void Put16(std::string& out, std::uint16_t v) {
     out += char(v & 0xFF);
@@ -57,8 +58,9 @@ std::string Wave(int millis, int rate = 22050, int channels = 1) {
     Put16(out, 16);
     out += "data";
     Put32(out, dataBytes);
-    for (std::uint32_t i = 0; i < frames * std::uint32_t(channels); ++i)
+    for (std::uint32_t i = 0; i < frames * std::uint32_t(channels); ++i) {
         Put16(out, (i / 50) % 2 ? 0x2000 : 0xE000);
+    }
     return out;
 }
 
@@ -66,8 +68,9 @@ std::string Wave(int millis, int rate = 22050, int channels = 1) {
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
+        if (std::chrono::steady_clock::now() > end) {
             return false;
+        }
         std::this_thread::sleep_for(10ms);
     }
     return true;
@@ -80,8 +83,9 @@ class LogCapture {
     ~LogCapture() { engine::CloseLog(); }
     bool Contains(const std::string& text) {
         std::string all;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
             all += engine::test::ReadWholeFile(entry.path());
+        }
         return all.find(text) != std::string::npos;
     }
 
@@ -92,8 +96,9 @@ class LogCapture {
 // A function of the library the engine has loaded (the same copy, found again by path).
 template <typename Fn> Fn LibraryFunction(const std::string& library, const char* name) {
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!handle)
+    if (!handle) {
         return nullptr;
+    }
     auto function = reinterpret_cast<Fn>(dlsym(handle, name));
     dlclose(handle); // drops only the reference taken here
     return function;
@@ -117,8 +122,9 @@ class SoundOnDummyDevice : public ::testing::Test {
     bool Playing(Handle channel) const { return isActive_(channel) == sound_api::kActivePlaying; }
     int CountPlaying(const std::vector<Handle>& channels) const {
         int playing = 0;
-        for (Handle channel : channels)
+        for (Handle channel : channels) {
             playing += Playing(channel) ? 1 : 0;
+        }
         return playing;
     }
 
@@ -173,14 +179,17 @@ TEST_F(SoundOnDummyDevice, VolumePanAndLoop) {
     // A 60 ms blip ends unless it loops.
     ASSERT_TRUE(WaitFor(
         [&] {
-            for (const auto& [channel, loop] : plays)
-                if (!loop && Playing(channel))
+            for (const auto& [channel, loop] : plays) {
+                if (!loop && Playing(channel)) {
                     return false;
+                }
+            }
             return true;
         },
         2s));
-    for (const auto& [channel, loop] : plays)
+    for (const auto& [channel, loop] : plays) {
         EXPECT_EQ(Playing(channel), loop);
+    }
     engine::FreeEffect(*effect);
 }
 
@@ -313,8 +322,9 @@ TEST(SoundLibraryBinding, ASampleFromAStreamHoldsEveryByteCopied) {
     ASSERT_EQ(engine::StartSound(kFakeLibrary.c_str(), 44100), 1);
     // Mono 8-bit data, longer than one block the library hands out.
     std::string data(10007, '\0');
-    for (std::size_t i = 0; i < data.size(); ++i)
+    for (std::size_t i = 0; i < data.size(); ++i) {
         data[i] = char(i * 7);
+    }
     auto effect = engine::LoadEffect(data.data(), data.size());
     ASSERT_TRUE(effect);
     const auto createdLength =
@@ -449,8 +459,9 @@ TEST(SoundLibraryBinding, ButtonStatesSoundOnEnterAndPressUnlessMutedOrSilent) {
         button->SetPlayMode(0, 1, c.silent);
         const int before = plays();
         button->Enable(c.enabled);
-        for (const Step& step : c.steps)
+        for (const Step& step : c.steps) {
             root.Mouse(step.event, step.x, step.y);
+        }
         EXPECT_EQ(plays() - before, c.newPlays);
     }
     engine::StopSound();

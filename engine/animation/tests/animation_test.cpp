@@ -18,8 +18,9 @@ namespace {
 class Packed {
   public:
     Packed& U32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             bytes.push_back(std::uint8_t(v >> (8 * i)));
+        }
         return *this;
     }
     Packed& U8(std::uint8_t v) {
@@ -80,8 +81,9 @@ TEST(AnimationDecoding, ScriptAndPackedFormGiveIdenticalFrames) {
         EXPECT_TRUE(a->Clip());
         ASSERT_EQ(a->FrameCount(), 3);
     }
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(*script->GetFrameDefinition(i) == *packed->GetFrameDefinition(i)) << i;
+    }
     const FrameDefinition& f0 = *script->GetFrameDefinition(0);
     EXPECT_STREQ(f0.textureName, "PUBLIC.Btn");
     EXPECT_EQ(f0.offsetY, -2);
@@ -97,8 +99,9 @@ TEST(AnimationDecoding, ScriptAndPackedFormGiveIdenticalFrames) {
     // The same bytes as the resource tools write them.
     const auto repacked = DecodePackedAnimation("PUBLIC.Anim", EncodePackedAnimation(*script));
     ASSERT_NE(repacked, nullptr);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(*repacked->GetFrameDefinition(i) == *script->GetFrameDefinition(i));
+    }
 }
 
 TEST(AnimationDecoding, QueriesOfAnimationData) {
@@ -127,8 +130,9 @@ TEST(AnimationDecoding, BadScriptsGiveNothing) {
         "<animation><aniframe bounds='0,0,1,1'/></animation>", // frame without texture
         "<animation><aniframe texture=''/></animation>",
     };
-    for (const char* script : scripts)
+    for (const char* script : scripts) {
         EXPECT_EQ(DecodeAnimationScript("PUBLIC.X", script), nullptr) << script;
+    }
     const std::string longName(60, 'n'); // PUBLIC. + 60 bytes does not fit 63
     EXPECT_EQ(DecodeAnimationScript("PUBLIC.X", "<animation><aniframe texture='" + longName +
                                                     "'/></animation>"),
@@ -138,8 +142,9 @@ TEST(AnimationDecoding, BadScriptsGiveNothing) {
 TEST(AnimationDecoding, MalformedPackedDataIsRefused) {
     const std::vector<std::uint8_t> good = SamePacked();
     // Every truncation fails cleanly.
-    for (std::size_t n = 0; n < good.size(); ++n)
+    for (std::size_t n = 0; n < good.size(); ++n) {
         EXPECT_EQ(DecodePackedAnimation("PUBLIC.X", {good.data(), n}), nullptr) << n;
+    }
 
     Packed longKeyword;
     longKeyword.Header(1, 1, 0, 1).Frame(std::string(64, 'k'), "T", 0, 0, 1, 1, 1, 0, 0, 0, "");
@@ -154,8 +159,9 @@ TEST(AnimationDecoding, MalformedPackedDataIsRefused) {
     Packed badMagic = longKeyword;
     badMagic.bytes[1] = 'B';
     for (const Packed* p :
-         {&longKeyword, &longTexture, &hugeCount, &zeroCount, &hugeLength, &badMagic})
+         {&longKeyword, &longTexture, &hugeCount, &zeroCount, &hugeLength, &badMagic}) {
         EXPECT_EQ(DecodePackedAnimation("PUBLIC.X", p->bytes), nullptr);
+    }
 
     Packed fits;
     fits.Header(1, 1, 0, 1)
@@ -166,23 +172,26 @@ TEST(AnimationDecoding, MalformedPackedDataIsRefused) {
 std::vector<PlayerFrame> Frames(int count, int delay) {
     static const auto texture = Texture::Create(4, 4);
     std::vector<PlayerFrame> frames;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         frames.push_back({texture.get(), i, 0, 1, 1, 255, 0, 0, delay, nullptr});
+    }
     return frames;
 }
 
 // The frame index after each tick, and the tick at which the player reported its end.
 std::pair<std::vector<int>, int> Play(int frames, int delay, int repeat, int step, int ticks) {
     AnimationPlayer player;
-    for (const PlayerFrame& f : Frames(frames, delay))
+    for (const PlayerFrame& f : Frames(frames, delay)) {
         player.AddFrame(f);
+    }
     player.SetFrame(0, true, true);
     player.SetPlayMode(repeat, step, true);
     std::vector<int> seen;
     int ended = -1;
     for (int tick = 1; tick <= ticks; ++tick) {
-        if (player.Advance(true) && ended < 0)
+        if (player.Advance(true) && ended < 0) {
             ended = tick;
+        }
         seen.push_back(player.CurrentIndex());
     }
     return {seen, ended};
@@ -233,8 +242,9 @@ TEST(AnimationPlayer, MovesOfAPlayModeSaturate) {
         SCOPED_TRACE(std::to_string(c.frames) + " frames, " + std::to_string(c.repeat) + " x " +
                      std::to_string(c.step));
         AnimationPlayer player;
-        for (const PlayerFrame& f : Frames(c.frames, 0))
+        for (const PlayerFrame& f : Frames(c.frames, 0)) {
             player.AddFrame(f);
+        }
         player.SetPlayMode(c.repeat, c.step, true);
         EXPECT_EQ(player.RemainingMoves(), c.moves);
         ElementPicture picture;
@@ -248,8 +258,9 @@ TEST(AnimationPlayer, SetFrameWrapsAndMarksChanges) {
     AnimationPlayer player;
     EXPECT_EQ(player.SetFrame(2, true, false), 2); // no frames: nothing happens
     EXPECT_EQ(player.CurrentIndex(), 0);
-    for (const PlayerFrame& f : Frames(4, 2))
+    for (const PlayerFrame& f : Frames(4, 2)) {
         player.AddFrame(f);
+    }
     EXPECT_EQ(player.SetFrame(-1, true, false), 3);
     EXPECT_TRUE(player.Changed());
     player.ClearChanged();

@@ -23,8 +23,9 @@ TEST(EngineFile, FlagValidity) {
                  {0x0040, true},   {0x0050, false}, {0x0070, false}, {0x4000, false},
                  {0x1001, true},   {0x30A2, true},  {0x40000, true}, {0x80000, true},
                  {0xC0000, false}, {0x10001, true}, {0x20001, true}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(EngineFile::ValidFlags(c.flags), c.valid) << std::hex << c.flags;
+    }
     ScratchFolder folder;
     EXPECT_EQ(OpenEngineFile(folder.slash() + "x.bin", 0x1003), nullptr);
 }

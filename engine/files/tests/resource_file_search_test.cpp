@@ -13,16 +13,18 @@ using test::WriteWholeFile;
 
 std::vector<std::string> All(ResourceFileSearch search) {
     std::vector<std::string> names;
-    while (auto name = search.Next())
+    while (auto name = search.Next()) {
         names.push_back(*name);
+    }
     return names;
 }
 
 class ResourceFileSearchTest : public testing::Test {
   protected:
     void SetUp() override {
-        for (const char* name : {"b.PNG", "a.png", "c.jpg", "NoDot"})
+        for (const char* name : {"b.PNG", "a.png", "c.jpg", "NoDot"}) {
             WriteWholeFile(folder_.path() / "Face" / name, "x");
+        }
         WriteWholeFile(folder_.path() / "Face" / "按钮.png", "x"); // UTF-8 on disk
         std::filesystem::create_directories(folder_.path() / "Face" / "dir.png");
     }

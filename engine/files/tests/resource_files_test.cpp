@@ -51,9 +51,10 @@ TEST(CombinePath, JoinsTextLikeTheClassicHelper) {
         {"..\\\x81\x5C\\f", "/r/\x81\x5C/", "\\r\\\x81\x5C\\f"},
         {"..\\f", "/r/d\x81\x5C/", "\\r\\f"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(CombinePath(c.relative, c.base), c.expected)
             << '"' << c.relative << "\" on \"" << c.base << '"';
+    }
 }
 
 // A resource folder <root>/Game/RES/ with files on disk, a module log to read failures
@@ -78,8 +79,9 @@ class ResourceFilesTest : public testing::Test {
                                    const std::map<std::string, std::string>& entries,
                                    const std::string& password = {}) {
         std::filesystem::path source = root_.path() / ("src-" + std::to_string(++packs_made_));
-        for (const auto& [entry, bytes] : entries)
+        for (const auto& [entry, bytes] : entries) {
             WriteWholeFile(source / entry, bytes);
+        }
         std::filesystem::path archive = root_.path() / name;
         EXPECT_TRUE(MakeZip(source, archive, password)) << "zip failed for " << name;
         return archive;
@@ -207,8 +209,9 @@ TEST_F(ResourceFilesTest, PasswordPacksOpenOnlyWithTheirPassword) {
 
 TEST_F(ResourceFilesTest, DamagedEntriesAreErrorsNeverShortBuffers) {
     std::string text;
-    for (int i = 0; text.size() < 20000; ++i)
+    for (int i = 0; text.size() < 20000; ++i) {
         text += "line " + std::to_string(i) + " of a compressible resource\n";
+    }
     auto archive = MakePack(
         "damaged.dat",
         {{"flipped.txt", text}, {"short.txt", text}, {"huge.txt", text}, {"good.txt", "good"}});
@@ -255,19 +258,23 @@ TEST_F(ResourceFilesTest, FrameThreadsReadWhileTheUiThreadAttachesAndDetaches) {
     std::atomic<bool> stop{false};
     std::atomic<int> bad{0};
     std::vector<std::thread> readers;
-    for (int t = 0; t < 3; ++t)
+    for (int t = 0; t < 3; ++t) {
         readers.emplace_back([&] {
-            while (!stop)
-                if (files_->ReadFromPacks("KEPT.TXT") != "kept")
+            while (!stop) {
+                if (files_->ReadFromPacks("KEPT.TXT") != "kept") {
                     ++bad;
+                }
+            }
         });
+    }
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(files_->AttachPack("../../flip.dat", nullptr, i % 2 == 0), 1);
         files_->DetachPack("../../FLIP.dat");
     }
     stop = true;
-    for (auto& reader : readers)
+    for (auto& reader : readers) {
         reader.join();
+    }
     EXPECT_EQ(bad.load(), 0);
 }
 

@@ -93,20 +93,24 @@ TEST(BlendSimd, EqualsTheScalarReferenceOnRandomRows) {
     std::mt19937 random(20261213);
     const std::uint8_t frameAlphas[] = {1, 77, 128, 254, 255};
     const std::uint32_t tints[] = {0, 0xFF3366CC, 0x01FFFFFF, 0x80102030, 0xFEFFFFFF};
-    for (Mode mode : {Mode::Normal, Mode::Additive, Mode::Subtractive})
-        for (std::uint8_t frameAlpha : frameAlphas)
-            for (std::uint32_t tint : tints)
+    for (Mode mode : {Mode::Normal, Mode::Additive, Mode::Subtractive}) {
+        for (std::uint8_t frameAlpha : frameAlphas) {
+            for (std::uint32_t tint : tints) {
                 for (int round = 0; round < 8; ++round) {
                     const std::size_t count = random() % 70;
                     std::vector<std::uint32_t> src(count), dst(count);
-                    for (auto& p : src)
+                    for (auto& p : src) {
                         p = RandomPixel(random);
+                    }
                     // Runs of equal alpha exercise the whole-group shortcuts.
-                    if (round % 2 == 0)
-                        for (auto& p : src)
+                    if (round % 2 == 0) {
+                        for (auto& p : src) {
                             p = (p & 0x00FFFFFFu) | (round % 4 == 0 ? 0xFF000000u : 0u);
-                    for (auto& p : dst)
+                        }
+                    }
+                    for (auto& p : dst) {
                         p = random();
+                    }
                     const Params params{mode, frameAlpha, tint};
                     std::vector<std::uint32_t> reference = dst;
                     BlendRowScalar(reference.data(), src.data(), count, params);
@@ -119,6 +123,9 @@ TEST(BlendSimd, EqualsTheScalarReferenceOnRandomRows) {
                         ASSERT_EQ(avx2, reference) << "mode " << int(mode);
                     }
                 }
+            }
+        }
+    }
 }
 
 // Every source alpha against every kind of weight: the SIMD paths decide "leave", "blend"
@@ -126,15 +133,17 @@ TEST(BlendSimd, EqualsTheScalarReferenceOnRandomRows) {
 TEST(BlendSimd, EqualsTheScalarReferenceForEverySourceAlpha) {
     std::mt19937 random(7);
     std::vector<std::uint32_t> src(256), dst(256);
-    for (std::uint32_t a = 0; a < 256; ++a)
+    for (std::uint32_t a = 0; a < 256; ++a) {
         src[a] = (a << 24) | (random() & 0x00FFFFFFu);
-    for (auto& p : dst)
+    }
+    for (auto& p : dst) {
         p = random();
+    }
     const std::uint8_t frameAlphas[] = {1, 2, 127, 128, 200, 254, 255};
     const std::uint32_t tints[] = {0,          0x01102030, 0x02FFFFFF, 0x7F00FF00,
                                    0x80FF0000, 0xFE123456, 0xFF654321};
-    for (Mode mode : {Mode::Normal, Mode::Additive, Mode::Subtractive})
-        for (std::uint8_t frameAlpha : frameAlphas)
+    for (Mode mode : {Mode::Normal, Mode::Additive, Mode::Subtractive}) {
+        for (std::uint8_t frameAlpha : frameAlphas) {
             for (std::uint32_t tint : tints) {
                 const Params params{mode, frameAlpha, tint};
                 std::vector<std::uint32_t> reference = dst;
@@ -150,6 +159,8 @@ TEST(BlendSimd, EqualsTheScalarReferenceForEverySourceAlpha) {
                                                << " tint " << std::hex << tint;
                 }
             }
+        }
+    }
 }
 
 // Blocks give the bytes of their rows blended one by one, whatever the pitches and widths
@@ -161,22 +172,25 @@ TEST(BlendSimd, BlocksEqualTheirRowsBlendedByTheReference) {
                             {Mode::Normal, 255, 0xFF203040},
                             {Mode::Additive, 90, 0},
                             {Mode::Subtractive, 255, 0x60FFFFFF}};
-    for (const Params& params : kinds)
+    for (const Params& params : kinds) {
         for (std::size_t width : {1u, 3u, 4u, 7u, 8u, 9u, 12u, 15u, 17u, 33u}) {
             const std::size_t height = 5, sourcePitch = width + 3, destinationPitch = width + 6;
             std::vector<std::uint32_t> src(sourcePitch * height), dst(destinationPitch * height);
-            for (auto& p : src)
+            for (auto& p : src) {
                 p = RandomPixel(random);
-            for (auto& p : dst)
+            }
+            for (auto& p : dst) {
                 p = random();
+            }
             std::vector<std::uint32_t> reference = dst;
             BlendBlockScalar(
                 {reference.data(), destinationPitch, src.data(), sourcePitch, width, height},
                 params);
             using BlockBlend = void (*)(const Block&, const Params&);
             std::vector<BlockBlend> paths{BlendBlockSse2, BlendBlock};
-            if (ProcessorHasAvx2())
+            if (ProcessorHasAvx2()) {
                 paths.push_back(BlendBlockAvx2);
+            }
             for (BlockBlend path : paths) {
                 std::vector<std::uint32_t> out = dst;
                 path({out.data(), destinationPitch, src.data(), sourcePitch, width, height},
@@ -185,6 +199,7 @@ TEST(BlendSimd, BlocksEqualTheirRowsBlendedByTheReference) {
                 ASSERT_EQ(out, reference) << "width " << width << " mode " << int(params.mode);
             }
         }
+    }
 }
 
 } // namespace

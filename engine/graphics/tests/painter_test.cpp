@@ -26,15 +26,17 @@ struct PresentLog {
 
 std::unique_ptr<Texture> SolidTexture(int w, int h, std::uint32_t colour) {
     auto t = Texture::Create(std::uint32_t(w), std::uint32_t(h));
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
         std::fill_n(t->Row(y), w, colour);
+    }
     return t;
 }
 
 std::vector<std::uint32_t> Snapshot(const Surface& s) {
     std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < s.Height(); ++y)
+    for (int y = 0; y < s.Height(); ++y) {
         pixels.insert(pixels.end(), s.Pixels().Row(y), s.Pixels().Row(y) + s.Width());
+    }
     return pixels;
 }
 
@@ -133,9 +135,11 @@ TEST(Painter, FramesTileAndCutToTheClip) {
     Painter painter;
     ASSERT_TRUE(painter.Init(16, 16));
     auto texture = Texture::Create(4, 4);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
             texture->Row(y)[x] = 0xFF000000u | std::uint32_t(y * 4 + x);
+        }
+    }
     painter.BeginScene();
     painter.FillRect(nullptr, {0, 0, 16, 16}, 0xFF999999);
     // Source (1,1,2,2) tiled into 5 x 3 at (2,2): columns 1,2,1,2,1 and rows 1,2,1.
@@ -153,10 +157,12 @@ TEST(Painter, FramesTileAndCutToTheClip) {
     painter.EndScene(true);
     const Texture& px = painter.BackBuffer()->Pixels();
     const int expectColumn[5] = {1, 2, 1, 2, 1}, expectRow[3] = {1, 2, 1};
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x)
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
             EXPECT_EQ(px.At(2 + x, 2 + y) & 0xFF,
                       std::uint32_t(expectRow[y] * 4 + expectColumn[x]));
+        }
+    }
     EXPECT_EQ(px.At(7, 2), 0xFF999999u);
     EXPECT_EQ(px.At(0, 10) & 0xFF, 1u);
     EXPECT_EQ(px.At(2, 13) & 0xFF, 15u);
@@ -190,12 +196,15 @@ TEST(Painter, LinesOutlinesAndFills) {
     const Texture& px = painter.BackBuffer()->Pixels();
     const int line[][2] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}};
     int lit = 0;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x)
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 6; ++x) {
             lit += px.At(x, y) == 0xFFFFFFFFu;
+        }
+    }
     EXPECT_EQ(lit, 6);
-    for (const auto& p : line)
+    for (const auto& p : line) {
         EXPECT_EQ(px.At(p[0], p[1]), 0xFFFFFFFFu) << p[0] << "," << p[1];
+    }
     for (int x = 6; x <= 8; ++x) {
         EXPECT_EQ(px.At(x, 4), 0xFF00FF00u);
         EXPECT_EQ(px.At(x, 6), 0xFF00FF00u);
@@ -216,13 +225,16 @@ TEST(DirtyRegion, KeepsDisjointRectanglesAndMergesOverlaps) {
     region.Add({5, 5, 10, 10}); // overlaps the first: one rectangle
     EXPECT_EQ(region.Rects().size(), 2u);
     EXPECT_EQ(region.Rects()[1], Rect({0, 0, 15, 15}));
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
         region.Add({i * 40, 300, 5, 5});
+    }
     EXPECT_LE(region.Rects().size(), DirtyRegion::kMaxRects);
     const auto rects = region.Rects();
-    for (std::size_t a = 0; a < rects.size(); ++a)
-        for (std::size_t b = a + 1; b < rects.size(); ++b)
+    for (std::size_t a = 0; a < rects.size(); ++a) {
+        for (std::size_t b = a + 1; b < rects.size(); ++b) {
             EXPECT_FALSE(Overlaps(rects[a], rects[b]));
+        }
+    }
     region.Add({});
     region.Clear();
     EXPECT_TRUE(region.Empty());
@@ -244,15 +256,17 @@ class RandomScene {
     explicit RandomScene(unsigned seed) : random_(seed) {
         for (int i = 0; i < 3; ++i) {
             auto t = Texture::Create(7 + i * 5, 5 + i * 3);
-            for (int y = 0; y < t->Height(); ++y)
+            for (int y = 0; y < t->Height(); ++y) {
                 for (int x = 0; x < t->Width(); ++x) {
                     const std::uint32_t a = (x + y) % 3 == 0 ? 255 : (x * y * 37) & 0xFF;
                     t->Row(y)[x] = (a << 24) | (random_() & 0xFFFFFF);
                 }
+            }
             textures_.push_back(std::move(t));
         }
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 40; ++i) {
             elements_.push_back(RandomElement());
+        }
     }
 
     Element RandomElement() {
@@ -351,8 +365,9 @@ TEST(Painter, IncrementalRenderingEqualsAFullRedraw) {
         Painter incremental;
         ASSERT_TRUE(incremental.Init(120, 90));
         for (int frame = 0; frame < 6; ++frame) {
-            if (frame > 0)
+            if (frame > 0) {
                 scene.Change(incremental, 1 + frame % 3);
+            }
             incremental.BeginScene();
             scene.Record(incremental);
             incremental.EndScene(true);
@@ -379,8 +394,9 @@ std::string Format(const char* format, ...) {
 TEST(Painter, TextPrintfIsBoundedAndCutsOnACharacterBoundary) {
     // "ab" then GBK double-byte characters: byte 10,239 would be the lead byte of one.
     std::string text = "ab";
-    while (text.size() < 20000)
+    while (text.size() < 20000) {
         text += "\xD6\xD0";
+    }
     const std::string cut = Format("%s", text.c_str());
     EXPECT_EQ(cut.size(), 10238u);
     EXPECT_EQ(cut, text.substr(0, 10238));

@@ -30,9 +30,11 @@ void ExpectMatchesGolden(const Painter& painter, const std::string& name) {
     ASSERT_EQ(golden->Width(), pixels.Width());
     ASSERT_EQ(golden->Height(), pixels.Height());
     int differences = 0;
-    for (int y = 0; y < pixels.Height(); ++y)
-        for (int x = 0; x < pixels.Width(); ++x)
+    for (int y = 0; y < pixels.Height(); ++y) {
+        for (int x = 0; x < pixels.Width(); ++x) {
             differences += (pixels.At(x, y) | 0xFF000000u) != golden->At(x, y);
+        }
+    }
     EXPECT_EQ(differences, 0) << name;
 }
 
@@ -74,14 +76,16 @@ TEST(TextGolden, LinesStepOneFontHeight) {
     const Texture& px = painter.BackBuffer()->Pixels();
     // Row r of the first line's glyph equals row r + 12 of the second, at the same x.
     int ink = 0;
-    for (int y = 0; y < 12; ++y)
+    for (int y = 0; y < 12; ++y) {
         for (int x = 0; x < 20; ++x) {
             EXPECT_EQ(px.At(x, y), px.At(x, y + 12)) << x << "," << y;
             ink += px.At(x, y) == 0xFFFFFFFFu;
         }
+    }
     EXPECT_GT(ink, 10);
-    for (int x = 0; x < 5; ++x)
+    for (int x = 0; x < 5; ++x) {
         EXPECT_EQ(px.At(x, 5), 0xFF000000u); // the second line starts again at x = 5
+    }
 }
 
 } // namespace

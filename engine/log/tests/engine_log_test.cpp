@@ -27,8 +27,9 @@ const std::string kPreviousFull = ",\xC9\xCF\xD2\xBB\xC8\xD5\xD6\xBE\xCE\xC4\xBC
 std::vector<std::string> SplitLines(const std::string& bytes) {
     std::vector<std::string> lines;
     size_t start = 0;
-    for (size_t end; (end = bytes.find("\n\r", start)) != std::string::npos; start = end + 2)
+    for (size_t end; (end = bytes.find("\n\r", start)) != std::string::npos; start = end + 2) {
         lines.push_back(bytes.substr(start, end - start));
+    }
     EXPECT_EQ(start, bytes.size()) << "text after the last line end";
     return lines;
 }
@@ -65,8 +66,9 @@ TEST(EngineLog, The3601stFlushGoesToTheNextFileWithTheRolloverNotes) {
     ScratchFolder folder;
     {
         EngineLog log(OptionsIn(folder, "Zarnet"));
-        for (int i = 1; i <= 3601; ++i)
+        for (int i = 1; i <= 3601; ++i) {
             log.WriteLine("line " + std::to_string(i));
+        }
         EXPECT_EQ(log.CurrentPath(), folder.slash() + "Zarnet~1.log");
     }
     auto first = SplitLines(ReadWholeFile(folder.path() / "Zarnet~0.log"));
@@ -114,8 +116,9 @@ TEST(EngineLog, OverlongTextIsCutOnACharacterBoundary) {
     EngineLog log(OptionsIn(folder, "Long"));
     // Two ASCII bytes then GBK pairs: the 8191-byte limit falls inside a pair.
     std::string text = "xy";
-    while (text.size() < 20000)
+    while (text.size() < 20000) {
         text += "\xC8\xD5";
+    }
     log.WriteLine(text);
     auto lines = SplitLines(ReadWholeFile(folder.path() / "Long~0.log"));
     ASSERT_EQ(lines.size(), 1u);
@@ -179,27 +182,34 @@ TEST(EngineLog, LinesFromManyThreadsArriveWholeAndOnce) {
     {
         EngineLog log(OptionsIn(folder, "Threads"));
         std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
+        for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&log, t] {
-                for (int i = 0; i < kLinesEach; ++i)
+                for (int i = 0; i < kLinesEach; ++i) {
                     log.WriteLine("thread " + std::to_string(t) + " line " + std::to_string(i) +
                                   " " + std::string(40, static_cast<char>('a' + t)));
+                }
             });
-        for (auto& thread : threads)
+        }
+        for (auto& thread : threads) {
             thread.join();
+        }
     }
     std::map<std::string, int> seen;
-    for (const char* file : {"Threads~0.log", "Threads~1.log"})
-        for (const auto& line : SplitLines(ReadWholeFile(folder.path() / file)))
-            if (line[0] == '[')
+    for (const char* file : {"Threads~0.log", "Threads~1.log"}) {
+        for (const auto& line : SplitLines(ReadWholeFile(folder.path() / file))) {
+            if (line[0] == '[') {
                 ++seen[TextOfLine(line)];
+            }
+        }
+    }
     ASSERT_EQ(seen.size(), static_cast<size_t>(kThreads * kLinesEach));
-    for (int t = 0; t < kThreads; ++t)
+    for (int t = 0; t < kThreads; ++t) {
         for (int i = 0; i < kLinesEach; ++i) {
             std::string expected = "thread " + std::to_string(t) + " line " + std::to_string(i) +
                                    " " + std::string(40, static_cast<char>('a' + t));
             EXPECT_EQ(seen[expected], 1) << expected;
         }
+    }
 }
 
 // The module's log: created once, levels show boxes through the installed handler.

@@ -60,8 +60,9 @@ TEST_F(IniFileTest, IntegersAndDecimalsReadLikeTheClassicConversions) {
         const char* key;
         long expected;
     } cases[] = {{"Port", 12}, {"Negative", -5}, {"Word", 0}, {"Blank", 77}, {"Missing", 77}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ini_->GetIniInt("Server", c.key, 77), c.expected) << c.key;
+    }
     EXPECT_DOUBLE_EQ(ini_->GetIniFloat("Server", "Rate", 0), 2.5);
     EXPECT_DOUBLE_EQ(ini_->GetIniFloat("Server", "Missing", 1.25), 1.25);
 
@@ -121,8 +122,9 @@ TEST(IniFileDisk, SaveWithoutPathWritesBackToTheLoadedFileHoweverLongItsPath) {
     ScratchFolder folder;
     // Well past 260 bytes, where a fixed path buffer would cut the name.
     std::filesystem::path deep = folder.path();
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         deep /= std::string(60, static_cast<char>('a' + i));
+    }
     std::filesystem::path file = deep / "Chair1.ini";
     WriteWholeFile(file, "[Seat]\nColor=1\n");
     ASSERT_EQ(chmod(file.c_str(), 0600), 0);
@@ -139,8 +141,9 @@ TEST(IniFileDisk, SaveWithoutPathWritesBackToTheLoadedFileHoweverLongItsPath) {
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(deep))
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(deep)) {
         ++files;
+    }
     EXPECT_EQ(files, 1u); // no stray file written beside it
 }
 

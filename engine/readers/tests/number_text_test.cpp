@@ -25,15 +25,17 @@ TEST(NumberText, LeadingNumbersLikeAtolAndAtof) {
                  {"99999999999999999999999", LONG_MAX},
                  {"-99999999999999999999999", LONG_MIN},
                  {"-9223372036854775808", LONG_MIN}};
-    for (const auto& c : longs)
+    for (const auto& c : longs) {
         EXPECT_EQ(ParseLeadingLong(c.text, 99), c.expected) << '"' << c.text << '"';
+    }
 
     struct DoubleCase {
         const char* text;
         double expected;
     } doubles[] = {{"2.5kg", 2.5}, {" -0.125", -0.125}, {"1e3", 1000}, {"x", 0}, {"", 9}};
-    for (const auto& c : doubles)
+    for (const auto& c : doubles) {
         EXPECT_DOUBLE_EQ(ParseLeadingDouble(c.text, 9), c.expected) << '"' << c.text << '"';
+    }
 
     EXPECT_EQ(FormatFixed6(0.5), "0.500000");
     EXPECT_EQ(FormatFixed6(-1234.0000004), "-1234.000000");
@@ -43,8 +45,9 @@ TEST(NumberText, LeadingNumbersLikeAtolAndAtof) {
 // GTK sets LC_NUMERIC from the desktop's locale; documents must read and write the same.
 TEST(NumberText, DocumentsIgnoreACommaDecimalLocale) {
     test::CommaDecimalLocale locale;
-    if (!locale.active())
+    if (!locale.active()) {
         GTEST_SKIP() << "no comma-decimal locale can be made here";
+    }
 
     EXPECT_DOUBLE_EQ(ParseLeadingDouble("0.75", 0), 0.75);
     EXPECT_EQ(FormatFixed6(2.5), "2.500000");

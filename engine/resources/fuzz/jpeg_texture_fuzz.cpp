@@ -8,7 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto texture = engine::DecodeJpeg({data, size});
     if (texture && (texture->Width() <= 0 || texture->Height() <= 0 ||
                     std::size_t(texture->Pitch()) !=
-                        engine::Texture::PitchFor(std::uint32_t(texture->Width()))))
+                        engine::Texture::PitchFor(std::uint32_t(texture->Width())))) {
         std::abort();
+    }
     return 0;
 }

@@ -7,16 +7,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto animation = engine::DecodePackedAnimation("PUBLIC.Fuzz", {data, size});
-    if (!animation)
+    if (!animation) {
         return 0;
-    if (animation->FrameCount() <= 0)
+    }
+    if (animation->FrameCount() <= 0) {
         std::abort();
+    }
     for (int i = 0; i < animation->FrameCount(); ++i) {
         const engine::FrameDefinition* frame = animation->GetFrameDefinition(i);
         if (!frame || strnlen(frame->keyword, sizeof frame->keyword) == sizeof frame->keyword ||
             strnlen(frame->textureName, sizeof frame->textureName) == sizeof frame->textureName ||
-            strnlen(frame->effectName, sizeof frame->effectName) == sizeof frame->effectName)
+            strnlen(frame->effectName, sizeof frame->effectName) == sizeof frame->effectName) {
             std::abort();
+        }
     }
     return 0;
 }

@@ -22,8 +22,9 @@ struct RecordingNotifier : PendingLoadNotifier {
     int waiting = 0; // messages "waiting" in the window's queue
     void Post(int step, int value) override { posts.emplace_back(step, value); }
     bool DispatchOneWaiting() override {
-        if (waiting == 0)
+        if (waiting == 0) {
             return false;
+        }
         --waiting;
         return true;
     }
@@ -33,8 +34,9 @@ struct RecordingNotifier : PendingLoadNotifier {
 class DescriptionFolder {
   public:
     DescriptionFolder() {
-        for (const char* file : {"rgba.png", "rgb24.bmp", "raw_zlib.qim", "bad_8bit.bmp"})
+        for (const char* file : {"rgba.png", "rgb24.bmp", "raw_zlib.qim", "bad_8bit.bmp"}) {
             std::filesystem::copy_file(kTextures + file, folder_.path() / file);
+        }
     }
     std::string Write(const std::string& name, const std::string& xml) {
         test::WriteWholeFile(folder_.path() / name, xml);
@@ -125,8 +127,9 @@ TEST(ResourceManager, DuplicatesNamesAndMissingAttributes) {
         "<notresources/>",
         "<resources",
     };
-    for (const char* xml : refused)
+    for (const char* xml : refused) {
         EXPECT_EQ(LoadResourceList(xml, std::strlen(xml), nullptr, false, 0), 0) << xml;
+    }
     EXPECT_EQ(LoadResourceList((dir + "missing.xml").c_str(), 0, nullptr, false, 0), 0);
 }
 
@@ -253,24 +256,29 @@ TEST(ResourceManager, LookupsFromSeveralThreads) {
     DescriptionFolder folder;
     const std::string dir = folder.Folder().slash();
     std::string xml = "<resources name='RmThreads'>";
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         xml += "<texture filename='" + dir + (i % 2 ? "rgba.png" : "raw_zlib.qim") +
                "' resname='T" + std::to_string(i) + "'/>";
+    }
     xml += "</resources>";
     ASSERT_EQ(LoadResourceList(xml.c_str(), xml.size(), nullptr, false, 0), 1);
     std::vector<std::thread> threads;
     std::vector<const Texture*> seen(4 * 16);
-    for (int t = 0; t < 4; ++t)
+    for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 16; ++i)
+            for (int i = 0; i < 16; ++i) {
                 seen[std::size_t(t * 16 + i)] = GetTexture("RmThreads.T" + std::to_string(i));
+            }
         });
-    for (auto& thread : threads)
+    }
+    for (auto& thread : threads) {
         thread.join();
+    }
     for (int i = 0; i < 16; ++i) {
         ASSERT_NE(seen[std::size_t(i)], nullptr);
-        for (int t = 1; t < 4; ++t)
+        for (int t = 1; t < 4; ++t) {
             EXPECT_EQ(seen[std::size_t(t * 16 + i)], seen[std::size_t(i)]); // loaded once
+        }
     }
 }
 

@@ -31,15 +31,18 @@ void ExpectTestImage(const Texture& texture, bool opaque) {
     ASSERT_EQ(texture.Width(), 5);
     ASSERT_EQ(texture.Height(), 3);
     EXPECT_EQ(texture.Pitch(), 12);
-    for (int y = 0; y < 3; ++y)
+    for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 5; ++x) {
             const std::uint32_t want = opaque ? (Expected(x, y) | 0xFF000000u) : Expected(x, y);
             EXPECT_EQ(texture.At(x, y), want) << "pixel " << x << "," << y;
         }
+    }
     // Padding pixels stay cleared.
-    for (int y = 0; y < 3; ++y)
-        for (int x = 5; x < texture.Pitch(); ++x)
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 5; x < texture.Pitch(); ++x) {
             EXPECT_EQ(texture.Row(y)[x], 0u);
+        }
+    }
 }
 
 TEST(TextureDecoders, DecodeEveryFormatFromFixtures) {
@@ -129,8 +132,9 @@ TEST(TextureDecoders, HeadersThatOverflowOrLieAreRefused) {
 
     // Too short for a header of any format.
     const auto png = Fixture("rgba.png");
-    for (std::size_t n = 0; n < 8; ++n)
+    for (std::size_t n = 0; n < 8; ++n) {
         EXPECT_EQ(LoadTexture(ByteSpan(png.data(), n)), nullptr) << n;
+    }
     EXPECT_EQ(LoadTexture(std::vector<std::uint8_t>{'X', 'Y', 'Z', 'W'}), nullptr);
 }
 
@@ -148,10 +152,12 @@ TEST(TextureDecoders, TextureSizeRules) {
 
 TEST(TextureWriters, WrittenFilesDecodeToTheSamePixels) {
     auto texture = Texture::Create(7, 5);
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 7; ++x)
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 7; ++x) {
             texture->Row(y)[x] = 0xFF000000u | std::uint32_t(x * 36) << 16 |
                                  std::uint32_t(y * 50) << 8 | std::uint32_t(x * y * 7);
+        }
+    }
     texture->Row(2)[3] = 0x12345678; // alpha survives only in the raw format
 
     const auto raw = DecodeRawTexture(EncodeRawTexture(*texture, RawStorage::Zlib));
@@ -164,9 +170,11 @@ TEST(TextureWriters, WrittenFilesDecodeToTheSamePixels) {
     for (const auto& bytes : {EncodeBmp24(*texture), EncodePng24(*texture)}) {
         const auto decoded = LoadTexture(bytes);
         ASSERT_NE(decoded, nullptr);
-        for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 7; ++x)
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 7; ++x) {
                 EXPECT_EQ(decoded->At(x, y), texture->At(x, y) | 0xFF000000u);
+            }
+        }
     }
     const auto jpeg = LoadTexture(EncodeJpeg24(*texture, 100));
     ASSERT_NE(jpeg, nullptr);

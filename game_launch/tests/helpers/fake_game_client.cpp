@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     seen.close();
     fs::rename(folder / "seen.txt.part", folder / "seen.txt");
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!fs::exists(folder / "leave") && std::chrono::steady_clock::now() < until)
+    while (!fs::exists(folder / "leave") && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return 0;
 }

@@ -33,8 +33,9 @@ class FakeRelay {
     }
     ~FakeRelay() {
         ::close(listener_);
-        if (peer_ >= 0)
+        if (peer_ >= 0) {
             ::close(peer_);
+        }
     }
 
     std::uint16_t port() const { return port_; }
@@ -75,8 +76,9 @@ class FakeRelay {
             }
             std::uint8_t buffer[1024];
             ssize_t got = ::recv(peer_, buffer, sizeof buffer, 0);
-            if (got <= 0)
+            if (got <= 0) {
                 return {0, {}};
+            }
             assembler_.Append(std::span<const std::uint8_t>(buffer, got));
         }
     }
@@ -97,8 +99,9 @@ class FakeRelay {
 
 TEST(GameLink, TakesTheRoomsKeyAndSpeaksUnderIt) {
     Bytes key(16);
-    for (std::size_t i = 0; i < key.size(); ++i)
+    for (std::size_t i = 0; i < key.size(); ++i) {
         key[i] = static_cast<std::uint8_t>(0xA0 + i);
+    }
     FakeRelay relay(key);
     std::pair<std::uint16_t, Bytes> first;
     std::thread room([&] { first = relay.Serve(); });

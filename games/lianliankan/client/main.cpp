@@ -24,8 +24,9 @@ class TileApp : public engine::BaseApp {
     explicit TileApp(lianliankan::TileView::Options options) : options_(std::move(options)) {}
     int CreateInterface(engine::RootWindow* root) override {
         auto view = std::make_unique<lianliankan::TileView>(options_);
-        if (!view->Build())
+        if (!view->Build()) {
             return 0;
+        }
         root->AddChild(std::move(view), 0, 0);
         return 1;
     }
@@ -64,12 +65,14 @@ int main(int argc, char** argv) {
     TileApp app(options);
     engine::EngineInitRecord record;
     record.no_log = 1;
-    if (!app.EngineInit(nullptr, record))
+    if (!app.EngineInit(nullptr, record)) {
         return 1;
+    }
     window = engine::CreateRootWindow(platform::Utf8ToGbk("连连看"), lianliankan::TileView::kWidth,
                                       lianliankan::TileView::kHeight, 0x0F0, nullptr);
-    if (window == nullptr)
+    if (window == nullptr) {
         return 1;
+    }
     platform::ShowWindow(window, platform::ShowMode::Show);
     engine::RunRootWindow(window, 0, 0, 30, 1);
     engine::DestroyRootWindow(window);

@@ -42,8 +42,9 @@ engine::Rect TileView::CellRect(Cell c) {
 }
 
 bool TileView::Build() {
-    if (!Create("lianliankan", kWidth, kHeight, nullptr))
+    if (!Create("lianliankan", kWidth, kHeight, nullptr)) {
         return false;
+    }
     // No face carries a bitmap strike this large: ask for the outline face by name.
     tile_font_ = engine::Font::Create("WenQuanYi Zen Hei", 26, 400);
     title_font_ = engine::Font::Create("\xCB\xCE\xCC\xE5", 16, 700);
@@ -72,8 +73,9 @@ void TileView::NewGame() {
 
 bool TileView::OnTick(float seconds) {
     bool playing = !board_.Cleared() && time_left_ > 0;
-    if (playing)
+    if (playing) {
         time_left_ = std::max(0.0f, time_left_ - seconds);
+    }
     if (path_left_ > 0) {
         path_left_ -= seconds;
         if (path_left_ <= 0) {
@@ -92,23 +94,27 @@ bool TileView::OnTick(float seconds) {
     if (!options_.screenshot.empty() && shown_for_ > 1.0f) {
         GetRoot()->GetPainter()->SaveScreenshot(options_.screenshot, 20, "");
         options_.screenshot.clear();
-        if (options_.on_close)
+        if (options_.on_close) {
             options_.on_close();
+        }
     }
     return true;
 }
 
 void TileView::OnLeftButton(int x, int y, engine::MouseAction action) {
-    if (action != engine::MouseAction::Click || x < kMargin || y < kMargin)
+    if (action != engine::MouseAction::Click || x < kMargin || y < kMargin) {
         return;
+    }
     Cell c{(y - kMargin) / kPitchY - 1, (x - kMargin) / kPitchX - 1};
-    if (c.row >= 0 && c.row < kRows && c.column >= 0 && c.column < kColumns)
+    if (c.row >= 0 && c.row < kRows && c.column >= 0 && c.column < kColumns) {
         Pick(c);
+    }
 }
 
 void TileView::Pick(Cell c) {
-    if (board_.Cleared() || time_left_ <= 0 || board_.At(c) == 0)
+    if (board_.Cleared() || time_left_ <= 0 || board_.At(c) == 0) {
         return;
+    }
     if (!selected_ || *selected_ == c) {
         selected_ = selected_ ? std::nullopt : std::optional<Cell>(c);
     } else if (auto path = board_.Match(*selected_, c)) {
@@ -118,8 +124,10 @@ void TileView::Pick(Cell c) {
         hint_.reset();
         score_ += 10;
         // A board with tiles but no move left is dealt again for free.
-        for (std::uint32_t tries = 0; !board_.Cleared() && !board_.FindMove() && tries < 3; ++tries)
+        for (std::uint32_t tries = 0; !board_.Cleared() && !board_.FindMove() && tries < 3;
+             ++tries) {
             board_.Shuffle(options_.seed + static_cast<std::uint32_t>(score_) + tries);
+        }
     } else {
         selected_ = c;
     }
@@ -128,14 +136,16 @@ void TileView::Pick(Cell c) {
 
 void TileView::Hint() {
     hint_ = board_.FindMove();
-    if (hint_)
+    if (hint_) {
         score_ = std::max(0, score_ - 5);
+    }
     Invalidate(nullptr, false);
 }
 
 void TileView::ShuffleBoard() {
-    if (shuffles_left_ <= 0)
+    if (shuffles_left_ <= 0) {
         return;
+    }
     --shuffles_left_;
     board_.Shuffle(options_.seed + 31 * static_cast<std::uint32_t>(shuffles_left_ + score_));
     selected_.reset();
@@ -176,8 +186,9 @@ bool TileView::Draw(int x, int y, int width, int height) {
         for (int column = 0; column < kColumns; ++column) {
             Cell c{row, column};
             int kind = board_.At(c);
-            if (kind == 0)
+            if (kind == 0) {
                 continue;
+            }
             bool hinted = hint_ && (hint_->first == c || hint_->second == c);
             DrawTile(painter, c, kind, selected_ && *selected_ == c, hinted);
         }
@@ -195,10 +206,12 @@ bool TileView::Draw(int x, int y, int width, int height) {
 }
 
 std::string TileView::StatusText() const {
-    if (board_.Cleared())
+    if (board_.Cleared()) {
         return Gbk("全部消除，恭喜过关！");
-    if (time_left_ <= 0)
+    }
+    if (time_left_ <= 0) {
         return Gbk("时间到，游戏结束。");
+    }
     return Gbk("点击两张相同的牌消除。");
 }
 

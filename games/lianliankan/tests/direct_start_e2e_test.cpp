@@ -34,8 +34,9 @@ TEST(TileGameDirectStart, ThePasswordIsNeitherPrintedNorLeftInTheCommandLine) {
     for (int i = 0; i < 50; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         cmdline = ReadAll("/proc/" + std::to_string(game) + "/cmdline");
-        if (cmdline.find("s3cret-pw") == std::string::npos)
+        if (cmdline.find("s3cret-pw") == std::string::npos) {
             break;
+        }
     }
     int status = 0;
     EXPECT_EQ(::waitpid(game, &status, WNOHANG), 0) << "the game window stays open";

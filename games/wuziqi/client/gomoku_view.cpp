@@ -41,8 +41,9 @@ engine::Rect GomokuView::PointRect(Point p) {
 }
 
 bool GomokuView::Build() {
-    if (!Create("gomoku", kWidth, kHeight, nullptr))
+    if (!Create("gomoku", kWidth, kHeight, nullptr)) {
         return false;
+    }
     black_stone_ = games::MakeDisc(kStone, 0xFF5A5F66, 0xFF101214, 0xFF000000);
     white_stone_ = games::MakeDisc(kStone, 0xFFFFFFFF, 0xFFD5D9DE, 0xFF9AA1A9);
     title_font_ = engine::Font::Create("\xCB\xCE\xCC\xE5", 16, 700);
@@ -62,16 +63,18 @@ bool GomokuView::Build() {
     accept_ = add("同意和棋", 2, 0, 2, [this] { Act(match_.AnswerDraw(true)); });
     decline_ = add("拒绝", 2, 1, 2, [this] { Act(match_.AnswerDraw(false)); });
     leave_ = add("离开", 0, 0, 1, [this] {
-        if (options_.on_leave)
+        if (options_.on_leave) {
             options_.on_leave();
+        }
     });
     UpdateButtons(match_.View());
     return true;
 }
 
 void GomokuView::Act(std::optional<std::vector<std::uint8_t>> payload) {
-    if (payload && send_action_)
+    if (payload && send_action_) {
         send_action_(*payload);
+    }
     Invalidate(nullptr, true);
 }
 
@@ -88,8 +91,9 @@ bool GomokuView::OnTick(float seconds) {
         // The frame drawn last is in the back buffer.
         GetRoot()->GetPainter()->SaveScreenshot(options_.screenshot, 20, "");
         options_.screenshot.clear();
-        if (options_.on_leave)
+        if (options_.on_leave) {
             options_.on_leave();
+        }
     }
     if (options_.autoplay && match_.MyTurn()) {
         autoplay_wait_ += seconds;
@@ -120,12 +124,14 @@ void GomokuView::UpdateButtons(const MatchView& view) {
 }
 
 void GomokuView::OnLeftButton(int x, int y, engine::MouseAction action) {
-    if (action != engine::MouseAction::Click)
+    if (action != engine::MouseAction::Click) {
         return;
+    }
     int column = (x - kMargin - kBoardInset + kCell / 2) / kCell;
     int row = (y - kMargin - kBoardInset + kCell / 2) / kCell;
-    if (x < kMargin || y < kMargin || !OnBoard(Point{column, row}))
+    if (x < kMargin || y < kMargin || !OnBoard(Point{column, row})) {
         return;
+    }
     Act(match_.Move(Point{column, row}));
 }
 
@@ -156,8 +162,9 @@ void GomokuView::DrawBoard(engine::Painter& painter, const MatchView& view, int 
     for (int row = 0; row < kBoardSize; ++row) {
         for (int column = 0; column < kBoardSize; ++column) {
             Stone stone = view.board.At(Point{column, row});
-            if (stone == Stone::kNone)
+            if (stone == Stone::kNone) {
                 continue;
+            }
             const engine::Texture* texture =
                 stone == Stone::kBlack ? black_stone_.get() : white_stone_.get();
             int cx = x + kBoardInset + column * kCell, cy = y + kBoardInset + row * kCell;
@@ -169,10 +176,12 @@ void GomokuView::DrawBoard(engine::Painter& painter, const MatchView& view, int 
         int cx = x + kBoardInset + p.x * kCell, cy = y + kBoardInset + p.y * kCell;
         painter.FillRect(nullptr, {cx - size / 2, cy - size / 2, size, size}, colour);
     };
-    for (Point p : view.winning_line)
+    for (Point p : view.winning_line) {
         mark(p, games::colours::kDanger, 8);
-    if (view.last_move && view.winning_line.empty())
+    }
+    if (view.last_move && view.winning_line.empty()) {
         mark(*view.last_move, games::colours::kDanger, 6);
+    }
 }
 
 void GomokuView::DrawPlayer(engine::Painter& painter, const MatchView& view, int seat, int x,
@@ -186,8 +195,10 @@ void GomokuView::DrawPlayer(engine::Painter& painter, const MatchView& view, int
     painter.DrawTexture(nullptr, x + 12, y + 12, 24, 24, 0, 255,
                         black ? black_stone_.get() : white_stone_.get());
     std::string name = view.names[seat].empty() ? Gbk("（空座）") : view.names[seat];
-    if (seat == view.own_seat && view.phase != Phase::kConnecting && view.phase != Phase::kWaiting)
+    if (seat == view.own_seat && view.phase != Phase::kConnecting &&
+        view.phase != Phase::kWaiting) {
         name += Gbk("（我）");
+    }
     painter.DrawText(nullptr, x + 46, y + 14, games::colours::kText, name);
     painter.DrawText(nullptr, x + 46, y + 32, games::colours::kMutedText,
                      Gbk(black ? "执黑 · 先行" : "执白"));

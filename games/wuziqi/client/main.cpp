@@ -54,8 +54,9 @@ class GomokuApp : public engine::BaseApp {
 
     int CreateInterface(engine::RootWindow* root) override {
         auto view = std::make_unique<wuziqi::GomokuView>(match_, send_, options_);
-        if (!view->Build())
+        if (!view->Build()) {
             return 0;
+        }
         root->AddChild(std::move(view), 0, 0);
         return 1;
     }
@@ -69,23 +70,27 @@ class GomokuApp : public engine::BaseApp {
 // Says what each server message means for the game, for logs and tests.
 void Report(std::uint16_t id, std::span<const std::uint8_t> payload) {
     if (id == wuziqi::kGameStartId) {
-        if (auto start = wuziqi::DecodeGameStart(payload))
+        if (auto start = wuziqi::DecodeGameStart(payload)) {
             Say("start seat=" + std::to_string(start->own_seat) +
                 " black=" + std::to_string(start->black_seat));
+        }
     } else if (id == wuziqi::kMoveMadeId) {
-        if (auto move = wuziqi::DecodeMoveMade(payload))
+        if (auto move = wuziqi::DecodeMoveMade(payload)) {
             Say("move seat=" + std::to_string(move->seat) + " x=" + std::to_string(move->x) +
                 " y=" + std::to_string(move->y));
+        }
     } else if (id == wuziqi::kGameEventId) {
         auto event = wuziqi::DecodeGameEvent(payload);
-        if (event && event->kind == wuziqi::EventKind::kGameOver)
+        if (event && event->kind == wuziqi::EventKind::kGameOver) {
             Say("over outcome=" + std::to_string(event->outcome) +
                 " winner=" + std::to_string(event->winner));
-        else if (event && event->kind == wuziqi::EventKind::kMoveRefused)
+        } else if (event && event->kind == wuziqi::EventKind::kMoveRefused) {
             Say("refused reason=" + std::to_string(event->reason));
+        }
     } else if (id == games::kVersionAnswerId) {
-        if (auto result = wuziqi::DecodeVersionAnswer(payload))
+        if (auto result = wuziqi::DecodeVersionAnswer(payload)) {
             Say("version answer=" + std::to_string(*result));
+        }
     } else if (id == wuziqi::kGameOverNoticeId) {
         Say("notice");
     }
@@ -110,9 +115,11 @@ void FeedDemo(wuziqi::Match& match) {
         std::vector<std::uint8_t> bytes = {seat, static_cast<std::uint8_t>(move[0]),
                                            static_cast<std::uint8_t>(move[1]),
                                            static_cast<std::uint8_t>(number), 0};
-        for (int clock : clocks)
-            for (int i = 0; i < 4; ++i)
+        for (int clock : clocks) {
+            for (int i = 0; i < 4; ++i) {
                 bytes.push_back(static_cast<std::uint8_t>(clock >> (8 * i)));
+            }
+        }
         match.OnMessage(wuziqi::kMoveMadeId, bytes);
         ++number;
     }
@@ -128,17 +135,19 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
     Arguments arguments;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
-        if (argument == "--demo")
+        if (argument == "--demo") {
             arguments.demo = true;
-        else if (argument == "--screenshot" && i + 1 < argc)
+        } else if (argument == "--screenshot" && i + 1 < argc) {
             arguments.screenshot = argv[++i];
-        else if (arguments.ticket.empty() && argument.rfind("--", 0) != 0)
+        } else if (arguments.ticket.empty() && argument.rfind("--", 0) != 0) {
             arguments.ticket = argument;
-        else
+        } else {
             return std::nullopt;
+        }
     }
-    if (!arguments.demo && !game_launch::IsPrintableTicket(arguments.ticket))
+    if (!arguments.demo && !game_launch::IsPrintableTicket(arguments.ticket)) {
         return std::nullopt;
+    }
     return arguments;
 }
 
@@ -180,8 +189,9 @@ int main(int argc, char** argv) {
     wuziqi::GomokuView::Options options;
     options.room_name = arguments->demo ? platform::Utf8ToGbk("自由房") : launch.room_name;
     options.autoplay = autoplay;
-    if (const char* resign = std::getenv("WUZIQI_RESIGN_AFTER"))
+    if (const char* resign = std::getenv("WUZIQI_RESIGN_AFTER")) {
         options.resign_after = std::max(0, std::atoi(resign));
+    }
     options.screenshot = arguments->screenshot;
     options.on_leave = [&window] { platform::PostMessage(window, platform::kMessageClose); };
     GomokuApp app(
@@ -190,15 +200,18 @@ int main(int argc, char** argv) {
         options);
     engine::EngineInitRecord record;
     record.no_log = 1;
-    if (!app.EngineInit(nullptr, record))
+    if (!app.EngineInit(nullptr, record)) {
         return 1;
+    }
     std::string title = platform::Utf8ToGbk("五子棋");
-    if (!launch.room_name.empty())
+    if (!launch.room_name.empty()) {
         title += " - " + launch.room_name;
+    }
     window = engine::CreateRootWindow(title, wuziqi::GomokuView::kWidth,
                                       wuziqi::GomokuView::kHeight, 0x0F0, nullptr);
-    if (window == nullptr)
+    if (window == nullptr) {
         return 1;
+    }
 
     std::thread connector;
     if (arguments->demo) {
@@ -241,8 +254,9 @@ int main(int argc, char** argv) {
     }
     platform::ShowWindow(window, platform::ShowMode::Show);
     engine::RunRootWindow(window, 0, 0, 30, 1);
-    if (connector.joinable())
+    if (connector.joinable()) {
         connector.join();
+    }
     link.Close();
     engine::DestroyRootWindow(window);
     engine::EngineRelease();

@@ -23,20 +23,25 @@ void Match::OnMessage(std::uint16_t id, std::span<const std::uint8_t> payload,
     std::lock_guard lock(mutex_);
     switch (id) {
     case kGameStartId:
-        if (auto start = DecodeGameStart(payload))
+        if (auto start = DecodeGameStart(payload)) {
             OnStart(*start, now);
+        }
         break;
     case kMoveMadeId:
-        if (auto move = DecodeMoveMade(payload))
+        if (auto move = DecodeMoveMade(payload)) {
             OnMove(*move, now);
+        }
         break;
     case kGameEventId:
-        if (auto event = DecodeGameEvent(payload))
+        if (auto event = DecodeGameEvent(payload)) {
             OnEvent(*event);
+        }
         break;
     case kGameOverNoticeId:
-        if (auto text = DecodeNoticeText(payload); text && phase_ != Phase::kOver && !text->empty())
+        if (auto text = DecodeNoticeText(payload);
+            text && phase_ != Phase::kOver && !text->empty()) {
             Changed(*text);
+        }
         break;
     case games::kVersionAnswerId:
         if (auto result = DecodeVersionAnswer(payload); result && *result != 0) {
@@ -51,8 +56,9 @@ void Match::OnMessage(std::uint16_t id, std::span<const std::uint8_t> payload,
 
 void Match::OnLinkClosed() {
     std::lock_guard lock(mutex_);
-    if (phase_ == Phase::kOver)
+    if (phase_ == Phase::kOver) {
         return;
+    }
     phase_ = Phase::kClosed;
     Changed(Gbk("与房间的连接已断开。"));
 }
@@ -79,11 +85,13 @@ void Match::OnStart(const GameStart& start, MatchClock::time_point now) {
 }
 
 void Match::OnMove(const MoveMade& move, MatchClock::time_point now) {
-    if (phase_ != Phase::kPlaying || move.seat != turn_seat_)
+    if (phase_ != Phase::kPlaying || move.seat != turn_seat_) {
         return;
+    }
     Point p{move.x, move.y};
-    if (!board_.Place(p, StoneOf(move.seat)))
+    if (!board_.Place(p, StoneOf(move.seat))) {
         return;
+    }
     last_move_ = p;
     clocks_ = move.clocks;
     clocks_at_ = now;
@@ -115,8 +123,9 @@ void Match::OnEvent(const GameEvent& event) {
         phase_ = Phase::kOver;
         turn_seat_ = kNoSeat;
         winning_line_.clear();
-        for (const auto& point : event.line)
+        for (const auto& point : event.line) {
             winning_line_.push_back(Point{point[0], point[1]});
+        }
         draw_offered_to_me_ = my_draw_offer_open_ = false;
         Changed(ResultText(event));
         break;
@@ -124,8 +133,9 @@ void Match::OnEvent(const GameEvent& event) {
 }
 
 std::string Match::ResultText(const GameEvent& event) const {
-    if (event.winner == kNoSeat)
+    if (event.winner == kNoSeat) {
         return Gbk(event.outcome == 2 ? "棋盘已满，和棋。" : "双方同意和棋。");
+    }
     bool won = event.winner == own_seat_;
     switch (event.outcome) {
     case 1:
@@ -159,15 +169,17 @@ std::optional<std::vector<std::uint8_t>> Match::Move(Point p) {
 
 std::optional<std::vector<std::uint8_t>> Match::Resign() {
     std::lock_guard lock(mutex_);
-    if (phase_ != Phase::kPlaying)
+    if (phase_ != Phase::kPlaying) {
         return std::nullopt;
+    }
     return EncodeResign();
 }
 
 std::optional<std::vector<std::uint8_t>> Match::OfferDraw() {
     std::lock_guard lock(mutex_);
-    if (phase_ != Phase::kPlaying || my_draw_offer_open_ || draw_offered_to_me_)
+    if (phase_ != Phase::kPlaying || my_draw_offer_open_ || draw_offered_to_me_) {
         return std::nullopt;
+    }
     my_draw_offer_open_ = true;
     Changed(Gbk("已提出和棋，等待对手答复…"));
     return EncodeOfferDraw();
@@ -175,8 +187,9 @@ std::optional<std::vector<std::uint8_t>> Match::OfferDraw() {
 
 std::optional<std::vector<std::uint8_t>> Match::AnswerDraw(bool accept) {
     std::lock_guard lock(mutex_);
-    if (phase_ != Phase::kPlaying || !draw_offered_to_me_)
+    if (phase_ != Phase::kPlaying || !draw_offered_to_me_) {
         return std::nullopt;
+    }
     draw_offered_to_me_ = false;
     Changed(TurnText());
     return EncodeAnswerDraw(accept);

@@ -60,8 +60,9 @@ std::optional<MoveMade> DecodeMoveMade(std::span<const std::uint8_t> payload) {
         move.clocks[1] = reader.ReadI32();
         return move;
     });
-    if (move && (!ValidSeat(move->seat) || !OnBoard(Point{move->x, move->y})))
+    if (move && (!ValidSeat(move->seat) || !OnBoard(Point{move->x, move->y}))) {
         return std::nullopt;
+    }
     return move;
 }
 
@@ -76,8 +77,9 @@ std::optional<GameEvent> DecodeGameEvent(std::span<const std::uint8_t> payload) 
         case 2:
         case 3:
             event.seat = reader.ReadU8();
-            if (!ValidSeat(event.seat))
+            if (!ValidSeat(event.seat)) {
                 return std::nullopt;
+            }
             break;
         case 4: {
             event.outcome = reader.ReadU8();
@@ -90,8 +92,9 @@ std::optional<GameEvent> DecodeGameEvent(std::span<const std::uint8_t> payload) 
             for (int i = 0; i < count; ++i) {
                 std::uint8_t x = reader.ReadU8();
                 std::uint8_t y = reader.ReadU8();
-                if (!OnBoard(Point{x, y}))
+                if (!OnBoard(Point{x, y})) {
                     return std::nullopt;
+                }
                 event.line.push_back({x, y});
             }
             break;

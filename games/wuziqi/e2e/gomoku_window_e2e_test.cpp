@@ -53,15 +53,17 @@ class Room {
     }
     ~Room() {
         close(listener_);
-        if (peer_ >= 0)
+        if (peer_ >= 0) {
             close(peer_);
+        }
     }
     std::uint16_t port() const { return port_; }
 
     bool Accept() {
         pollfd wait{listener_, POLLIN, 0};
-        if (poll(&wait, 1, 10000) <= 0)
+        if (poll(&wait, 1, 10000) <= 0) {
             return false;
+        }
         peer_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         return peer_ >= 0;
     }
@@ -81,12 +83,14 @@ class Room {
                 return Message{frame.message_id, Bytes(frame.payload.begin(), frame.payload.end())};
             }
             pollfd wait{peer_, POLLIN, 0};
-            if (poll(&wait, 1, timeout_ms) <= 0)
+            if (poll(&wait, 1, timeout_ms) <= 0) {
                 return std::nullopt;
+            }
             std::uint8_t buffer[2048];
             ssize_t got = recv(peer_, buffer, sizeof buffer, 0);
-            if (got <= 0)
+            if (got <= 0) {
                 return std::nullopt;
+            }
             frames_.Append(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(got)));
         }
     }
@@ -105,15 +109,17 @@ std::optional<std::string> Xdotool(const fs::path& scratch, std::vector<std::str
     arguments.insert(arguments.begin(), "/usr/bin/xdotool");
     const fs::path log = scratch / "xdotool.out";
     fs::remove(log);
-    if (!test_support::RunLogged(arguments, log.string()))
+    if (!test_support::RunLogged(arguments, log.string())) {
         return std::nullopt;
+    }
     return ReadAll(log);
 }
 
 TEST(GomokuWindow, AClickOnTheBoardIsTheMoveTheServerReceives) {
     const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0' || !fs::exists("/usr/bin/xdotool"))
+    if (display == nullptr || *display == '\0' || !fs::exists("/usr/bin/xdotool")) {
         GTEST_SKIP() << "needs an X display and xdotool (scripts/with-display.sh)";
+    }
     const fs::path scratch =
         fs::temp_directory_path() / ("gomoku-window-" + std::to_string(getpid()));
     fs::remove_all(scratch);
@@ -158,8 +164,9 @@ TEST(GomokuWindow, AClickOnTheBoardIsTheMoveTheServerReceives) {
     for (int i = 0; i < 100 && window.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         auto found = Xdotool(scratch, {"search", "--onlyvisible", "--pid", std::to_string(client)});
-        if (found && !found->empty())
+        if (found && !found->empty()) {
             window = found->substr(0, found->find('\n'));
+        }
     }
     ASSERT_FALSE(window.empty()) << ReadAll(log);
     auto engine_windows = Xdotool(scratch, {"search", "--class", "VELD'S GAME ENGINE"});

@@ -3,8 +3,9 @@
 namespace wuziqi {
 
 bool Board::Place(Point p, Stone stone) {
-    if (stone == Stone::kNone || !IsEmpty(p))
+    if (stone == Stone::kNone || !IsEmpty(p)) {
         return false;
+    }
     points_[p.y][p.x] = stone;
     ++stones_;
     return true;
@@ -19,8 +20,9 @@ void Board::Clear(Point p) {
 
 int Board::LineLength(Point p, int dx, int dy) const {
     Stone stone = At(p);
-    if (stone == Stone::kNone)
+    if (stone == Stone::kNone) {
         return 0;
+    }
     int length = 1;
     for (int sign : {1, -1}) {
         Point q{p.x + sign * dx, p.y + sign * dy};
@@ -34,17 +36,21 @@ int Board::LineLength(Point p, int dx, int dy) const {
 
 std::vector<Point> Board::WinningLine(Point p) const {
     Stone stone = At(p);
-    if (stone == Stone::kNone)
+    if (stone == Stone::kNone) {
         return {};
+    }
     for (const auto& [dx, dy] : kDirections) {
-        if (LineLength(p, dx, dy) < kWinLength)
+        if (LineLength(p, dx, dy) < kWinLength) {
             continue;
+        }
         Point start = p;
-        while (At(Point{start.x - dx, start.y - dy}) == stone)
+        while (At(Point{start.x - dx, start.y - dy}) == stone) {
             start = Point{start.x - dx, start.y - dy};
+        }
         std::vector<Point> line;
-        for (Point q = start; At(q) == stone; q = Point{q.x + dx, q.y + dy})
+        for (Point q = start; At(q) == stone; q = Point{q.x + dx, q.y + dy}) {
             line.push_back(q);
+        }
         return line;
     }
     return {};
@@ -54,21 +60,25 @@ std::optional<Board> Board::FromText(std::string_view text) {
     Board board;
     int index = 0;
     for (char c : text) {
-        if (c == ' ' || c == '\n' || c == '\t')
+        if (c == ' ' || c == '\n' || c == '\t') {
             continue;
-        if (index >= kBoardSize * kBoardSize)
+        }
+        if (index >= kBoardSize * kBoardSize) {
             return std::nullopt;
+        }
         Point p{index % kBoardSize, index / kBoardSize};
-        if (c == 'X')
+        if (c == 'X') {
             board.Place(p, Stone::kBlack);
-        else if (c == 'O')
+        } else if (c == 'O') {
             board.Place(p, Stone::kWhite);
-        else if (c != '.')
+        } else if (c != '.') {
             return std::nullopt;
+        }
         ++index;
     }
-    if (index != kBoardSize * kBoardSize)
+    if (index != kBoardSize * kBoardSize) {
         return std::nullopt;
+    }
     return board;
 }
 

@@ -20,17 +20,20 @@ Run RunThrough(const Board& board, Point p, Stone stone, int dx, int dy) {
             ++run.length;
             q = Point{q.x + sign * dx, q.y + sign * dy};
         }
-        if (board.IsEmpty(q))
+        if (board.IsEmpty(q)) {
             ++run.open_ends;
+        }
     }
     return run;
 }
 
 std::int64_t RunValue(Run run) {
-    if (run.length >= kWinLength)
+    if (run.length >= kWinLength) {
         return 100'000'000;
-    if (run.open_ends == 0)
+    }
+    if (run.open_ends == 0) {
         return 0;
+    }
     switch (run.length) {
     case 4:
         return run.open_ends == 2 ? 1'000'000 : 100'000;
@@ -44,10 +47,13 @@ std::int64_t RunValue(Run run) {
 }
 
 bool HasNeighbour(const Board& board, Point p) {
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx)
-            if ((dx != 0 || dy != 0) && board.At(Point{p.x + dx, p.y + dy}) != Stone::kNone)
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            if ((dx != 0 || dy != 0) && board.At(Point{p.x + dx, p.y + dy}) != Stone::kNone) {
                 return true;
+            }
+        }
+    }
     return false;
 }
 
@@ -55,24 +61,28 @@ bool HasNeighbour(const Board& board, Point p) {
 
 std::int64_t PointValue(const Board& board, Point p, Stone stone) {
     std::int64_t value = 0;
-    for (const auto& [dx, dy] : kDirections)
+    for (const auto& [dx, dy] : kDirections) {
         value += RunValue(RunThrough(board, p, stone, dx, dy));
+    }
     return value;
 }
 
 std::optional<Point> Bot::ChooseMove(const Board& board, Stone stone) {
-    if (board.IsFull())
+    if (board.IsFull()) {
         return std::nullopt;
-    if (board.StoneCount() == 0)
+    }
+    if (board.StoneCount() == 0) {
         return Point{kBoardSize / 2, kBoardSize / 2};
+    }
     std::optional<Point> best;
     std::int64_t best_value = -1;
     int ties = 0;
     for (int y = 0; y < kBoardSize; ++y) {
         for (int x = 0; x < kBoardSize; ++x) {
             Point p{x, y};
-            if (!board.IsEmpty(p) || !HasNeighbour(board, p))
+            if (!board.IsEmpty(p) || !HasNeighbour(board, p)) {
                 continue;
+            }
             // Winning now beats everything; stopping the opponent's win comes next, so an
             // attack is worth a little more than the same defence.
             std::int64_t value =
@@ -89,8 +99,9 @@ std::optional<Point> Bot::ChooseMove(const Board& board, Stone stone) {
     if (!best) {
         for (int i = 0; i < kBoardSize * kBoardSize; ++i) {
             Point p{i % kBoardSize, i / kBoardSize};
-            if (board.IsEmpty(p))
+            if (board.IsEmpty(p)) {
                 return p;
+            }
         }
     }
     return best;

@@ -35,8 +35,9 @@ class MediaFiltersTest : public ::testing::Test {
     std::vector<std::string> Calls() {
         std::vector<std::string> calls;
         std::ifstream log(folder_ / "filter_calls.log");
-        for (std::string line; std::getline(log, line);)
+        for (std::string line; std::getline(log, line);) {
             calls.push_back(fs::path(line).filename().string());
+        }
         return calls;
     }
     std::optional<std::string> Registered(const char* root, const std::string& key) {

@@ -66,8 +66,9 @@ class RecordingHost : public RoomHost {
     void RunDeferred() {
         auto tasks = std::move(deferred);
         deferred.clear();
-        for (auto& task : tasks)
+        for (auto& task : tasks) {
             task();
+        }
     }
 
     platform::WindowHandle main = nullptr;
@@ -110,26 +111,31 @@ class RoomLauncherTest : public ::testing::Test {
     std::vector<std::string> Log() {
         std::vector<std::string> lines;
         std::ifstream in(scratch_ / "rooms.log");
-        for (std::string line; std::getline(in, line);)
+        for (std::string line; std::getline(in, line);) {
             lines.push_back(line);
+        }
         return lines;
     }
     std::size_t LogCount(const std::string& prefix) {
         std::size_t n = 0;
-        for (const std::string& line : Log())
+        for (const std::string& line : Log()) {
             n += line.rfind(prefix, 0) == 0;
+        }
         return n;
     }
     void Refuse(bool refuse) {
-        if (refuse)
+        if (refuse) {
             std::ofstream(scratch_ / "refuse") << "1";
-        else
+        } else {
             fs::remove(scratch_ / "refuse");
+        }
     }
     platform::WindowHandle WindowOfGame(std::int32_t game) {
-        for (const RoomTab& tab : launcher_->tabs())
-            if (tab.key == game)
+        for (const RoomTab& tab : launcher_->tabs()) {
+            if (tab.key == game) {
                 return tab.window;
+            }
+        }
         return nullptr;
     }
 
@@ -160,8 +166,9 @@ TEST_F(RoomLauncherTest, AFreshRoomGetsItsSetUpInOrderAndATabOfItsOwn) {
 }
 
 TEST_F(RoomLauncherTest, FiveRoomsOpenAndTheSixthIsRefused) {
-    for (int game = 1; game <= 5; ++game)
+    for (int game = 1; game <= 5; ++game) {
         ASSERT_TRUE(launcher_->OpenRoom(Room(game, game * 10)));
+    }
     EXPECT_EQ(launcher_->TabCount(), 6u);
     EXPECT_TRUE(host_.messages.empty());
     EXPECT_TRUE(launcher_->OpenRoom(Room(6, 60)));

@@ -27,8 +27,9 @@ TEST(TabCaption, ShortCaptionsStayLongOnesAreCutOnWholeCharacters) {
          "abcd",
          "123456\xD3\x5C..."},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(CutTabCaption(c.caption), c.shown) << c.caption;
+    }
 }
 
 } // namespace

@@ -54,8 +54,9 @@ class AutoUpdateTest : public LocalPlatformFixture {
     ProgramRun AutoUpdate(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), AUTO_UPDATE_PATH);
         std::vector<char*> argv;
-        for (std::string& a : arguments)
+        for (std::string& a : arguments) {
             argv.push_back(a.data());
+        }
         argv.push_back(nullptr);
         std::string out = (scratch_ / "out").string(), err = (scratch_ / "err").string();
         posix_spawn_file_actions_t actions;
@@ -114,9 +115,10 @@ TEST_F(AutoUpdateTest, SomeFilesFailedAsksToRunAgainNoneFetchedIsAFailedCheck) {
 
 TEST_F(AutoUpdateTest, NamesOutsideTheLobbysFolderAreRefused) {
     std::string key = "\x89key" + U32(16) + U32(0) + U32(2);
-    for (std::string name : {"Lobby\\..\\AutoUpdate", "Other\\x"})
+    for (std::string name : {"Lobby\\..\\AutoUpdate", "Other\\x"}) {
         key += U32(36 + name.size()) + U32(0) + U32(1) + U32(0) + std::string(16, '\0') +
                U32(name.size()) + name;
+    }
     WriteFile(data_ / "update/VudeVori/Lobby.key", key);
     ProgramRun run = AutoUpdate();
     EXPECT_EQ(run.status, 3);

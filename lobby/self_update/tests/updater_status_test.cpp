@@ -43,9 +43,10 @@ TEST(UpdaterStatus, EachStatusAndTheLobbysReaction) {
         {ExitStatus{0, ExitStatus::kLost}, 1, UpdaterReaction::kUpdaterFailed},
         {std::nullopt, 1, UpdaterReaction::kUpdaterFailed},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(ReactToUpdater(c.status, c.run), c.reaction)
             << (c.status ? static_cast<int>(c.status->code) : -1) << " run " << c.run;
+    }
     // The codes travel as their low byte.
     EXPECT_EQ(ExitStatusOf(kUpToDate), 0);
     EXPECT_EQ(ExitStatusOf(kRunAgain), 1);
@@ -97,8 +98,9 @@ class ScriptedUpdaterTest : public ::testing::Test {
     std::vector<std::string> Runs() {
         std::vector<std::string> lines;
         std::ifstream log(log_);
-        for (std::string line; std::getline(log, line);)
+        for (std::string line; std::getline(log, line);) {
             lines.push_back(line);
+        }
         return lines;
     }
 

@@ -9,19 +9,25 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto file = lobby::update::ParseKeyFile(std::span(data, size), nullptr);
-    if (!file)
+    if (!file) {
         return 0;
+    }
     for (const auto& entry : file->entries) {
-        if (entry.name.size() > lobby::update::kMaxNameLength)
+        if (entry.name.size() > lobby::update::kMaxNameLength) {
             std::abort();
+        }
         auto path = lobby::update::ConfineToFolder("/p/Games", entry.name);
-        if (!path.accepted())
+        if (!path.accepted()) {
             continue;
-        if (path.path.rfind("/p/Games/", 0) != 0 || path.components.empty())
+        }
+        if (path.path.rfind("/p/Games/", 0) != 0 || path.components.empty()) {
             std::abort();
-        for (const auto& component : path.components)
-            if (component == ".." || component == "." || component.empty())
+        }
+        for (const auto& component : path.components) {
+            if (component == ".." || component == "." || component.empty()) {
                 std::abort();
+            }
+        }
     }
     return 0;
 }

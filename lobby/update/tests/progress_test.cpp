@@ -27,8 +27,9 @@ TEST(Progress, PercentOfLargeTotalsAndOfNoTotal) {
         {30'000'000, 60'000'000, 50},
         {(1ull << 62), (1ull << 63), 50},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ProgressPercent(c.fetched, c.total), c.percent) << c.fetched << "/" << c.total;
+    }
 }
 
 TEST(Progress, SizeTextInThousands) {
@@ -59,8 +60,9 @@ TEST(EntryRules, WhichResultsLetTheRoomOpen) {
     EXPECT_TRUE(MayEnterRoom(CheckStatus::kRecentlyChecked));
     EXPECT_TRUE(MayEnterRoom(CheckStatus::kNoKeyFile));
     for (CheckStatus s : {CheckStatus::kFilesToFetch, CheckStatus::kTaskRunning,
-                          CheckStatus::kTooManyTasks, CheckStatus::kBusy})
+                          CheckStatus::kTooManyTasks, CheckStatus::kBusy}) {
         EXPECT_FALSE(MayEnterRoom(s));
+    }
     EXPECT_FALSE(WantsDownloadTask(CheckStatus::kBusy));
     EXPECT_TRUE(WantsDownloadTask(CheckStatus::kTooManyTasks));
 }

@@ -55,29 +55,35 @@ std::optional<std::map<std::string, std::string>> ParseOptions(int argc, char** 
             continue;
         }
         if (name != "--autoserver" && name != "--keyword" && name != "--program-folder" &&
-            name != "--site")
+            name != "--site") {
             return std::nullopt;
-        if (i + 1 >= argc)
+        }
+        if (i + 1 >= argc) {
             return std::nullopt;
+        }
         options[name.substr(2)] = argv[++i];
     }
-    for (const char* required : {"autoserver", "keyword", "program-folder"})
-        if (!options.count(required) || options[required].empty())
+    for (const char* required : {"autoserver", "keyword", "program-folder"}) {
+        if (!options.count(required) || options[required].empty()) {
             return std::nullopt;
+        }
+    }
     return options;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::cout << kUsage;
             return 0;
         }
+    }
     auto options = ParseOptions(argc, argv);
-    if (!options)
+    if (!options) {
         return Usage();
+    }
 
     auto log = [](const std::string& line) {
         std::cerr << "update-probe: " << platform::GbkToUtf8(line) << "\n";
@@ -101,19 +107,21 @@ int main(int argc, char** argv) {
     }
     std::cout << "check: " << check.request.DifferingCount() << " files to fetch\n";
     if (options->count("check-only")) {
-        for (const RefusedEntry& refused : check.request.refused)
+        for (const RefusedEntry& refused : check.request.refused) {
             std::cout << "refused " << PrintableName(refused.name) << ": " << refused.reason
                       << "\n";
+        }
         return check.request.refused.empty() ? 0 : 1;
     }
 
     std::mutex output;
     auto onFile = [&output](const FileReport& report) {
         std::lock_guard lock(output);
-        if (report.fetched)
+        if (report.fetched) {
             std::cout << "fetched " << PrintableName(report.name) << "\n";
-        else
+        } else {
             std::cout << "refused " << PrintableName(report.name) << ": " << report.reason << "\n";
+        }
         std::cout.flush();
     };
     manager.tasks().Add(std::move(check.request), onFile);

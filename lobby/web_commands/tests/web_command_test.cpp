@@ -128,9 +128,10 @@ TEST(HelpPage, DomainOrLocalFile) {
         {"", "../../etc/x", ""},
         {"http://h.example.com", "..", ""},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(HelpPageAddress(c.domain, "/p/Lobby/", c.keyword), c.address)
             << c.domain << " " << c.keyword;
+    }
 }
 
 } // namespace

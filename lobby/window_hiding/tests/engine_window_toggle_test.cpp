@@ -20,8 +20,9 @@ TEST(EngineWindowClass, TheFirstEighteenCharactersIgnoringCase) {
         {"VELD'S GAME ENGINX.", false}, {"", false},
         {"Gnome-terminal", false},      {"XVELD'S GAME ENGINE", false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(IsEngineWindowClass(c.name), c.engine) << c.name;
+    }
 }
 
 TEST(ToggleDecision, HidesOrShowsEngineWindowsWithoutOwners) {

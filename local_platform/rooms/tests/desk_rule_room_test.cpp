@@ -115,15 +115,17 @@ TEST(DeskRuleRoom, SimulatedPlayersKeepOffALockedTableAndAShortRecordIsDropped) 
     EXPECT_TRUE(owner.All(11015).empty() || owner.All(11015).back()[3] == 0) << "dropped";
     world.DeskRule(owner, LockingRule());
     owner.sent.clear();
-    for (uint64_t now = 1000; now <= 20000; now += 500)
+    for (uint64_t now = 1000; now <= 20000; now += 500) {
         world.Tick(now);
+    }
     // Seats taken since (11027: u8 state, i32, u16 table, u8 seat, i32 area, i32 id).
     int atOwnTable = 0, elsewhere = 0;
     for (const std::string& state : owner.All(11027)) {
         ASSERT_EQ(state.size(), 16u);
         const int table = static_cast<uint8_t>(state[5]) | static_cast<uint8_t>(state[6]) << 8;
-        if (state[0] == 1)
+        if (state[0] == 1) {
             (table == own ? atOwnTable : elsewhere) += 1;
+        }
     }
     EXPECT_EQ(atOwnTable, 0);
     EXPECT_GT(elsewhere, 0) << "the simulation did seat players";

@@ -60,8 +60,9 @@ TEST_F(GomokuRoomTest, TheGameWaitsForTheClientThenTheBotMovesFirstAndAResignati
     for (const auto& [id, payload] : player_.sent) {
         if (id == 11028 && payload.size() >= 40 &&
             payload.substr(24, 4) == std::string("\x01\x00\x00\x00", 4) &&
-            payload.substr(8, 8) == std::string("\xF6\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8))
+            payload.substr(8, 8) == std::string("\xF6\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8)) {
             lost = true;
+        }
     }
     EXPECT_TRUE(lost) << "score -10 and one loss for the player";
     EXPECT_FALSE(world_->GameMessage(player_, 11200, std::string("\x01\x07\x07", 3)))

@@ -11,8 +11,9 @@ using Sent = std::tuple<int, uint16_t, std::string>;
 
 std::string B(std::initializer_list<int> bytes) {
     std::string out;
-    for (int b : bytes)
+    for (int b : bytes) {
         out.push_back(static_cast<char>(b));
+    }
     return out;
 }
 
@@ -137,16 +138,18 @@ TEST_F(GomokuTableTest, TheBotAnswersWithinASecondAndStopsAStraightRow) {
     int x = 0;
     for (int turn = 0; turn < 12 && !table->Over(); ++turn) {
         // The player pushes one row, skipping points the bot has taken.
-        while (table->game().board().At({x, 0}) != wuziqi::Stone::kNone)
+        while (table->game().board().At({x, 0}) != wuziqi::Stone::kNone) {
             ++x;
+        }
         table->OnPlayerMessage(0, 11200, B({0x01, x, 0}), now);
         Take();
         table->Tick(now + GomokuTable::kBotThinkMs - 1);
         EXPECT_TRUE(Take().empty()) << "thinks first";
         now += GomokuTable::kBotThinkMs;
         table->Tick(now);
-        if (table->Over())
+        if (table->Over()) {
             break;
+        }
         auto sent = Take();
         ASSERT_EQ(sent.size(), 1u) << "turn " << turn;
         EXPECT_EQ(std::get<0>(sent[0]), 0);

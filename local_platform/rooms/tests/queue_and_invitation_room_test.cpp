@@ -38,8 +38,9 @@ std::string HintHead(uint16_t length, uint16_t subKind) {
                         static_cast<char>(length >> 8),
                         static_cast<char>(subKind),
                         0};
-    if (subKind != 0)
+    if (subKind != 0) {
         head += std::string("\x01\x00\x00\x00", 4);
+    }
     return head;
 }
 
@@ -117,16 +118,20 @@ TEST(SimulatedInvitations, ASeatedSimulatedPlayerInvitesAStandingPlayerToItsTabl
     int32_t sender = 0;
     std::memcpy(&sender, invite.data() + 4, 4);
     bool seated = false;
-    for (const auto& [id, payload] : me.sent)
-        if (id == 11027 || id == 11009)
+    for (const auto& [id, payload] : me.sent) {
+        if (id == 11027 || id == 11009) {
             seated = seated || payload.find(std::string(reinterpret_cast<char*>(&sender), 4)) !=
                                    std::string::npos;
+        }
+    }
     EXPECT_TRUE(seated);
 
     // Seated, the player is invited no more.
-    for (uint16_t table = 1; table <= 3 && !Seated(me); ++table)
-        for (uint8_t seat = 0; seat < 3 && !Seated(me); ++seat)
+    for (uint16_t table = 1; table <= 3 && !Seated(me); ++table) {
+        for (uint8_t seat = 0; seat < 3 && !Seated(me); ++seat) {
             world.SeatAction(me, 1, table, seat);
+        }
+    }
     ASSERT_TRUE(Seated(me));
     me.sent.clear();
     world.Tick(7200);

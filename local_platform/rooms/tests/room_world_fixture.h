@@ -18,18 +18,22 @@ class RecordingPeer : public local_platform::RoomPeer {
     void Send(uint16_t id, const std::string& payload) override { sent.emplace_back(id, payload); }
     std::vector<std::string> All(uint16_t id) const {
         std::vector<std::string> out;
-        for (const auto& [each, payload] : sent)
-            if (each == id)
+        for (const auto& [each, payload] : sent) {
+            if (each == id) {
                 out.push_back(payload);
+            }
+        }
         return out;
     }
     bool Got(uint16_t id) const {
         return std::any_of(sent.begin(), sent.end(), [&](const auto& m) { return m.first == id; });
     }
     std::string Last(uint16_t id) const {
-        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
-            if (it->first == id)
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
+            if (it->first == id) {
                 return it->second;
+            }
+        }
         return {};
     }
     std::vector<std::pair<uint16_t, std::string>> sent;

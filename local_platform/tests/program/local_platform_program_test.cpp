@@ -58,8 +58,9 @@ class Program {
         : out_(scratch / "out.txt"), err_(scratch / "err.txt") {
         arguments.insert(arguments.begin(), LOCAL_PLATFORM_PATH);
         std::vector<char*> argv;
-        for (std::string& a : arguments)
+        for (std::string& a : arguments) {
             argv.push_back(a.data());
+        }
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -67,8 +68,9 @@ class Program {
                                          0600);
         posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
             pid_ = -1;
+        }
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Program() {
@@ -104,8 +106,9 @@ class Program {
             std::string text = Read(out_);
             size_t at = text.find(name + "=");
             size_t end = at == std::string::npos ? at : text.find('\n', at);
-            if (end != std::string::npos)
+            if (end != std::string::npos) {
                 return text.substr(at + name.size() + 1, end - at - name.size() - 1);
+            }
             std::this_thread::sleep_for(10ms);
         }
         return {};
@@ -140,8 +143,9 @@ std::map<int32_t, int> PrintedRooms(const std::string& output, const std::string
     for (std::string line; std::getline(lines, line);) {
         int room = 0, port = 0;
         if (line.rfind(key + "=", 0) == 0 &&
-            std::sscanf(line.c_str() + key.size() + 1, "%d:%d", &room, &port) == 2)
+            std::sscanf(line.c_str() + key.size() + 1, "%d:%d", &room, &port) == 2) {
             rooms[room] = port;
+        }
     }
     return rooms;
 }
@@ -149,8 +153,9 @@ std::map<int32_t, int> PrintedRooms(const std::string& output, const std::string
 // Runs a program to its end with its output in `out`; its exit status, or -1.
 int RunToEnd(std::vector<std::string> arguments, const fs::path& out) {
     std::vector<char*> argv;
-    for (std::string& a : arguments)
+    for (std::string& a : arguments) {
         argv.push_back(a.data());
+    }
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -160,8 +165,9 @@ int RunToEnd(std::vector<std::string> arguments, const fs::path& out) {
     int status = 0;
     const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
-    if (!spawned || ::waitpid(pid, &status, 0) != pid)
+    if (!spawned || ::waitpid(pid, &status, 0) != pid) {
         return -1;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -38,8 +38,9 @@ std::string ReadAll(const fs::path& path) {
 bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 15s) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
+        if (std::chrono::steady_clock::now() > deadline) {
             return false;
+        }
         std::this_thread::sleep_for(50ms);
     }
     return true;
@@ -47,8 +48,9 @@ bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds tim
 
 // Asks a program to end and waits; true when it ended cleanly with status 0.
 bool StopGroup(pid_t& pid) {
-    if (pid <= 0)
+    if (pid <= 0) {
         return true;
+    }
     ::kill(pid, SIGTERM);
     int status = 0;
     bool ended = Eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10s);
@@ -85,8 +87,9 @@ constexpr Place kSaveProxyButton{kProxyPanel.x + 200 + 40, kProxyPanel.y + 124 +
 class LoginDialogE2E : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!platform::test::DisplayAvailable())
+        if (!platform::test::DisplayAvailable()) {
             GTEST_SKIP() << "needs an X display and xdotool (scripts/with-display.sh)";
+        }
         setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
         setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
         scratch_ = fs::temp_directory_path() /
@@ -114,8 +117,9 @@ class LoginDialogE2E : public ::testing::Test {
     void TearDown() override {
         StopHost();
         StopGroup(platform_);
-        if (!HasFailure())
+        if (!HasFailure()) {
             fs::remove_all(scratch_);
+        }
     }
 
     // Starts the lobby's stand-in with the dialog shown; false when it never showed.
@@ -127,8 +131,9 @@ class LoginDialogE2E : public ::testing::Test {
              "--screenshot", (scratch_ / "shot.png").string()},
             (scratch_ / "host.out").string());
         // "ready": the host takes its signals; a screenshot asked for before would end it.
-        if (host_ <= 0 || !WaitForReport("ready"))
+        if (host_ <= 0 || !WaitForReport("ready")) {
             return false;
+        }
         std::sscanf(Report().c_str(), "dialog %d %d", &origin_.x, &origin_.y);
         std::this_thread::sleep_for(700ms); // the window mapped and painted
         return true;
@@ -143,8 +148,9 @@ class LoginDialogE2E : public ::testing::Test {
     // The dialog's engine log, as UTF-8.
     std::string Log() const {
         std::string all;
-        for (const auto& file : fs::directory_iterator(scratch_ / "log"))
+        for (const auto& file : fs::directory_iterator(scratch_ / "log")) {
             all += platform::GbkToUtf8(ReadAll(file.path()));
+        }
         return all;
     }
     bool WaitForLog(const std::string& text) {
@@ -179,20 +185,23 @@ class LoginDialogE2E : public ::testing::Test {
                 std::string now = Report();
                 return now.size() > before.size() &&
                        now.find("screenshot", before.size()) != std::string::npos;
-            }))
+            })) {
             return -1;
+        }
         GdkPixbuf* shot = gdk_pixbuf_new_from_file((scratch_ / "shot.png").c_str(), nullptr);
-        if (!shot)
+        if (!shot) {
             return -1;
+        }
         int red = 0;
         const int stride = gdk_pixbuf_get_rowstride(shot);
         const int channels = gdk_pixbuf_get_n_channels(shot);
         const guchar* pixels = gdk_pixbuf_get_pixels(shot);
-        for (int y = origin_.y + 186; y < origin_.y + 206; ++y)
+        for (int y = origin_.y + 186; y < origin_.y + 206; ++y) {
             for (int x = origin_.x + 18; x < origin_.x + 392; ++x) {
                 const guchar* p = pixels + y * stride + x * channels;
                 red += p[0] > 180 && p[1] < 90 && p[2] < 90;
             }
+        }
         g_object_unref(shot);
         return red;
     }
@@ -309,8 +318,9 @@ TEST_F(LoginDialogE2E, LogsInThroughProxiesSetInTheProxyPanel) {
         ASSERT_TRUE(WaitForReport("event 2 N1=100001")) << Report() << Log();
         StopHost();
         fs::remove(program_ / "lobby.pxy");
-        for (const auto& file : fs::directory_iterator(scratch_ / "log"))
+        for (const auto& file : fs::directory_iterator(scratch_ / "log")) {
             fs::remove(file.path());
+        }
     }
 }
 

@@ -48,8 +48,9 @@ void Report(const std::string& line) {
     std::printf("login-host: %s\n", line.c_str());
     std::fflush(stdout);
     auto report = g_options.find("report");
-    if (report == g_options.end())
+    if (report == g_options.end()) {
         return;
+    }
     if (FILE* file = std::fopen(report->second.c_str(), "a")) {
         std::fprintf(file, "%s\n", line.c_str());
         std::fclose(file);
@@ -75,15 +76,16 @@ platform::MessageResult OnPanelEvent(const panel::PanelEvent& event) {
     case panel::kLoginUpdateCheck:
     case panel::kLoginUpdateCheckByUser: {
         std::string site;
-        if (event.second && event.first > 0)
+        if (event.second && event.first > 0) {
             site.assign(reinterpret_cast<const char*>(event.second),
                         strnlen(reinterpret_cast<const char*>(event.second),
                                 static_cast<size_t>(std::min(event.first, 255))));
+        }
         Report("event " + std::to_string(event.kind) + " site=" + platform::GbkToUtf8(site));
         // The lobby's updater is not here: there is nothing to update.
-        if (event.kind == panel::kLoginUpdateCheck)
+        if (event.kind == panel::kLoginUpdateCheck) {
             g_panel->ContinueLogin(nullptr);
-        else {
+        } else {
             panel::LoginStatusRecord status{};
             std::string text = platform::Utf8ToGbk("无需更新，未发现新版本！");
             std::memcpy(status.message, text.data(),
@@ -94,12 +96,13 @@ platform::MessageResult OnPanelEvent(const panel::PanelEvent& event) {
     }
     case panel::kLoginComplete: {
         const panel::LoginResultRecord* record = g_panel->LoginResult();
-        if (record)
+        if (record) {
             Report("event 2 N1=" + std::to_string(record->N1) +
                    " T1=" + Field(record->T1, sizeof record->T1) + " T4=" +
                    Field(record->T4, sizeof record->T4) + " N14=" + std::to_string(record->N14));
-        else
+        } else {
             Report("event 2 no record");
+        }
         g_panel->Show(0);
         Report("hidden");
         return 0;
@@ -117,22 +120,26 @@ platform::MessageResult OnPanelEvent(const panel::PanelEvent& event) {
 
 platform::MessageResult HostProcedure(platform::WindowHandle window, std::uint32_t message,
                                       std::uintptr_t wparam, std::intptr_t lparam) {
-    if (message == panel::kPanelEventMessage && g_panel)
+    if (message == panel::kPanelEventMessage && g_panel) {
         return OnPanelEvent(*reinterpret_cast<const panel::PanelEvent*>(lparam));
+    }
     if (message == platform::kMessageTimer && wparam == kSignalTimer) {
         if (g_screenshotAsked) {
             g_screenshotAsked = 0;
-            if (g_options.count("screenshot"))
+            if (g_options.count("screenshot")) {
                 SaveScreen(g_options["screenshot"]);
+            }
             Report("screenshot");
         }
-        if (g_stopAsked)
+        if (g_stopAsked) {
             platform::PostQuitMessage(0);
+        }
         return 0;
     }
     if (message == platform::kMessageTimer && wparam == kQuitTimer) {
-        if (g_options.count("screenshot"))
+        if (g_options.count("screenshot")) {
             SaveScreen(g_options["screenshot"]);
+        }
         platform::PostQuitMessage(0);
         return 0;
     }
@@ -146,9 +153,11 @@ platform::MessageResult HostProcedure(platform::WindowHandle window, std::uint32
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; i += 2)
-        if (std::strncmp(argv[i], "--", 2) == 0)
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strncmp(argv[i], "--", 2) == 0) {
             g_options[argv[i] + 2] = argv[i + 1];
+        }
+    }
     if (!g_options.count("module") || !g_options.count("folder")) {
         std::fprintf(stderr, "usage: login-host --module PATH --folder PROGRAM_FOLDER "
                              "[--report FILE] [--screenshot FILE --quit-after MS]\n");
@@ -199,9 +208,10 @@ int main(int argc, char** argv) {
     // Until now a SIGUSR1 would have ended the host: callers wait for this line first.
     Report("ready");
     platform::SetTimer(host, kSignalTimer, 50);
-    if (g_options.count("quit-after"))
+    if (g_options.count("quit-after")) {
         platform::SetTimer(host, kQuitTimer,
                            static_cast<unsigned>(std::atoi(g_options["quit-after"].c_str())));
+    }
     int code = platform::RunMessageLoop();
     g_panel->Destroy();
     g_panel = nullptr;

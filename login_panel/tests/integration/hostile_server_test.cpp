@@ -43,14 +43,16 @@ class ScriptedServer {
         port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] {
             int client = ::accept(fd_, nullptr, nullptr);
-            if (client < 0)
+            if (client < 0) {
                 return;
+            }
             char hello[8];
             size_t got = 0;
             while (got < sizeof hello) {
                 ssize_t n = ::recv(client, hello + got, sizeof hello - got, 0);
-                if (n <= 0)
+                if (n <= 0) {
                     break;
+                }
                 got += static_cast<size_t>(n);
             }
             script_(client);
@@ -123,8 +125,9 @@ class HostileServerTest : public ::testing::Test {
         ASSERT_TRUE(link->SetRequest(request, 0));
     }
     void TearDown() override {
-        if (socket)
+        if (socket) {
             socket->Release();
+        }
         link.reset();
         library.reset();
     }
@@ -141,8 +144,9 @@ class HostileServerTest : public ::testing::Test {
 TEST_F(HostileServerTest, ASilentServerEndsInTheWatchdogText) {
     std::atomic<bool> release{false};
     ScriptedServer server([&](int) {
-        while (!release)
+        while (!release) {
             std::this_thread::sleep_for(10ms);
+        }
     });
     link->Start(server.port(), "127.0.0.1");
     ASSERT_TRUE(waiter.WaitForStatuses(1));

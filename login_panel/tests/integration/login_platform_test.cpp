@@ -88,8 +88,9 @@ class WaitingListener : public LoginLinkListener {
     void OnStatus(const std::string& text, uint32_t argb) override {
         std::lock_guard guard(mutex_);
         outcome.statuses.push_back(platform::GbkToUtf8(text));
-        if (argb == kErrorColour)
+        if (argb == kErrorColour) {
             Finish();
+        }
     }
     void OnBusy(bool) override {}
     void OnLoginAccepted(const panel::LoginResultRecord&) override {}
@@ -103,11 +104,13 @@ class WaitingListener : public LoginLinkListener {
         outcome.refused = true;
     }
     bool NextLineServer(uint16_t& port, std::string& host) override {
-        if (!lines_)
+        if (!lines_) {
             return false;
+        }
         auto next = lines_->NextServer();
-        if (!next)
+        if (!next) {
             return false;
+        }
         port = next->port;
         host = next->host;
         return true;
@@ -279,8 +282,9 @@ TEST_F(LoginPlatformTest, ThroughARealSocks5Proxy) {
 TEST_F(LoginPlatformTest, ThroughARealSocks5ProxyWithCredentials) {
     test_support::ProxyDaemon socks(test_support::ProxyDaemon::Kind::kSocks5WithCredentials,
                                     "puser", "ppass");
-    if (socks.unavailable())
+    if (socks.unavailable()) {
         GTEST_SKIP() << socks.error();
+    }
     ASSERT_TRUE(socks.running()) << socks.error();
     ExpectMemberLoggedIn(
         Login("huiyuan", "demo123", ProxyOf(kProxySocks5, socks.port(), "puser", "ppass")), folder);
@@ -319,8 +323,9 @@ TEST_F(LoginPlatformTest, HostileNamesPushedByTheServerAreRefusedWithNothingWrit
     std::ofstream pushed(hostileData / "pushed.ini");
     for (std::string name :
          {std::string("..\\x.txt"), (outside / "x.txt").string(), std::string("Panels\\Ostrel.dll"),
-          std::string("Cordex.so"), std::string("Games\\wuziqi\\wuziqi"), std::string("ok.txt")})
+          std::string("Cordex.so"), std::string("Games\\wuziqi\\wuziqi"), std::string("ok.txt")}) {
         pushed << "[file]\nname = " << name << "\nsource = payload.txt\n";
+    }
     pushed.close();
     local_platform::ServerOptions options;
     options.dataFolder = hostileData.string();
@@ -406,8 +411,9 @@ ProgramResult RunProgram(std::vector<std::string> argv, const fs::path& scratch,
     posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> args;
-    for (std::string& a : argv)
+    for (std::string& a : argv) {
         args.push_back(a.data());
+    }
     args.push_back(nullptr);
     pid_t pid = -1;
     ProgramResult result;
@@ -433,8 +439,9 @@ std::string HttpGet(int port, const std::string& path) {
         ::send(fd, request.data(), request.size(), 0);
         char buffer[4096];
         ssize_t got;
-        while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+        while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
             answer.append(buffer, static_cast<size_t>(got));
+        }
     }
     ::close(fd);
     return answer;
@@ -456,8 +463,9 @@ TEST(LoginPrograms, ProbeLogsIntoTheLocalPlatformProgramWithTheDemoData) {
                                      "--client-files",
                                      client.string()};
     std::vector<char*> args;
-    for (std::string& a : argv)
+    for (std::string& a : argv) {
         args.push_back(a.data());
+    }
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -501,9 +509,11 @@ TEST(LoginPrograms, ProbeLogsIntoTheLocalPlatformProgramWithTheDemoData) {
     // Every field of the record, in the record's order, one "NAME=value" line each.
     std::vector<std::string> names;
     std::istringstream lines(ok.output);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("status: ", 0) != 0 && line.rfind("file: ", 0) != 0)
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("status: ", 0) != 0 && line.rfind("file: ", 0) != 0) {
             names.push_back(line.substr(0, line.find('=')));
+        }
+    }
     const std::vector<std::string> recordOrder = {"VersionNumber",
                                                   "N1",
                                                   "T1",

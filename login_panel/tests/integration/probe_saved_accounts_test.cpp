@@ -47,8 +47,9 @@ class ProbeSavedAccounts : public ::testing::Test {
         std::ofstream(in, std::ios::binary) << input;
         args.insert(args.begin(), {LOGIN_PROBE_PATH, "saved-accounts"});
         std::vector<char*> argv;
-        for (std::string& a : args)
+        for (std::string& a : args) {
             argv.push_back(a.data());
+        }
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);

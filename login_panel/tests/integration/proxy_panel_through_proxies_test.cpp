@@ -33,8 +33,9 @@ class WaitingView : public ProxyPanelView {
     }
     std::string WaitForResult(size_t count) {
         std::unique_lock guard(mutex_);
-        if (!changed_.wait_for(guard, 10s, [&] { return results_.size() >= count; }))
+        if (!changed_.wait_for(guard, 10s, [&] { return results_.size() >= count; })) {
             return "no result";
+        }
         return results_[count - 1];
     }
 
@@ -51,8 +52,9 @@ TEST(ProxyPanelThroughProxies, TestsAnHttpProxyWithItsCredentials) {
     auto library = network_link::LinkLibrary::Load(CORDEX_PATH, &error);
     ASSERT_TRUE(library) << error;
     test_support::ProxyDaemon http(test_support::ProxyDaemon::Kind::kHttp, "carol", "s3cret");
-    if (http.unavailable())
+    if (http.unavailable()) {
         GTEST_SKIP() << http.error();
+    }
     ASSERT_TRUE(http.running()) << http.error();
     // The lobby server the test connects to through the proxy: any listener will do.
     test_support::ProxyDaemon lobby(test_support::ProxyDaemon::Kind::kSocks5);

@@ -21,26 +21,30 @@
 #include <thread>
 
 int main(int argc, char** argv) {
-    if (argc < 3)
+    if (argc < 3) {
         return 100;
+    }
     std::string mode = argv[1];
-    if (mode == "exit")
+    if (mode == "exit") {
         return static_cast<int>(std::strtoul(argv[2], nullptr, 0));
+    }
     if (mode == "sleep") {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
         return 0;
     }
     if (mode == "pwd") {
         char folder[4096];
-        if (getcwd(folder, sizeof folder) == nullptr)
+        if (getcwd(folder, sizeof folder) == nullptr) {
             return 101;
+        }
         std::ofstream(argv[2]) << folder;
         return 0;
     }
     if (mode == "args") {
         std::ofstream out(argv[2]);
-        for (int i = 3; i < argc; ++i)
+        for (int i = 3; i < argc; ++i) {
             out << argv[i] << '\n';
+        }
         return 0;
     }
     if (mode == "lock" && argc >= 4) {
@@ -51,21 +55,24 @@ int main(int argc, char** argv) {
     }
     if (mode == "lock-hold" && argc >= 5) {
         platform::InstanceLock lock(argv[2], argv[3]);
-        if (!lock.held())
+        if (!lock.held()) {
             return 1;
+        }
         std::cout << "locked" << std::endl;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[4])));
         return 0;
     }
     if (mode == "shm-swap" && argc >= 5) {
         auto block = platform::SharedMemory::Open(argv[2], true);
-        if (!block)
+        if (!block) {
             return 2;
+        }
         size_t expected = std::strlen(argv[3]);
         size_t reply = std::strlen(argv[4]);
         if (block->size() < expected || block->size() < reply ||
-            std::memcmp(block->data(), argv[3], expected) != 0)
+            std::memcmp(block->data(), argv[3], expected) != 0) {
             return 3;
+        }
         std::memcpy(block->data(), argv[4], reply);
         return 0;
     }

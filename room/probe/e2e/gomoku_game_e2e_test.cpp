@@ -54,10 +54,12 @@ class GomokuGameTest : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             const std::string text = ReadFile(platform_log_);
             std::smatch found;
-            if (std::regex_search(text, found, auth))
+            if (std::regex_search(text, found, auth)) {
                 auth_port_ = found[1];
-            if (std::regex_search(text, found, room))
+            }
+            if (std::regex_search(text, found, room)) {
                 room_port_ = found[1];
+            }
         }
         ASSERT_FALSE(room_port_.empty()) << ReadFile(platform_log_);
     }

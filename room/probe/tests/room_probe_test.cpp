@@ -38,12 +38,14 @@ pid_t Spawn(std::vector<std::string> argv, const std::string& out) {
     posix_spawn_file_actions_addopen(&actions, 2, (out + ".err").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> args;
-    for (std::string& a : argv)
+    for (std::string& a : argv) {
         args.push_back(a.data());
+    }
     args.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
         pid = -1;
+    }
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -70,11 +72,13 @@ class Platform {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             const std::string text = ReadFile(out);
             const size_t a = text.find("auth-port=");
-            if (a != std::string::npos)
+            if (a != std::string::npos) {
                 authPort_ = std::atoi(text.c_str() + a + 10);
+            }
             for (auto it = std::sregex_iterator(text.begin(), text.end(), roomLine);
-                 it != std::sregex_iterator(); ++it)
+                 it != std::sregex_iterator(); ++it) {
                 rooms_[std::stoi((*it)[1])] = std::stoi((*it)[2]);
+            }
         }
     }
     ~Platform() {
@@ -110,8 +114,9 @@ class Platform {
         Result result;
         pid_t pid = Spawn(argv, out);
         int status = 0;
-        if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
             result.status = WEXITSTATUS(status);
+        }
         result.output = ReadFile(out);
         return result;
     }

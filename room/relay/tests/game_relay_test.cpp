@@ -51,8 +51,9 @@ class RecordingServer : public room::ServerForwarder {
 class RawClient {
   public:
     ~RawClient() {
-        if (fd_ >= 0)
+        if (fd_ >= 0) {
             close(fd_);
+        }
     }
     bool Connect(std::uint16_t port) {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -83,8 +84,9 @@ class RawClient {
                 return Message{frame.message_id, Bytes(frame.payload.begin(), frame.payload.end())};
             }
             pollfd wait{fd_, POLLIN, 0};
-            if (poll(&wait, 1, 3000) <= 0)
+            if (poll(&wait, 1, 3000) <= 0) {
                 return std::nullopt;
+            }
             std::uint8_t buffer[2048];
             ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
             if (got <= 0) {
@@ -151,8 +153,9 @@ class GameRelayTest : public ::testing::Test {
     }
 
     bool WaitFor(const std::function<bool()>& done) {
-        for (int i = 0; i < 300 && !done(); ++i)
+        for (int i = 0; i < 300 && !done(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         return done();
     }
 

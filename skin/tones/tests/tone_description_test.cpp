@@ -75,8 +75,9 @@ TEST(ToneDescription, TheWaveFileIsMono16BitPcm) {
 
 int Peak(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {
     int peak = 0;
-    for (std::size_t i = from; i < to; ++i)
+    for (std::size_t i = from; i < to; ++i) {
         peak = std::max(peak, std::abs(int(samples[i])));
+    }
     return peak;
 }
 

@@ -71,12 +71,15 @@ TEST(TileBoard, AGeneratedBoardHasPairsAndAMoveAndCanBeCleared) {
         TileBoard board = TileBoard::Generate(8, 12, 16, seed);
         EXPECT_EQ(board.TilesLeft(), 96);
         std::map<int, int> counts;
-        for (int row = 0; row < 8; ++row)
-            for (int column = 0; column < 12; ++column)
+        for (int row = 0; row < 8; ++row) {
+            for (int column = 0; column < 12; ++column) {
                 ++counts[board.At({row, column})];
+            }
+        }
         EXPECT_EQ(counts.count(0), 0u);
-        for (const auto& [kind, count] : counts)
+        for (const auto& [kind, count] : counts) {
             EXPECT_EQ(count % 2, 0) << "kind " << kind;
+        }
         // Playing whatever move exists, shuffling when none does, clears the board.
         for (int step = 0; step < 500 && !board.Cleared(); ++step) {
             auto move = board.FindMove();
@@ -96,9 +99,11 @@ TEST(TileBoard, ShuffleKeepsTheTilesAndFindsAMove) {
     ASSERT_FALSE(board->FindMove()) << "stuck as dealt";
     board->Shuffle(3);
     std::map<int, int> counts;
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 2; ++column)
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 2; ++column) {
             ++counts[board->At({row, column})];
+        }
+    }
     EXPECT_EQ(counts['A'], 2);
     EXPECT_EQ(counts['B'], 2);
     EXPECT_TRUE(board->FindMove());

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         match.OfferDraw();
     }
     wuziqi::MatchView view = match.View();
-    if (view.board.StoneCount() > wuziqi::kBoardSize * wuziqi::kBoardSize)
+    if (view.board.StoneCount() > wuziqi::kBoardSize * wuziqi::kBoardSize) {
         std::abort();
+    }
     return 0;
 }

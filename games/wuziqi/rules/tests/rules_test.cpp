@@ -21,8 +21,9 @@ Game PlayLines(const std::vector<Point>& black, const std::vector<Point>& white)
     std::size_t spare = 0;
     for (std::size_t i = 0; i < black.size() && !game.Over(); ++i) {
         EXPECT_EQ(game.Play(Stone::kBlack, black[i]), MoveResult::kAccepted) << i;
-        if (game.Over())
+        if (game.Over()) {
             break;
+        }
         // Spare answers every other point of the bottom rows: never a line of White's own.
         int spot = 2 * static_cast<int>(spare++);
         Point w = i < white.size() ? white[i] : Point{spot % 14, 14 - 2 * (spot / 14)};
@@ -33,8 +34,9 @@ Game PlayLines(const std::vector<Point>& black, const std::vector<Point>& white)
 
 std::vector<Point> Line(Point start, int dx, int dy, int count) {
     std::vector<Point> points;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         points.push_back(Point{start.x + i * dx, start.y + i * dy});
+    }
     return points;
 }
 
@@ -154,8 +156,9 @@ TEST(GomokuRules, BoardTextsOfTheWrongShapeAreRefused) {
 
 Board FromRows(const std::vector<std::string>& rows) {
     std::string text;
-    for (const auto& row : rows)
+    for (const auto& row : rows) {
         text += row;
+    }
     auto board = Board::FromText(text);
     EXPECT_TRUE(board);
     return board.value_or(Board{});
@@ -225,8 +228,9 @@ TEST(GomokuBot, CompletesBlocksAndAttacksWhereItMust) {
             auto move = bot.ChooseMove(FromRows(c.rows), c.bot);
             ASSERT_TRUE(move) << c.name;
             bool expected = false;
-            for (Point answer : c.answers)
+            for (Point answer : c.answers) {
                 expected = expected || *move == answer;
+            }
             EXPECT_TRUE(expected) << c.name << ": played " << move->x << "," << move->y;
         }
     }

@@ -34,15 +34,17 @@ std::string Xdotool(std::vector<std::string> arguments) {
                           .string();
     arguments.insert(arguments.begin(), "/usr/bin/xdotool");
     std::vector<char*> argv;
-    for (std::string& a : arguments)
+    for (std::string& a : arguments) {
         argv.push_back(a.data());
+    }
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
         ::waitpid(pid, nullptr, 0);
+    }
     posix_spawn_file_actions_destroy(&actions);
     std::ifstream in(out);
     std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -51,8 +53,9 @@ std::string Xdotool(std::vector<std::string> arguments) {
 }
 
 TEST(CloseWndE2e, ShowsThePageInAWindowOfTheGivenSize) {
-    if (!HaveDisplay())
+    if (!HaveDisplay()) {
         GTEST_SKIP() << "needs an X display and xdotool (scripts/with-display.sh)";
+    }
     std::string page = "file://" + std::string(LOBBY_TEST_DATA_DIR) + "/goodbye.html";
     auto closeWnd = Process::Start(CLOSE_WND_PATH, {"320", "200", page});
     ASSERT_TRUE(closeWnd);

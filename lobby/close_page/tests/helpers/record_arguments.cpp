@@ -6,10 +6,12 @@
 
 int main(int argc, char** argv) {
     const char* path = std::getenv("RECORD_ARGUMENTS_FILE");
-    if (!path)
+    if (!path) {
         return 1;
+    }
     std::ofstream out(path);
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         out << argv[i] << "\n";
+    }
     return 0;
 }

@@ -12,8 +12,9 @@
 #ifndef STUB_FILTER_NO_EXPORT
 extern "C" __attribute__((visibility("default"))) long DllRegisterServer() {
     Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&DllRegisterServer), &info) || !info.dli_fname)
+    if (!dladdr(reinterpret_cast<void*>(&DllRegisterServer), &info) || !info.dli_fname) {
         return 1;
+    }
     std::string self = info.dli_fname;
     std::string video = self.substr(0, self.rfind('/'));
     std::string program = video.substr(0, video.rfind('/') + 1);

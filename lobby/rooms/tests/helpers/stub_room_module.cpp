@@ -21,8 +21,9 @@ constexpr char kClass[] = "StubRoomWindow";
 int g_rooms = 0;
 
 void Record(int room, const std::string& line) {
-    if (const char* path = std::getenv("STUB_ROOM_LOG"))
+    if (const char* path = std::getenv("STUB_ROOM_LOG")) {
         std::ofstream(path, std::ios::app) << "room" << room << " " << line << "\n";
+    }
 }
 
 std::string Text(const char* text, std::size_t limit = 256) {
@@ -35,14 +36,16 @@ class StubRoom final : public panel::RoomPanelObject {
 
     void Destroy() override {
         Record(number_, "destroy");
-        if (window_)
+        if (window_) {
             platform::DestroyWindow(window_);
+        }
         delete this;
     }
     platform::WindowHandle CreatePanelWindow(const char* caption, platform::WindowHandle parent,
                                              std::intptr_t, const char* folder) override {
-        if (window_)
+        if (window_) {
             return nullptr;
+        }
         window_ = platform::CreateWindow(platform::WindowCreation{
             kClass, Text(caption), platform::kStyleChild, platform::Rect{0, 0, 100, 100}, parent});
         Record(number_, "create " + Text(caption) + " " + Text(folder));

@@ -36,8 +36,9 @@ class GameUpdateTest : public LocalPlatformFixture {
         EXPECT_EQ(manager.tasks().Add(std::move(request),
                                       [&](const FileReport& report) {
                                           std::lock_guard lock(mutex);
-                                          if (reports)
+                                          if (reports) {
                                               reports->push_back(report);
+                                          }
                                       }),
                   DownloadTasks::AddResult::kAdded);
         TaskOutcome outcome = manager.tasks().Wait(keyword);
@@ -64,8 +65,9 @@ TEST_F(GameUpdateTest, AFreshInstallFetchesEveryFileAndMakesOnlyTheProgramExecut
     EXPECT_EQ(manager.DownloadBase(), site() + "VudeVori/Games/");
 
     EXPECT_EQ(Install(manager, check.request), TaskOutcome::kDone);
-    for (const auto& [name, content] : gameFiles_)
+    for (const auto& [name, content] : gameFiles_) {
         EXPECT_EQ(ReadFile(installed(name)), content) << name;
+    }
     EXPECT_EQ(ModeOf(installed("testgame")), 0755u);
     EXPECT_EQ(ModeOf(installed("res/a.txt")), 0644u);
     EXPECT_EQ(ModeOf(installed("res/big.bin")), 0644u);
@@ -86,8 +88,9 @@ TEST_F(GameUpdateTest, OnlyDifferingAndMissingFilesAreFetched) {
     CheckResult check = manager.CheckGame("testgame", "Test", CheckMode::kManual);
     ASSERT_EQ(check.status, CheckStatus::kFilesToFetch);
     std::vector<std::string> names;
-    for (const DownloadItem& item : check.request.items)
+    for (const DownloadItem& item : check.request.items) {
         names.push_back(item.name);
+    }
     EXPECT_EQ(names, (std::vector<std::string>{"testgame\\res\\a.txt", "testgame\\testgame"}));
     EXPECT_EQ(check.request.total, 15u + gameFiles_["testgame"].size());
     EXPECT_EQ(Install(manager, check.request), TaskOutcome::kDone);
@@ -257,8 +260,9 @@ TEST_F(GameUpdateTest, BackgroundChecksReportFromTheirOwnThreadAndRefuseASecondO
     for (int i = 0; i < 500; ++i) {
         {
             std::lock_guard lock(mutex);
-            if (!results.empty())
+            if (!results.empty()) {
                 break;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -61,10 +61,12 @@ class HostileServerTest : public LocalPlatformFixture {
                                                CheckStatus* status = nullptr) {
         GameUpdateManager manager = MakeManager();
         CheckResult check = manager.CheckGame("evil", "Evil", CheckMode::kManual);
-        if (status)
+        if (status) {
             *status = check.status;
-        if (check.status != CheckStatus::kFilesToFetch)
+        }
+        if (check.status != CheckStatus::kFilesToFetch) {
             return std::nullopt;
+        }
         std::mutex mutex;
         manager.tasks().Add(check.request, [&](const FileReport& report) {
             std::lock_guard lock(mutex);
@@ -90,8 +92,9 @@ class HostileServerTest : public LocalPlatformFixture {
 
 TEST_F(HostileServerTest, NamesOutsideTheGamesFolderAreRefusedAndTheTaskStops) {
     server.Answer("/VudeVori/Games/evil/good.txt", {"good"});
-    for (const char* path : {"/evil.txt", "/tmp/evil.txt", "/C:/evil.txt"})
+    for (const char* path : {"/evil.txt", "/tmp/evil.txt", "/C:/evil.txt"}) {
         server.Answer(path, {"evil"});
+    }
     ServeKey(KeyHeader(6) + FileEntry("..\\..\\evil.txt", "evil") +
              FileEntry("evil\\..\\..\\..\\evil.txt", "evil") +
              FileEntry("\\tmp\\evil.txt", "evil") + FileEntry("/tmp/evil.txt", "evil") +
@@ -101,10 +104,11 @@ TEST_F(HostileServerTest, NamesOutsideTheGamesFolderAreRefusedAndTheTaskStops) {
     ASSERT_EQ(reports.size(), 6u);
     int refused = 0;
     for (const FileReport& report : reports) {
-        if (report.name == "evil\\good.txt")
+        if (report.name == "evil\\good.txt") {
             EXPECT_TRUE(report.fetched);
-        else
+        } else {
             refused += !report.fetched && !report.reason.empty();
+        }
     }
     EXPECT_EQ(refused, 5);
     ExpectOnly({"Games/evil/good.txt"});

@@ -52,8 +52,9 @@ class ScriptedHttpServer {
         stopping_ = true;
         Release();
         thread_.join();
-        for (std::thread& worker : workers_)
+        for (std::thread& worker : workers_) {
             worker.join();
+        }
         ::close(listener_);
     }
     ScriptedHttpServer(const ScriptedHttpServer&) = delete;
@@ -82,8 +83,9 @@ class ScriptedHttpServer {
     // Waits until `path` was asked for at least `count` times.
     bool WaitForRequests(const std::string& path, int count) {
         for (int i = 0; i < 500; ++i) {
-            if (Requests(path) >= count)
+            if (Requests(path) >= count) {
                 return true;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
@@ -93,19 +95,22 @@ class ScriptedHttpServer {
     void Serve() {
         while (!stopping_) {
             pollfd p{listener_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
+            if (::poll(&p, 1, 50) <= 0) {
                 continue;
+            }
             int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0)
+            if (client >= 0) {
                 workers_.emplace_back([this, client] { Handle(client); });
+            }
         }
     }
 
     void Handle(int client) {
         std::string head;
         char c;
-        while (head.find("\r\n\r\n") == std::string::npos && ::read(client, &c, 1) == 1)
+        while (head.find("\r\n\r\n") == std::string::npos && ::read(client, &c, 1) == 1) {
             head += c;
+        }
         std::size_t start = head.find(' ') + 1;
         std::string path = head.substr(start, head.find(' ', start) - start);
         ScriptedAnswer answer;
@@ -127,8 +132,9 @@ class ScriptedHttpServer {
             return;
         }
         reply = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
-        if (answer.announceLength)
+        if (answer.announceLength) {
             reply += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+        }
         reply += "\r\n";
         Send(client, reply);
         const std::string body = answer.body.substr(0, answer.sendOnly);
@@ -149,8 +155,9 @@ class ScriptedHttpServer {
         std::size_t sent = 0;
         while (sent < data.size()) {
             ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
+            if (n <= 0) {
                 return;
+            }
             sent += static_cast<std::size_t>(n);
         }
     }

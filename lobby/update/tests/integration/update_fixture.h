@@ -34,11 +34,14 @@ inline void WriteFile(const fs::path& path, const std::string& data) {
 // Every regular file below `root`, relative, sorted.
 inline std::vector<std::string> FilesBelow(const fs::path& root) {
     std::vector<std::string> files;
-    if (!fs::exists(root))
+    if (!fs::exists(root)) {
         return files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (!entry.is_directory())
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_directory()) {
             files.push_back(fs::relative(entry.path(), root).generic_string());
+        }
+    }
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -87,8 +90,9 @@ class LocalPlatformFixture : public ::testing::Test {
     void TearDown() override {
         if (server_) {
             server_->Stop();
-            if (serverThread_.joinable())
+            if (serverThread_.joinable()) {
                 serverThread_.join();
+            }
         }
         fs::remove_all(scratch_);
     }
@@ -103,8 +107,9 @@ class LocalPlatformFixture : public ::testing::Test {
     // Writes the game's files and its key file into the update folder.
     void PublishGame() {
         fs::remove_all(gamesOnServer() / "testgame");
-        for (const auto& [name, content] : gameFiles_)
+        for (const auto& [name, content] : gameFiles_) {
             WriteFile(gamesOnServer() / "testgame" / name, content);
+        }
         std::string error;
         std::string key =
             local_platform::BuildKeyFile(gamesOnServer().string(), "testgame", &error);
@@ -116,8 +121,9 @@ class LocalPlatformFixture : public ::testing::Test {
     void WriteAutoServer(const std::vector<std::string>& sites) {
         std::string ini = "[SERVERROOT]\nSITE=" + sites[0] +
                           "\n[SERVERLIST]\nTOTAL=" + std::to_string(sites.size() - 1) + "\n";
-        for (std::size_t i = 1; i < sites.size(); ++i)
+        for (std::size_t i = 1; i < sites.size(); ++i) {
             ini += "[SERVER" + std::to_string(i) + "]\nSITE=" + sites[i] + "\n";
+        }
         WriteFile(autoServer(), ini);
     }
 

@@ -23,8 +23,9 @@ class UpdateProbeTest : public LocalPlatformFixture {
     ProbeRun Probe(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), UPDATE_PROBE_PATH);
         std::vector<char*> argv;
-        for (std::string& a : arguments)
+        for (std::string& a : arguments) {
             argv.push_back(a.data());
+        }
         argv.push_back(nullptr);
         std::string out = (scratch_ / "probe.out").string();
         posix_spawn_file_actions_t actions;

@@ -30,8 +30,9 @@ bool HaveDisplay() {
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (std::chrono::steady_clock::now() >= deadline) {
             return false;
+        }
         WaitForMessages(10ms);
         DispatchWaitingMessages();
     }
@@ -46,17 +47,20 @@ bool PressAltL() {
 
 // Whether the X window is listed and mapped.
 bool Visible(unsigned long id) {
-    for (const DesktopWindow& window : DesktopTopLevelWindows())
-        if (window.id == id)
+    for (const DesktopWindow& window : DesktopTopLevelWindows()) {
+        if (window.id == id) {
             return window.visible;
+        }
+    }
     return false;
 }
 
 class HotKeyE2eTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!HaveDisplay())
+        if (!HaveDisplay()) {
             GTEST_SKIP() << "needs an X display and xdotool (scripts/with-display.sh)";
+        }
         ASSERT_TRUE(StartWindowSystem(Backend::Gtk));
         RegisterWindowClass(WindowClass{
             "VELD'S GAME ENGINE.",
@@ -71,10 +75,12 @@ class HotKeyE2eTest : public ::testing::Test {
         RegisterWindowClass(WindowClass{"OtherProgram", DefaultWindowProcedure});
     }
     void TearDown() override {
-        if (client_)
+        if (client_) {
             client_->Kill();
-        if (WindowSystemRunning())
+        }
+        if (WindowSystemRunning()) {
             StopWindowSystem();
+        }
     }
 
     // A game client of another process; its X window id.
@@ -101,8 +107,9 @@ class HotKeyE2eTest : public ::testing::Test {
 
     // The lobby's own window goes through its window system, as the lobby does it.
     EngineWindowToggle toggle_{{}, [this](unsigned long id, bool show) {
-                                   if (!lobby_ || id != DesktopIdOf(lobby_))
+                                   if (!lobby_ || id != DesktopIdOf(lobby_)) {
                                        return false;
+                                   }
                                    ++ownCalls_;
                                    ShowWindow(lobby_, show ? ShowMode::Show : ShowMode::Hide);
                                    return true;

@@ -8,11 +8,13 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc < 3)
+    if (argc < 3) {
         return 2;
+    }
     Display* display = XOpenDisplay(nullptr);
-    if (!display)
+    if (!display) {
         return 1;
+    }
     Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 600, 100, 200, 150, 0,
                                         0, 0xFFFFFF);
     std::string name = "game";
