@@ -500,171 +500,205 @@ bool RoomLink::ExpectStep(std::uint16_t id, int wanted) {
     return false;
 }
 
+const RoomLink::Route* RoomLink::FindRoute(std::uint16_t id) {
+    using enum Scope;
+    static constexpr Route routes[] = {
+        {kCipherVersion, kAnyStep, &RoomLink::OnCipherVersion},
+        {kKeepAlive, kAnyStep, &RoomLink::OnKeepAlive},
+        {kKeyAnswer, kAnyStep, &RoomLink::OnKey},
+        {kNotice, kAnyStep, &RoomLink::OnNotice},
+        {kBatchMarker, kAnyStep, &RoomLink::OnBatchMarker},
+        {kChatLine, kAnyStep, &RoomLink::OnChatLine},
+        {kClientVersionAnswer, kAnyStep, &RoomLink::OnClientVersion},
+        {kPlayerLoginAnswer, kAnyStep, &RoomLink::OnPlayerLogin},
+        {kRoomInfo, kAnyStep, &RoomLink::OnRoomRecord},
+        {kClosingText, kAnyStep, &RoomLink::OnClosingText},
+        {kJoinRoomAnswer, kAnyStep, &RoomLink::OnJoinRoom},
+        {kFlaggedNotice, kAnyStep, &RoomLink::OnFlaggedNotice},
+        {kGameEnd, kAnyStep, &RoomLink::OnGameEnd},
+        {kRelayedUnchanged11102, kAnyStep, &RoomLink::PassUnchanged<kRelayedUnchanged11102>},
+        {kRelayedUnchanged11103, kAnyStep, &RoomLink::PassUnchanged<kRelayedUnchanged11103>},
+        {kRelayedUnchanged11200, kAnyStep, &RoomLink::PassUnchanged<kRelayedUnchanged11200>},
+        {kIgnored11021, kAnyStep, &RoomLink::OnIgnored11021},
+        {kPlayerInfo, kJoinedRoom, &RoomLink::OnPlayerInfo},
+        {kPlayerState, kJoinedRoom, &RoomLink::OnPlayerState},
+        {kPlayerNumbers, kJoinedRoom, &RoomLink::OnPlayerNumbers},
+        {kPlayerLeft, kJoinedRoom, &RoomLink::OnPlayerLeft},
+        {kTableInfo, kJoinedRoom, &RoomLink::OnTableInfo},
+        {kTableState, kJoinedRoom, &RoomLink::OnTableState},
+        {kSeatActionAnswer, kJoinedRoom, &RoomLink::OnSeatAnswer},
+        {kGameStart, kJoinedRoom, &RoomLink::OnGameStart},
+        {kRoomPlayerCount, kJoinedRoom, &RoomLink::OnRoomPlayerCount},
+        {kKickAnswer, kJoinedRoom, &RoomLink::OnKickAnswer},
+        {kRoomCountChanged, kJoinedRoom, &RoomLink::OnRoomCountChanged},
+        {kInvite, kJoinedRoom, &RoomLink::OnInvitation},
+        {kWealthRecord, kJoinedRoom, &RoomLink::OnWealthRecord},
+        {kPropUseAnswer, kJoinedRoom, &RoomLink::OnPropUseAnswer},
+        {kPlayerProps, kJoinedRoom, &RoomLink::OnPlayerProps},
+        {kPlayerPropCounts, kJoinedRoom, &RoomLink::OnPlayerPropCounts},
+        {kGift, kJoinedRoom, &RoomLink::OnGift},
+        {kBankMoveAnswer, kJoinedRoom, &RoomLink::OnBankMoveAnswer},
+        {kBankInfoAnswer, kJoinedRoom, &RoomLink::OnBankInfoAnswer},
+        {kBankTransferAnswer, kJoinedRoom, &RoomLink::OnBankTransferAnswer},
+        {kBankPasswordAnswer, kJoinedRoom, &RoomLink::OnBankPasswordAnswer},
+        {kAutoQueueAnswer, kJoinedRoom, &RoomLink::OnAutoQueueAnswer},
+        {kTeamHint, kJoinedRoom, &RoomLink::OnTeamHint},
+    };
+    for (const Route& route : routes) {
+        if (route.id == id) {
+            return &route;
+        }
+    }
+    return nullptr;
+}
+
 void RoomLink::Handle(std::uint16_t id, codec::Payload payload) {
-    switch (id) {
-    case kCipherVersion:
-        return OnCipherVersion(payload);
-    case kKeepAlive:
-        codec::DecodeKeepAlive(payload);
-        return Log(Format("Recv CheckAct: %d", keepAlivesReceived_++));
-    case kKeyAnswer:
-        return OnKey(payload);
-    case kNotice:
-        return CarryOut(codec::DecodeNotice(payload));
-    case kBatchMarker:
-        return OnBatchMarker(payload);
-    case kChatLine:
-        return OnChatLine(payload);
-    case kClientVersionAnswer:
-        return OnClientVersion(payload);
-    case kPlayerLoginAnswer:
-        return OnPlayerLogin(payload);
-    case kRoomInfo:
-        return OnRoomRecord(payload);
-    case kClosingText: {
-        ClosingText closing = codec::DecodeClosingText(payload);
-        return NoticeBox(Utf8(closing.text), closing.seconds, true);
-    }
-    case kJoinRoomAnswer:
-        return OnJoinRoom(payload);
-    case kFlaggedNotice: {
-        FlaggedNotice flagged = codec::DecodeFlaggedNotice(payload);
-        if (flagged.flag == 1 && (flagged.value == 1 || flagged.value == 2) && flagged.notice) {
-            CarryOut(*flagged.notice);
-        }
+    const Route* route = FindRoute(id);
+    // Unknown messages, like those of a joined room, are dropped outside step 7.
+    if ((!route || route->scope == Scope::kJoinedRoom) && !ExpectStep(id, STEP_NORMAL)) {
         return;
     }
-    case kGameEnd: {
-        Notice notice = codec::DecodeGameEnd(payload);
-        Tip(Utf8(notice.text));
-        if (relay_) {
-            relay_->PassToGameClient(id, payload);
-            relay_->EndGameLink();
+    if (!route) {
+        return OnUnknown(id, payload);
+    }
+    (this->*route->handler)(payload);
+}
+
+void RoomLink::OnUnknown(std::uint16_t id, codec::Payload payload) {
+    if (options_.consoleVisible) {
+        Log("{");
+        Log(Format("OnPacketDefault(%u, %zu)", id, payload.size()));
+        Log("}");
+    }
+}
+
+void RoomLink::OnKeepAlive(codec::Payload payload) {
+    codec::DecodeKeepAlive(payload);
+    Log(Format("Recv CheckAct: %d", keepAlivesReceived_++));
+}
+
+void RoomLink::OnNotice(codec::Payload payload) {
+    CarryOut(codec::DecodeNotice(payload));
+}
+
+void RoomLink::OnClosingText(codec::Payload payload) {
+    ClosingText closing = codec::DecodeClosingText(payload);
+    NoticeBox(Utf8(closing.text), closing.seconds, true);
+}
+
+void RoomLink::OnFlaggedNotice(codec::Payload payload) {
+    FlaggedNotice flagged = codec::DecodeFlaggedNotice(payload);
+    if (flagged.flag == 1 && (flagged.value == 1 || flagged.value == 2) && flagged.notice) {
+        CarryOut(*flagged.notice);
+    }
+}
+
+void RoomLink::OnGameEnd(codec::Payload payload) {
+    Notice notice = codec::DecodeGameEnd(payload);
+    Tip(Utf8(notice.text));
+    if (relay_) {
+        relay_->PassToGameClient(kGameEnd, payload);
+        relay_->EndGameLink();
+    }
+    Emit(GameEndEvent{Utf8(notice.text)});
+}
+
+template <std::uint16_t Id> void RoomLink::PassUnchanged(codec::Payload payload) {
+    if (relay_) {
+        relay_->PassToGameClient(Id, payload);
+    }
+}
+
+void RoomLink::OnIgnored11021(codec::Payload payload) {
+    channel::PayloadReader reader(payload);
+    reader.ReadU16();
+    reader.ReadI32();
+    reader.ReadI32();
+}
+
+void RoomLink::OnGameStart(codec::Payload payload) {
+    codec::DecodeGameStart(payload);
+    pendingSeat_.reset();
+    std::uint16_t table = kNoTable;
+    {
+        std::lock_guard model(modelLock_);
+        if (const PlayerEntry* own = model_.Own()) {
+            table = own->record.table;
         }
-        return Emit(GameEndEvent{Utf8(notice.text)});
     }
-    case kRelayedUnchanged11102:
-    case kRelayedUnchanged11103:
-    case kRelayedUnchanged11200:
-        if (relay_) {
-            relay_->PassToGameClient(id, payload);
-        }
-        return;
-    case kIgnored11021: {
-        channel::PayloadReader reader(payload);
-        reader.ReadU16();
-        reader.ReadI32();
-        reader.ReadI32();
-        return;
+    Emit(GameStartEvent{table, ticket_});
+}
+
+void RoomLink::OnRoomPlayerCount(codec::Payload payload) {
+    RoomPlayerCount count = codec::DecodeRoomPlayerCount(payload);
+    Log(Format("房间%d 的玩家数:%d![%u]", count.roomNumber, count.count, clock_.Now() / 1000));
+}
+
+void RoomLink::OnRoomCountChanged(codec::Payload payload) {
+    codec::DecodeRoomCountChanged(payload);
+    std::size_t players = WithModel([](const RoomModel& m) { return m.PlayerCount(); });
+    Emit(LobbyNotificationEvent{5, current_.roomNumber, static_cast<int>(players)});
+}
+
+void RoomLink::OnWealthRecord(codec::Payload payload) {
+    WealthRecord record = codec::DecodeWealthRecord(payload);
+    if (relay_) {
+        auto rebuilt = codec::BuildWealthRecord(record);
+        relay_->PassToGameClient(kWealthRecord, rebuilt.payload.Payload());
     }
-    default:
-        break;
+    Emit(WealthEvent{std::move(record)});
+}
+
+void RoomLink::OnPropUseAnswer(codec::Payload payload) {
+    PropUseAnswer answer = codec::DecodePropUseAnswer(payload);
+    if (relay_) {
+        auto rebuilt = codec::BuildPropUseAnswer(answer);
+        relay_->PassToGameClient(kPropUseAnswer, rebuilt.payload.Payload());
     }
-    // Everything else belongs to a joined room.
-    if (!ExpectStep(id, STEP_NORMAL)) {
-        return;
+    Emit(PropUseEvent{std::move(answer)});
+}
+
+void RoomLink::OnPlayerProps(codec::Payload payload) {
+    PlayerProps props = codec::DecodePlayerProps(payload);
+    if (relay_) {
+        auto rebuilt = codec::BuildPlayerProps(props);
+        relay_->PassToGameClient(kPlayerProps, rebuilt.payload.Payload());
     }
-    switch (id) {
-    case kPlayerInfo:
-        return OnPlayerInfo(payload);
-    case kPlayerState:
-        return OnPlayerState(payload);
-    case kPlayerNumbers:
-        return OnPlayerNumbers(payload);
-    case kPlayerLeft:
-        return OnPlayerLeft(payload);
-    case kTableInfo:
-        return OnTableInfo(payload);
-    case kTableState:
-        return OnTableState(payload);
-    case kSeatActionAnswer:
-        return OnSeatAnswer(payload);
-    case kGameStart: {
-        codec::DecodeGameStart(payload);
-        pendingSeat_.reset();
-        std::uint16_t table = kNoTable;
-        {
-            std::lock_guard model(modelLock_);
-            if (const PlayerEntry* own = model_.Own()) {
-                table = own->record.table;
-            }
-        }
-        return Emit(GameStartEvent{table, ticket_});
+    Emit(PlayerPropsEvent{std::move(props)});
+}
+
+void RoomLink::OnPlayerPropCounts(codec::Payload payload) {
+    PlayerPropCounts counts = codec::DecodePlayerPropCounts(payload);
+    if (relay_) {
+        auto rebuilt = codec::BuildPlayerPropCounts(counts);
+        relay_->PassToGameClient(kPlayerPropCounts, rebuilt.payload.Payload());
     }
-    case kRoomPlayerCount: {
-        RoomPlayerCount count = codec::DecodeRoomPlayerCount(payload);
-        return Log(
-            Format("房间%d 的玩家数:%d![%u]", count.roomNumber, count.count, clock_.Now() / 1000));
-    }
-    case kKickAnswer:
-        return OnKickAnswer(payload);
-    case kRoomCountChanged: {
-        codec::DecodeRoomCountChanged(payload);
-        std::size_t players = WithModel([](const RoomModel& m) { return m.PlayerCount(); });
-        return Emit(LobbyNotificationEvent{5, current_.roomNumber, static_cast<int>(players)});
-    }
-    case kInvite:
-        return OnInvitation(payload);
-    case kWealthRecord: {
-        WealthRecord record = codec::DecodeWealthRecord(payload);
-        if (relay_) {
-            auto rebuilt = codec::BuildWealthRecord(record);
-            relay_->PassToGameClient(id, rebuilt.payload.Payload());
-        }
-        return Emit(WealthEvent{std::move(record)});
-    }
-    case kPropUseAnswer: {
-        PropUseAnswer answer = codec::DecodePropUseAnswer(payload);
-        if (relay_) {
-            auto rebuilt = codec::BuildPropUseAnswer(answer);
-            relay_->PassToGameClient(id, rebuilt.payload.Payload());
-        }
-        return Emit(PropUseEvent{std::move(answer)});
-    }
-    case kPlayerProps: {
-        PlayerProps props = codec::DecodePlayerProps(payload);
-        if (relay_) {
-            auto rebuilt = codec::BuildPlayerProps(props);
-            relay_->PassToGameClient(id, rebuilt.payload.Payload());
-        }
-        return Emit(PlayerPropsEvent{std::move(props)});
-    }
-    case kPlayerPropCounts: {
-        PlayerPropCounts counts = codec::DecodePlayerPropCounts(payload);
-        if (relay_) {
-            auto rebuilt = codec::BuildPlayerPropCounts(counts);
-            relay_->PassToGameClient(id, rebuilt.payload.Payload());
-        }
-        return Emit(PlayerPropCountsEvent{std::move(counts)});
-    }
-    case kGift:
-        return OnGift(payload);
-    case kBankMoveAnswer: {
-        BankBalances b = codec::DecodeBankMoveAnswer(payload);
-        return Emit(BankAnswerEvent{id, b.result, b.wallet, b.bank, false});
-    }
-    case kBankInfoAnswer: {
-        BankBalances b = codec::DecodeBankInfoAnswer(payload);
-        return Emit(BankAnswerEvent{id, b.result, b.wallet, b.bank, b.noPassword.value_or(0) == 1});
-    }
-    case kBankTransferAnswer: {
-        BankTransferAnswer b = codec::DecodeBankTransferAnswer(payload);
-        return Emit(BankAnswerEvent{id, b.result, 0, b.bank, false});
-    }
-    case kBankPasswordAnswer:
-        return Emit(BankAnswerEvent{id, codec::DecodeBankPasswordAnswer(payload), 0, 0, false});
-    case kAutoQueueAnswer:
-        return OnAutoQueueAnswer(payload);
-    case kTeamHint:
-        return Emit(TeamHintEvent{codec::DecodeTeamHint(payload)});
-    default:
-        if (options_.consoleVisible) {
-            Log("{");
-            Log(Format("OnPacketDefault(%u, %zu)", id, payload.size()));
-            Log("}");
-        }
-        return;
-    }
+    Emit(PlayerPropCountsEvent{std::move(counts)});
+}
+
+void RoomLink::OnBankMoveAnswer(codec::Payload payload) {
+    BankBalances b = codec::DecodeBankMoveAnswer(payload);
+    Emit(BankAnswerEvent{kBankMoveAnswer, b.result, b.wallet, b.bank, false});
+}
+
+void RoomLink::OnBankInfoAnswer(codec::Payload payload) {
+    BankBalances b = codec::DecodeBankInfoAnswer(payload);
+    Emit(BankAnswerEvent{kBankInfoAnswer, b.result, b.wallet, b.bank,
+                         b.noPassword.value_or(0) == 1});
+}
+
+void RoomLink::OnBankTransferAnswer(codec::Payload payload) {
+    BankTransferAnswer b = codec::DecodeBankTransferAnswer(payload);
+    Emit(BankAnswerEvent{kBankTransferAnswer, b.result, 0, b.bank, false});
+}
+
+void RoomLink::OnBankPasswordAnswer(codec::Payload payload) {
+    Emit(BankAnswerEvent{kBankPasswordAnswer, codec::DecodeBankPasswordAnswer(payload), 0, 0,
+                         false});
+}
+
+void RoomLink::OnTeamHint(codec::Payload payload) {
+    Emit(TeamHintEvent{codec::DecodeTeamHint(payload)});
 }
 
 void RoomLink::OnCipherVersion(codec::Payload payload) {

@@ -158,25 +158,113 @@ class RoomLink : public network_link::LinkSocketSink {
     void ApplyProxy();
     void EnterJoinedRoom(const JoinRoomAnswer& answer);
 
+    // The dispatch table: each message the server sends, whether it is taken in every step
+    // or only in a joined room (step 7), and its handler.
+    enum class Scope : std::uint8_t { kAnyStep, kJoinedRoom };
+    using Handler = void (RoomLink::*)(codec::Payload payload);
+    struct Route {
+        std::uint16_t id;
+        Scope scope;
+        Handler handler;
+    };
+    static const Route* FindRoute(std::uint16_t id);
+
+    // The handlers, one a message. Layouts are little-endian; "text(n)" is the room's packed
+    // string of at most n bytes (u8 length, 0xFF: u16 length, 0xFFFE/0xFFFF: u32 length);
+    // "notice" is u8 kind, text(100) title, text(250) text, i32 number, i32 seconds,
+    // i32 colour, text(100) address, u8 action.
+
+    // 1: i32 cipher version.
     void OnCipherVersion(codec::Payload payload);
+    // 2: u16 keep-alive value.
+    void OnKeepAlive(codec::Payload payload);
+    // 12: u8 length, that many key bytes (at most 32).
     void OnKey(codec::Payload payload);
-    void OnClientVersion(codec::Payload payload);
-    void OnPlayerLogin(codec::Payload payload);
+    // 101: notice.
+    void OnNotice(codec::Payload payload);
+    // 106: u8 kind (0 start, 1 end), u16 message id of the batch, u16 count.
     void OnBatchMarker(codec::Payload payload);
-    void OnRoomRecord(codec::Payload payload);
-    void OnJoinRoom(codec::Payload payload);
-    void OnPlayerInfo(codec::Payload payload);
-    void OnPlayerState(codec::Payload payload);
-    void OnPlayerNumbers(codec::Payload payload);
-    void OnPlayerLeft(codec::Payload payload);
-    void OnTableInfo(codec::Payload payload);
-    void OnTableState(codec::Payload payload);
-    void OnSeatAnswer(codec::Payload payload);
+    // 107: u8 channel, i32 colour index, i32 area, i32 id, text(500).
     void OnChatLine(codec::Payload payload);
-    void OnInvitation(codec::Payload payload);
-    void OnGift(codec::Payload payload);
+    // 114: u8 result, i32 version, notice when result is 1..3.
+    void OnClientVersion(codec::Payload payload);
+    // 11002: u8 result, i32 area, i32 id, 32 bytes ticket, notice when result is 1.
+    void OnPlayerLogin(codec::Payload payload);
+    // 11004: u8 result, u16 a, u16 b, u16 c, i32 room, text(50) name, u16 kind, u8, u8 bank
+    // flag, u8, u16 tables, u16 seats a table, u16, u16, six text(2000), notice when result is
+    // 1; optionally text(2000), u16, u16, text(2000).
+    void OnRoomRecord(codec::Payload payload);
+    // 11005: i32 unused, i32 seconds, text(254).
+    void OnClosingText(codec::Payload payload);
+    // 11008: u8 result, u8 join kind, i32 room, notice when result is 1.
+    void OnJoinRoom(codec::Payload payload);
+    // 11009: i32 area, i32 id, text(50) account, text(20) nickname, i32, u8 sex, i64 wealth,
+    // i64 score, i32 experience, i32 wins, i32 losses, i32 draws, i32 escapes, i32,
+    // text(20), i16 state, u16 table, u8 seat, u16, i32 face, i32 member level, i32, i32,
+    // i32; optionally i64.
+    void OnPlayerInfo(codec::Payload payload);
+    // 11012: u8, i32 room, u16 player count.
+    void OnRoomPlayerCount(codec::Payload payload);
+    // 11013: u8 (at least one byte).
+    void OnGameStart(codec::Payload payload);
+    // 11014: u16 table, u8 state, u8 type, u8 password, u8 seats, three text(2000), u8 extra
+    // flag, when it is not 0 i32 and i32; optionally text(66).
+    void OnTableInfo(codec::Payload payload);
+    // 11015: u16 table, u8 state, u8 password, u8 extra flag, when it is not 0 i32 and i32;
+    // optionally text(66).
+    void OnTableState(codec::Payload payload);
+    // 11017: u8 result, notice when result is 1.
+    void OnSeatAnswer(codec::Payload payload);
+    // 11021: u16, i32, i32 (read and dropped).
+    void OnIgnored11021(codec::Payload payload);
+    // 11027: u8 state, i32 unused, u16 table, u8 seat, i32 area, i32 id.
+    void OnPlayerState(codec::Payload payload);
+    // 11028: i64 wealth, i64 score, i32 experience, i32 wins, i32 losses, i32 draws,
+    // i32 escapes, i32 area, i32 id; optionally i32, i32.
+    void OnPlayerNumbers(codec::Payload payload);
+    // 11038: i32 unused, i32 area, i32 id.
+    void OnPlayerLeft(codec::Payload payload);
+    // 11040: u8 result.
     void OnKickAnswer(codec::Payload payload);
+    // 11041: four bytes (not read).
+    void OnRoomCountChanged(codec::Payload payload);
+    // 11042: i32 sender area, i32 sender id, i32 target area, i32 target id, i32 kind,
+    // u16 length, that many text bytes (at most 2050).
+    void OnInvitation(codec::Payload payload);
+    // 11043: u8 flag, i32 value, notice when flag is 1.
+    void OnFlaggedNotice(codec::Payload payload);
+    // 11051: u8, i32, i32, i32, u8 count and that many i32 (at most 10), u8 count and that
+    // many prop pairs i32 id, i32 count (at most 99), u8 count and that many i32 pairs (at
+    // most 10).
+    void OnWealthRecord(codec::Payload payload);
+    // 11053: u8 result, i32 prop, i32, i32, text(502).
+    void OnPropUseAnswer(codec::Payload payload);
+    // 11054: i32 area, i32 id, i32, i32, u8 count and that many i32 prop ids (at most 10).
+    void OnPlayerProps(codec::Payload payload);
+    // 11055: i32 area, i32 id, u8 count and that many pairs i32 prop, i32 count (at most 10).
+    void OnPlayerPropCounts(codec::Payload payload);
+    // 11056: i32 sender area, i32 sender id, i32 receiver area, i32 receiver id, i32 kind,
+    // i32 count, text(502).
+    void OnGift(codec::Payload payload);
+    // 11061: u8 result, i64 wallet, i64 bank.
+    void OnBankMoveAnswer(codec::Payload payload);
+    // 11063: u8 result, i64 wallet, i64 bank; optionally u8 no-password mark.
+    void OnBankInfoAnswer(codec::Payload payload);
+    // 11065: u8 result, i64 bank.
+    void OnBankTransferAnswer(codec::Payload payload);
+    // 11067: u8 result.
+    void OnBankPasswordAnswer(codec::Payload payload);
+    // 11102, 11103, 11200: passed to the game client as they came.
+    template <std::uint16_t Id> void PassUnchanged(codec::Payload payload);
+    // 11104: notice.
+    void OnGameEnd(codec::Payload payload);
+    // 11352: u8 result, i32, i32, notice when result is 1.
     void OnAutoQueueAnswer(codec::Payload payload);
+    // 11354: u16 kind, u16 length, that many bytes (at most 3072).
+    void OnTeamHint(codec::Payload payload);
+    // Any other id: dropped (with a log line while the console is shown).
+    void OnUnknown(std::uint16_t id, codec::Payload payload);
+
     void CarryOut(const Notice& notice);
     void NoteChange(const ModelChange& change);
 
