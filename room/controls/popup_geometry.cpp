@@ -4,7 +4,7 @@
 
 namespace room::controls {
 
-MenuSize MenuSizeFor(int selectionBarWidth, const std::vector<int>& heights) {
+engine::Size MenuSizeFor(int selectionBarWidth, const std::vector<int>& heights) {
     int sum = 0;
     for (int h : heights) {
         sum += h;
@@ -12,15 +12,15 @@ MenuSize MenuSizeFor(int selectionBarWidth, const std::vector<int>& heights) {
     return {selectionBarWidth + 8, 15 + sum + 20};
 }
 
-Point MenuPlace(Point at, MenuSize size, Bounds bounds) {
-    if (at.x + size.width > bounds.right) {
+engine::Point MenuPlace(engine::Point at, engine::Size size, const engine::Rect& bounds) {
+    if (at.x + size.width > bounds.Right()) {
         at.x -= size.width;
     }
-    at.x = std::max(at.x, bounds.left);
-    if (at.y + size.height > bounds.bottom) {
+    at.x = std::max(at.x, bounds.x);
+    if (at.y + size.height > bounds.Bottom()) {
         at.y -= size.height;
     }
-    at.y = std::max(at.y, bounds.top);
+    at.y = std::max(at.y, bounds.y);
     return at;
 }
 

@@ -94,12 +94,12 @@ void PopupMenu::Layout() {
         y += child->Height();
         heights.push_back(child->Height());
     }
-    const MenuSize size = MenuSizeFor(bar_->Width(), heights);
+    const engine::Size size = MenuSizeFor(bar_->Width(), heights);
     SetSize(size.width, size.height);
 }
 
-void PopupMenu::ShowAt(int x, int y, Bounds bounds) {
-    const Point at = MenuPlace({x, y}, {Width(), Height()}, bounds);
+void PopupMenu::ShowAt(int x, int y, const engine::Rect& bounds) {
+    const engine::Point at = MenuPlace({x, y}, {Width(), Height()}, bounds);
     MoveToAbsolute(at.x, at.y);
     Show(true);
     SetHolder(engine::Holder::DropDown);

@@ -31,7 +31,7 @@ class PopupMenu : public engine::Element {
                  bool selectable);
     void Clear();
     // Opens at (x, y) in window coordinates inside `bounds`.
-    void ShowAt(int x, int y, Bounds bounds);
+    void ShowAt(int x, int y, const engine::Rect& bounds);
 
     std::size_t ItemCount() const { return items_.size(); }
     engine::Label* Item(std::size_t index) const { return items_[index]; }

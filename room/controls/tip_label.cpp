@@ -20,7 +20,7 @@ void TipLabel::ShowText(std::string_view gbk, std::uint32_t colour) {
     }
     label_->SetTextColor(colour);
     label_->SetText(gbk);
-    const MenuSize size = TipLabelSize(label_->Width(), label_->Height());
+    const engine::Size size = TipLabelSize(label_->Width(), label_->Height());
     SetSize(size.width, size.height);
     label_->MoveTo((size.width - label_->Width()) / 2, (size.height - label_->Height()) / 2);
     BringToFront();

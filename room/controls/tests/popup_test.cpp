@@ -13,13 +13,14 @@ namespace {
 using namespace room::controls;
 
 TEST(PopupGeometry, MenuSizeAndPlace) {
-    const MenuSize size = MenuSizeFor(120, {20, 20, 20, 10});
-    EXPECT_EQ(size, (MenuSize{128, 105}));
-    const Bounds bounds{0, 0, 800, 600};
-    EXPECT_EQ(MenuPlace({750, 100}, size, bounds), (Point{622, 100}));
-    EXPECT_EQ(MenuPlace({100, 550}, size, bounds), (Point{100, 445}));
-    EXPECT_EQ(MenuPlace({60, 50}, size, {100, 80, 180, 150}), (Point{100, 80}));
-    EXPECT_EQ(TipLabelSize(40, 12), (MenuSize{60, 32}));
+    const engine::Size size = MenuSizeFor(120, {20, 20, 20, 10});
+    EXPECT_EQ(size, (engine::Size{128, 105}));
+    const engine::Rect bounds{0, 0, 800, 600};
+    EXPECT_EQ(MenuPlace({750, 100}, size, bounds), (engine::Point{622, 100}));
+    EXPECT_EQ(MenuPlace({100, 550}, size, bounds), (engine::Point{100, 445}));
+    // The bounds from (100, 80) to (180, 150).
+    EXPECT_EQ(MenuPlace({60, 50}, size, {100, 80, 80, 70}), (engine::Point{100, 80}));
+    EXPECT_EQ(TipLabelSize(40, 12), (engine::Size{60, 32}));
 }
 
 class PopupTest : public room::controls::testing::WindowListenerTest {};
