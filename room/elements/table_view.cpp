@@ -106,10 +106,10 @@ void TableView::Relayout() {
     const window::ChairLayout& layout = LayoutFor(seatsPerTable_);
     // The bar's width counts only while the bar is needed.
     window::GridPlan plan =
-        window::PlanGrid(Width(), Height(), 0, layout.size.x, layout.size.y, tableCount_);
+        window::PlanGrid(Width(), Height(), 0, layout.size.width, layout.size.height, tableCount_);
     if (plan.scrollRange > 0) {
-        plan = window::PlanGrid(Width(), Height(), scrollBar_->Width(), layout.size.x,
-                                layout.size.y, tableCount_);
+        plan = window::PlanGrid(Width(), Height(), scrollBar_->Width(), layout.size.width,
+                                layout.size.height, tableCount_);
     }
     plan_ = plan;
     scrollBar_->SetSize(scrollBar_->Width(), std::max(Height() - 12, 16));
@@ -136,10 +136,10 @@ void TableView::PlaceMarks() {
     if (ownFrame_) {
         const window::ChairLayout& layout = LayoutFor(seatsPerTable_);
         const bool shown = ownTable_ != kNoTable && ownTable_ >= 1 && ownTable_ <= tableCount_ &&
-                           layout.caseSize.x > 0 && layout.caseSize.y > 0;
+                           layout.caseSize.width > 0 && layout.caseSize.height > 0;
         if (shown) {
-            const window::GridPosition at = window::TablePosition(plan_, ownTable_ - 1);
-            ownFrame_->SetSize(layout.caseSize.x, layout.caseSize.y);
+            const engine::Point at = window::TablePosition(plan_, ownTable_ - 1);
+            ownFrame_->SetSize(layout.caseSize.width, layout.caseSize.height);
             ownFrame_->MoveTo(at.x + layout.casePos.x, at.y + layout.casePos.y - scroll_);
         }
         ownFrame_->Show(shown);
@@ -148,7 +148,7 @@ void TableView::PlaceMarks() {
         const window::ChairLayout& layout = LayoutFor(seatsPerTable_);
         const bool shown = startTable_ >= 1 && startTable_ <= tableCount_;
         if (shown) {
-            const window::GridPosition at = window::TablePosition(plan_, startTable_ - 1);
+            const engine::Point at = window::TablePosition(plan_, startTable_ - 1);
             startButton_->MoveTo(at.x + layout.startButton.x,
                                  at.y + layout.startButton.y - scroll_);
         }
@@ -190,7 +190,7 @@ void TableView::Locate(std::uint16_t table, std::uint8_t seat) {
     if (table < 1 || table > tableCount_) {
         return;
     }
-    const window::GridPosition at = window::TablePosition(plan_, table - 1);
+    const engine::Point at = window::TablePosition(plan_, table - 1);
     const int top = at.y - scroll_;
     if (top < 0 || top + plan_.tableHeight > Height()) {
         SetScroll(at.y);
@@ -218,8 +218,8 @@ std::optional<engine::ElementPoint> TableView::SeatCentre(std::uint16_t table,
     if (table < 1 || table > tableCount_ || seat >= layout.seatCount) {
         return std::nullopt;
     }
-    const window::GridPosition at = window::TablePosition(plan_, table - 1);
-    const window::LayoutPoint& place = layout.seats[seat].seat;
+    const engine::Point at = window::TablePosition(plan_, table - 1);
+    const engine::Point& place = layout.seats[seat].seat;
     return engine::ElementPoint{AbsoluteX() + at.x + place.x + art_.seat.width / 2,
                                 AbsoluteY() + at.y - scroll_ + place.y + art_.seat.height / 2};
 }
@@ -316,7 +316,7 @@ bool TableView::Draw(int x, int y, int width, int height) {
                 table.seat[seat].avatar = Avatar(faces[i][seat].face, faces[i][seat].sex);
             }
         }
-        const window::GridPosition at = window::TablePosition(plan_, first + static_cast<int>(i));
+        const engine::Point at = window::TablePosition(plan_, first + static_cast<int>(i));
         window::DrawTable(*painter, &clip, x + at.x, y + at.y - scroll_, LayoutFor(table.seats),
                           art_, table);
     }
@@ -329,7 +329,7 @@ TableView::Hit TableView::HitAt(int x, int y) const {
     if (hit.table < 0) {
         return hit;
     }
-    const window::GridPosition at = window::TablePosition(plan_, hit.table);
+    const engine::Point at = window::TablePosition(plan_, hit.table);
     const int seats = data_.Read([&](const RoomModel& model) {
         const TableEntry* entry = model.FindTable(static_cast<std::uint16_t>(hit.table + 1));
         return entry ? static_cast<int>(entry->seats) : 0;

@@ -34,8 +34,8 @@ bool IsDigitKey(int index) {
     return c >= '0' && c <= '9';
 }
 
-KeyPoint KeyPosition(int index) {
-    KeyPoint at{3, 3};
+engine::Point KeyPosition(int index) {
+    engine::Point at{3, 3};
     for (int i = 0; i < index && i < kKeyCount; ++i) {
         if (EndsRow(kLower[static_cast<std::size_t>(i)])) {
             at = {3, at.y + kRowStep};
@@ -46,9 +46,9 @@ KeyPoint KeyPosition(int index) {
     return at;
 }
 
-KeyPoint PlaceBesideBox(int x, int y, int h, int keyboardWidth, int keyboardHeight, int right,
-                        int bottom) {
-    KeyPoint at{x + 15, y + h};
+engine::Point PlaceBesideBox(int x, int y, int h, int keyboardWidth, int keyboardHeight, int right,
+                             int bottom) {
+    engine::Point at{x + 15, y + h};
     if (x + keyboardWidth + 15 > right) {
         at.x = right - keyboardWidth;
     }

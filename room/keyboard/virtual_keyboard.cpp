@@ -54,7 +54,7 @@ KeyButton* VirtualKeyboard::AddButton(const char* name, const char* text, int x,
 
 void VirtualKeyboard::Build() {
     for (int i = 0; i < kKeyCount; ++i) {
-        const KeyPoint at = KeyPosition(i);
+        const engine::Point at = KeyPosition(i);
         const char text[2] = {KeyCharacter(i, false), 0};
         keys_[static_cast<std::size_t>(i)] =
             AddButton("虚拟按钮", text, at.x, at.y, kKeyWidth, kKeyHeight,
@@ -80,7 +80,7 @@ void VirtualKeyboard::Attach(engine::EditBox* box) {
             boxX -= parent->AbsoluteX();
             boxY -= parent->AbsoluteY();
         }
-        const KeyPoint at =
+        const engine::Point at =
             PlaceBesideBox(boxX, boxY, box->Height(), Width(), Height(), right, bottom);
         MoveTo(at.x, at.y);
     }

@@ -24,15 +24,21 @@ int DecimalField(std::string_view field) {
     return static_cast<int>(std::clamp(value, -kLargestCoordinate, kLargestCoordinate));
 }
 
-LayoutPoint Point(const engine::IniFile& ini, const char* section, const char* key) {
+engine::Point Point(const engine::IniFile& ini, const char* section, const char* key) {
     return ParseLayoutPoint(ini.GetIniValue(section, key, "0,0"));
+}
+
+// A size written as "width,height"; a negative side is 0.
+engine::Size Size(const engine::IniFile& ini, const char* section, const char* key) {
+    const engine::Point sides = Point(ini, section, key);
+    return {std::max(sides.x, 0), std::max(sides.y, 0)};
 }
 
 } // namespace
 
-LayoutPoint ParseLayoutPoint(std::string_view text) {
+engine::Point ParseLayoutPoint(std::string_view text) {
     const std::size_t comma = text.find(',');
-    LayoutPoint point;
+    engine::Point point;
     point.x = DecimalField(text.substr(0, comma));
     if (comma != std::string_view::npos) {
         std::string_view rest = text.substr(comma + 1);
@@ -43,18 +49,14 @@ LayoutPoint ParseLayoutPoint(std::string_view text) {
 
 ChairLayout ParseChairLayout(const engine::IniFile& ini) {
     ChairLayout layout;
-    layout.size = Point(ini, "Desk", "Rectangle");
-    layout.size.x = std::max(layout.size.x, 0);
-    layout.size.y = std::max(layout.size.y, 0);
+    layout.size = Size(ini, "Desk", "Rectangle");
     layout.desk = Point(ini, "Desk", "DeskPos");
     layout.play = Point(ini, "Desk", "PlayPos");
     layout.number = Point(ini, "Desk", "NumPos");
     layout.lock = Point(ini, "Desk", "LockPos");
     layout.startButton = Point(ini, "Desk", "StartBtn");
     layout.casePos = Point(ini, "Desk", "CasePos");
-    layout.caseSize = Point(ini, "Desk", "CaseSize");
-    layout.caseSize.x = std::max(layout.caseSize.x, 0);
-    layout.caseSize.y = std::max(layout.caseSize.y, 0);
+    layout.caseSize = Size(ini, "Desk", "CaseSize");
     // A table holds at most kMostSeats seats; the 8-seat file is read but its eighth seat
     // has nowhere to go.
     const long count = ini.GetIniInt("Desk", "SeatCnt", 0);

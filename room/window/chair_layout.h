@@ -4,6 +4,7 @@
 // table's pictures, its number and each seat's pieces sit, relative to the table's
 // top-left corner.
 
+#include "engine/graphics/geometry.h"
 #include "room/core/room_messages.h"
 
 #include <array>
@@ -15,30 +16,24 @@ class IniFile;
 
 namespace room::window {
 
-struct LayoutPoint {
-    int x = 0;
-    int y = 0;
-    bool operator==(const LayoutPoint&) const = default;
-};
-
 struct SeatLayout {
-    LayoutPoint seat; // the seat background, the click target
-    LayoutPoint head;
-    LayoutPoint name;
-    LayoutPoint wait;
-    LayoutPoint ready;
-    LayoutPoint play; // read, never placed
+    engine::Point seat; // the seat background, the click target
+    engine::Point head;
+    engine::Point name;
+    engine::Point wait;
+    engine::Point ready;
+    engine::Point play; // read, never placed
 };
 
 struct ChairLayout {
-    LayoutPoint size; // Rectangle: width, height
-    LayoutPoint desk;
-    LayoutPoint play;
-    LayoutPoint number;
-    LayoutPoint lock;
-    LayoutPoint startButton;
-    LayoutPoint casePos;
-    LayoutPoint caseSize;
+    engine::Size size; // Rectangle
+    engine::Point desk;
+    engine::Point play;
+    engine::Point number;
+    engine::Point lock;
+    engine::Point startButton;
+    engine::Point casePos;
+    engine::Size caseSize;
     int seatCount = 0; // 0..kMostSeats
     std::array<SeatLayout, kMostSeats> seats{};
 };
@@ -48,7 +43,7 @@ inline constexpr int kLayoutFileCount = 9;
 
 // One "x,y" value: two decimal numbers before commas; what is missing or not a number is
 // 0, and numbers are kept within +-16384 so no later sum can overflow.
-LayoutPoint ParseLayoutPoint(std::string_view text);
+engine::Point ParseLayoutPoint(std::string_view text);
 
 // A layout from a parsed file; missing values are 0, SeatCnt is kept within 0..7.
 ChairLayout ParseChairLayout(const engine::IniFile& ini);

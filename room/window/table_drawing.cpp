@@ -99,7 +99,7 @@ AvatarSource AvatarFor(std::int32_t face, std::uint8_t sex) {
 int SeatAt(const ChairLayout& layout, const TableArt& art, int seats, int x, int y) {
     const int count = std::min(seats, layout.seatCount);
     for (int i = 0; i < count; ++i) {
-        const LayoutPoint& at = layout.seats[i].seat;
+        const engine::Point& at = layout.seats[i].seat;
         if (x >= at.x && y >= at.y && x < at.x + art.seat.width && y < at.y + art.seat.height) {
             return i;
         }

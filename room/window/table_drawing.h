@@ -15,7 +15,6 @@ namespace engine {
 class Font;
 class Painter;
 class Texture;
-struct Rect;
 } // namespace engine
 
 namespace room::window {

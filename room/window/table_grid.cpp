@@ -32,7 +32,7 @@ GridPlan PlanGrid(int width, int height, int scrollBarWidth, int tableWidth, int
     return plan;
 }
 
-GridPosition TablePosition(const GridPlan& plan, int index) {
+engine::Point TablePosition(const GridPlan& plan, int index) {
     const int row = index / plan.perRow;
     const int column = index % plan.perRow;
     return {kMargin + column * (plan.tableWidth + plan.gap),

@@ -4,6 +4,8 @@
 // the table's height plus 10. Only the rows that meet the visible band are ever laid out
 // or drawn, so the cost of a frame does not grow with the room.
 
+#include "engine/graphics/geometry.h"
+
 #include <utility>
 
 namespace room::window {
@@ -22,13 +24,8 @@ struct GridPlan {
 GridPlan PlanGrid(int width, int height, int scrollBarWidth, int tableWidth, int tableHeight,
                   int tableCount);
 
-struct GridPosition {
-    int x = 0;
-    int y = 0;
-};
-
 // Content position of the table at `index` (0 = table number 1).
-GridPosition TablePosition(const GridPlan& plan, int index);
+engine::Point TablePosition(const GridPlan& plan, int index);
 
 // Indices [first, last) of the tables that meet the band [scroll, scroll + viewHeight).
 std::pair<int, int> VisibleTables(const GridPlan& plan, int tableCount, int scroll, int viewHeight);

@@ -34,30 +34,26 @@ TEST(KeyLayout, BothLayoutsDifferOnlyInTheLetters) {
 }
 
 TEST(KeyLayout, KeysStepAcrossRowsAndNoneLiesUnderTheWideButtons) {
-    EXPECT_EQ(KeyPosition(0), (KeyPoint{3, 3}));
-    EXPECT_EQ(KeyPosition(13), (KeyPoint{341, 3}));
-    EXPECT_EQ(KeyPosition(14), (KeyPoint{3, 24}));
-    EXPECT_EQ(KeyPosition(42), (KeyPoint{3, 66}));
-    EXPECT_EQ(KeyPosition(67), (KeyPoint{315, 87}));
-    struct Box {
-        int x, y, w, h;
-    };
-    const Box buttons[] = {{367, 3, 100, 41}, {367, 45, 100, 20}, {341, 66, 126, 41}};
+    EXPECT_EQ(KeyPosition(0), (engine::Point{3, 3}));
+    EXPECT_EQ(KeyPosition(13), (engine::Point{341, 3}));
+    EXPECT_EQ(KeyPosition(14), (engine::Point{3, 24}));
+    EXPECT_EQ(KeyPosition(42), (engine::Point{3, 66}));
+    EXPECT_EQ(KeyPosition(67), (engine::Point{315, 87}));
+    const engine::Rect buttons[] = {{367, 3, 100, 41}, {367, 45, 100, 20}, {341, 66, 126, 41}};
     for (int i = 0; i < kKeyCount; ++i) {
-        const KeyPoint k = KeyPosition(i);
-        for (const Box& b : buttons) {
-            const bool overlap = k.x < b.x + b.w && b.x < k.x + kKeyWidth && k.y < b.y + b.h &&
-                                 b.y < k.y + kKeyHeight;
-            EXPECT_FALSE(overlap) << "key " << i;
+        const engine::Point k = KeyPosition(i);
+        for (const engine::Rect& b : buttons) {
+            const engine::Rect key = engine::Rect::At(k, {kKeyWidth, kKeyHeight});
+            EXPECT_FALSE(engine::Overlaps(key, b)) << "key " << i;
         }
     }
 }
 
 TEST(KeyLayout, PlacedBesideTheBoxOrFlushWithTheEdges) {
-    EXPECT_EQ(PlaceBesideBox(85, 78, 18, 470, 110, 800, 600), (KeyPoint{100, 96}));
+    EXPECT_EQ(PlaceBesideBox(85, 78, 18, 470, 110, 800, 600), (engine::Point{100, 96}));
     // Near the right edge: flush with it. Near the bottom: above the box.
-    EXPECT_EQ(PlaceBesideBox(300, 78, 18, 470, 110, 700, 600), (KeyPoint{230, 96}));
-    EXPECT_EQ(PlaceBesideBox(85, 500, 18, 470, 110, 800, 600), (KeyPoint{100, 390}));
+    EXPECT_EQ(PlaceBesideBox(300, 78, 18, 470, 110, 700, 600), (engine::Point{230, 96}));
+    EXPECT_EQ(PlaceBesideBox(85, 500, 18, 470, 110, 800, 600), (engine::Point{100, 390}));
 }
 
 class KeyboardTest : public ::testing::Test {

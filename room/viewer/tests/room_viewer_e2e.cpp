@@ -78,8 +78,8 @@ class RoomViewerEndToEnd : public room_viewer_e2e::RoomViewerFixture {
         const platform::Point tables = LayoutPoint("tables");
         const int viewWidth = 1024 - 260 - 16;
         const int viewHeight = 720 - 160 - 70 - 16;
-        const auto plan = room::window::PlanGrid(viewWidth, viewHeight, 16, layout.size.x,
-                                                 layout.size.y, tableCount);
+        const auto plan = room::window::PlanGrid(viewWidth, viewHeight, 16, layout.size.width,
+                                                 layout.size.height, tableCount);
         std::vector<platform::Point> seats;
         for (int table = 0; table < 2 * plan.perRow; ++table) {
             const auto at = room::window::TablePosition(plan, table);
@@ -500,11 +500,11 @@ TEST_F(RoomViewerEndToEnd, DepositAndWithdrawWithTheVirtualKeyboard) {
     auto keyboardAt = [&](int boxX, int boxY) {
         return room::keyboard::PlaceBesideBox(boxX, boxY, 18, 470, 110, 480, 236);
     };
-    auto press = [&](room::keyboard::KeyPoint placed, const std::string& keys) {
+    auto press = [&](engine::Point placed, const std::string& keys) {
         for (char c : keys) {
             for (int i = 0; i < room::keyboard::kKeyCount; ++i) {
                 if (room::keyboard::KeyCharacter(i, false) == c) {
-                    const room::keyboard::KeyPoint k = room::keyboard::KeyPosition(i);
+                    const engine::Point k = room::keyboard::KeyPosition(i);
                     if (!platform::test::ClickAt(
                             {origin.x + placed.x + k.x + 12, origin.y + placed.y + k.y + 10})) {
                         return false;
@@ -515,11 +515,11 @@ TEST_F(RoomViewerEndToEnd, DepositAndWithdrawWithTheVirtualKeyboard) {
         }
         return true;
     };
-    auto backspace = [&](room::keyboard::KeyPoint placed) {
+    auto backspace = [&](engine::Point placed) {
         return platform::test::ClickAt(
             {origin.x + placed.x + 367 + 50, origin.y + placed.y + 3 + 20});
     };
-    auto confirm = [&](room::keyboard::KeyPoint placed) {
+    auto confirm = [&](engine::Point placed) {
         const bool clicked = platform::test::ClickAt(
             {origin.x + placed.x + 341 + 63, origin.y + placed.y + 66 + 20});
         std::this_thread::sleep_for(200ms);
@@ -552,7 +552,7 @@ TEST_F(RoomViewerEndToEnd, DepositAndWithdrawWithTheVirtualKeyboard) {
     }
     {
         SCOPED_TRACE("withdraw 50: a wrong password is refused, the right one takes the silver");
-        const room::keyboard::KeyPoint placed = keyboardAt(90, 130);
+        const engine::Point placed = keyboardAt(90, 130);
         ASSERT_TRUE(platform::test::ClickAt(bank("fetch-tab")));
         ASSERT_TRUE(platform::test::ClickAt(bank("fetch-amount")));
         ASSERT_TRUE(platform::test::Xdotool({"type", "--delay", "40", "50"}));

@@ -22,7 +22,7 @@ ChairLayout Parse(const std::string& text) {
 TEST(ChairLayout, ValuesAreTwoDecimalNumbersAndGarbageReadsZero) {
     struct Case {
         const char* text;
-        LayoutPoint point;
+        engine::Point point;
     } cases[] = {
         {"12,34", {12, 34}},   {"12,34,", {12, 34}},
         {"", {0, 0}},          {"abc,def", {0, 0}},
@@ -39,19 +39,19 @@ TEST(ChairLayout, MissingValuesAreZeroAndEverySeatIsRead) {
     const ChairLayout layout = Parse("[Desk]\nRectangle=200,150\nDeskPos=20,30\nSeatCnt=2\n"
                                      "[SEAT0]\nSeat=1,2\nHead=3,4\nName=5,6\nWait=7,8\n"
                                      "Ready=9,10\nPlay=11,12\n[SEAT1]\nSeat=50,60\n");
-    EXPECT_EQ(layout.size, (LayoutPoint{200, 150}));
-    EXPECT_EQ(layout.desk, (LayoutPoint{20, 30}));
-    EXPECT_EQ(layout.play, (LayoutPoint{0, 0}));
-    EXPECT_EQ(layout.caseSize, (LayoutPoint{0, 0}));
+    EXPECT_EQ(layout.size, (engine::Size{200, 150}));
+    EXPECT_EQ(layout.desk, (engine::Point{20, 30}));
+    EXPECT_EQ(layout.play, (engine::Point{0, 0}));
+    EXPECT_EQ(layout.caseSize, (engine::Size{0, 0}));
     ASSERT_EQ(layout.seatCount, 2);
-    EXPECT_EQ(layout.seats[0].seat, (LayoutPoint{1, 2}));
-    EXPECT_EQ(layout.seats[0].head, (LayoutPoint{3, 4}));
-    EXPECT_EQ(layout.seats[0].name, (LayoutPoint{5, 6}));
-    EXPECT_EQ(layout.seats[0].wait, (LayoutPoint{7, 8}));
-    EXPECT_EQ(layout.seats[0].ready, (LayoutPoint{9, 10}));
-    EXPECT_EQ(layout.seats[0].play, (LayoutPoint{11, 12}));
-    EXPECT_EQ(layout.seats[1].seat, (LayoutPoint{50, 60}));
-    EXPECT_EQ(layout.seats[1].head, (LayoutPoint{0, 0}));
+    EXPECT_EQ(layout.seats[0].seat, (engine::Point{1, 2}));
+    EXPECT_EQ(layout.seats[0].head, (engine::Point{3, 4}));
+    EXPECT_EQ(layout.seats[0].name, (engine::Point{5, 6}));
+    EXPECT_EQ(layout.seats[0].wait, (engine::Point{7, 8}));
+    EXPECT_EQ(layout.seats[0].ready, (engine::Point{9, 10}));
+    EXPECT_EQ(layout.seats[0].play, (engine::Point{11, 12}));
+    EXPECT_EQ(layout.seats[1].seat, (engine::Point{50, 60}));
+    EXPECT_EQ(layout.seats[1].head, (engine::Point{0, 0}));
 }
 
 TEST(ChairLayout, SeatCountIsKeptWithinWhatATableHolds) {
@@ -64,7 +64,7 @@ TEST(ChairLayout, SeatCountIsKeptWithinWhatATableHolds) {
             << c.value;
     }
     // A negative size would turn the grid's arithmetic upside down.
-    EXPECT_EQ(Parse("[Desk]\nRectangle=-20,-1\n").size, (LayoutPoint{0, 0}));
+    EXPECT_EQ(Parse("[Desk]\nRectangle=-20,-1\n").size, (engine::Size{0, 0}));
 }
 
 TEST(ChairLayout, FilesAreFoundUnderConfigIgnoringCaseAndMissingOnesAreZero) {
@@ -73,21 +73,19 @@ TEST(ChairLayout, FilesAreFoundUnderConfigIgnoringCaseAndMissingOnesAreZero) {
     std::ofstream(folder.path() / "config" / "chair3.INI")
         << "[Desk]\nRectangle=90,80\nSeatCnt=3\n";
     const ChairLayouts layouts = LoadChairLayouts(folder.slash());
-    EXPECT_EQ(layouts[3].size, (LayoutPoint{90, 80}));
+    EXPECT_EQ(layouts[3].size, (engine::Size{90, 80}));
     EXPECT_EQ(layouts[3].seatCount, 3);
-    EXPECT_EQ(layouts[2].size, (LayoutPoint{0, 0}));
+    EXPECT_EQ(layouts[2].size, (engine::Size{0, 0}));
     EXPECT_EQ(layouts[2].seatCount, 0);
 }
 
-struct Box {
-    int x = 0, y = 0, width = 0, height = 0;
-    bool Meets(const Box& o) const {
-        return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
-    }
-};
+// Whether the two boxes share a pixel; unlike engine::Overlaps, an empty box counts.
+bool Meets(const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.Right() && b.x < a.Right() && a.y < b.Bottom() && b.y < a.Bottom();
+}
 
 // The size a skin picture is drawn at, from its source drawing; `frames` side by side.
-Box SkinSize(const std::string& file, int frames = 1) {
+engine::Rect SkinSize(const std::string& file, int frames = 1) {
     std::ifstream in(std::string(LOBBY_SOURCE_DIR) + "/skin/zarnet/" + file);
     std::stringstream text;
     text << in.rdbuf();
@@ -95,34 +93,36 @@ Box SkinSize(const std::string& file, int frames = 1) {
     const std::string svg = text.str();
     static const std::regex size(R"re(<svg[^>]*width="([0-9]+)"[^>]*height="([0-9]+)")re");
     EXPECT_TRUE(std::regex_search(svg, m, size)) << file;
-    return m.empty() ? Box{} : Box{0, 0, std::stoi(m[1]) / frames, std::stoi(m[2])};
+    return m.empty() ? engine::Rect{}
+                     : engine::Rect{0, 0, std::stoi(m[1]) / frames, std::stoi(m[2])};
 }
 
-Box At(LayoutPoint p, Box size) {
+engine::Rect At(engine::Point p, const engine::Rect& size) {
     return {p.x, p.y, size.width, size.height};
 }
 
 TEST(ChairLayout, TheShippedStartButtonCoversNoPartOfAnySeat) {
-    const Box button = SkinSize("start_button.svg", 4);
-    const Box seat = SkinSize("seat.svg");
-    const Box avatar = SkinSize("face_default.svg");
-    const Box wait = SkinSize("wait.svg");
-    const Box ready = SkinSize("ready.svg");
-    const Box nickname{0, 0, 100, 15};
+    const engine::Rect button = SkinSize("start_button.svg", 4);
+    const engine::Rect seat = SkinSize("seat.svg");
+    const engine::Rect avatar = SkinSize("face_default.svg");
+    const engine::Rect wait = SkinSize("wait.svg");
+    const engine::Rect ready = SkinSize("ready.svg");
+    const engine::Rect nickname{0, 0, 100, 15};
     ASSERT_GT(button.width, 0);
     const ChairLayouts layouts = LoadChairLayouts(std::string(LOBBY_SOURCE_DIR) + "/room/data/");
     for (int seats = 1; seats < kLayoutFileCount; ++seats) {
         const ChairLayout& layout = layouts[static_cast<std::size_t>(seats)];
         SCOPED_TRACE("Chair" + std::to_string(seats) + ".ini");
         ASSERT_EQ(layout.seatCount, std::min<int>(seats, kMostSeats));
-        const Box start = At(layout.startButton, button);
-        EXPECT_TRUE(start.x >= 0 && start.y >= 0 && start.x + start.width <= layout.size.x &&
-                    start.y + start.height <= layout.size.y);
+        const engine::Rect start = At(layout.startButton, button);
+        EXPECT_TRUE(start.x >= 0 && start.y >= 0 && start.x + start.width <= layout.size.width &&
+                    start.y + start.height <= layout.size.height);
         for (int i = 0; i < layout.seatCount; ++i) {
             const SeatLayout& s = layout.seats[static_cast<std::size_t>(i)];
-            for (const Box& piece : {At(s.seat, seat), At(s.head, avatar), At(s.wait, wait),
-                                     At(s.ready, ready), At(s.name, nickname)}) {
-                EXPECT_FALSE(start.Meets(piece))
+            for (const engine::Rect& piece :
+                 {At(s.seat, seat), At(s.head, avatar), At(s.wait, wait), At(s.ready, ready),
+                  At(s.name, nickname)}) {
+                EXPECT_FALSE(Meets(start, piece))
                     << "seat " << i << " piece at " << piece.x << "," << piece.y;
             }
         }
