@@ -19,7 +19,6 @@
 #include "login_panel/line_servers.h"
 #include "login_panel/login_link.h"
 #include "login_panel/login_settings.h"
-#include "login_panel/probe/password_prompt.h"
 #include "login_panel/probe/saved_accounts_command.h"
 #include "login_panel/proxy/proxy_settings.h"
 #include "login_panel/version_number.h"
@@ -27,18 +26,17 @@
 #include "platform/program_folder.h"
 #include "platform/text/code_page.h"
 #include "platform/tick.h"
+#include "tool_support/command_line.h"
+#include "tool_support/login_fields.h"
+#include "tool_support/login_waiter.h"
+#include "tool_support/proxy_option.h"
 
 #include <sys/utsname.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <map>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -46,77 +44,6 @@ using namespace login_panel;
 
 constexpr int kExitRefused = 1;
 constexpr int kExitNoConnection = 2;
-
-class ProbeListener : public LoginLinkListener {
-  public:
-    explicit ProbeListener(LineServers* lines) : lines_(lines) {}
-
-    void OnStatus(const std::string& textGbk, uint32_t argb) override {
-        std::lock_guard guard(mutex_);
-        std::cout << "status: " << platform::GbkToUtf8(textGbk) << std::endl;
-        if (argb == kErrorColour) {
-            ended_ = true;
-            changed_.notify_all();
-        }
-    }
-    void OnBusy(bool) override {}
-    void OnLoginAccepted(const panel::LoginResultRecord&) override {}
-    void OnLoginComplete() override {
-        std::lock_guard guard(mutex_);
-        complete_ = true;
-        ended_ = true;
-        changed_.notify_all();
-    }
-    void OnLoginRefused(int) override {
-        std::lock_guard guard(mutex_);
-        refused_ = true;
-    }
-    void OnPushedFileWritten(const std::string& path) override {
-        std::lock_guard guard(mutex_);
-        files_.push_back(path);
-    }
-    bool NextLineServer(uint16_t& port, std::string& host) override {
-        if (!lines_) {
-            return false;
-        }
-        auto next = lines_->NextServer();
-        if (!next) {
-            return false;
-        }
-        port = next->port;
-        host = next->host;
-        return true;
-    }
-    void Log(const std::string& line) override {
-        if (std::getenv("LOGIN_PROBE_LOG")) {
-            std::cerr << "log: " << platform::GbkToUtf8(line) << std::endl;
-        }
-    }
-
-    // Waits for the end, ticking the watchdog as the panel's frames would.
-    void WaitForEnd(LoginLink& link) {
-        std::unique_lock guard(mutex_);
-        while (!ended_) {
-            guard.unlock();
-            link.WatchdogTick();
-            guard.lock();
-            changed_.wait_for(guard, std::chrono::milliseconds(100));
-        }
-    }
-
-    bool complete() const { return complete_; }
-    bool refused() const { return refused_; }
-    const std::vector<std::string>& files() const { return files_; }
-
-  private:
-    LineServers* lines_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool ended_ = false;
-    bool complete_ = false;
-    bool refused_ = false;
-    std::vector<std::string> files_;
-};
 
 int Usage() {
     std::cerr << "usage: login-probe --ini LOBBY_INI --host H --port P --account A --password W\n"
@@ -157,54 +84,52 @@ void PrintRecord(const panel::LoginResultRecord& r) {
     }
 }
 
-int Run(std::map<std::string, std::string> options) {
+// The proxy of the options, or else the one of the folder's "lobby.pxy"; nothing when
+// --proxy names no kind.
+std::optional<ProxyRecord> ChosenProxy(const tool_support::CommandLine& options,
+                                       const std::string& folder) {
+    if (!options.Has("proxy")) {
+        return ReadProxyFile(folder + "/lobby.pxy");
+    }
+    return tool_support::ProxyFromCommandLine(options);
+}
+
+int Run(const tool_support::CommandLine& options) {
     for (const char* needed : {"ini", "host", "port", "account", "password"}) {
-        if (!options.count(needed)) {
+        if (!options.Has(needed)) {
             return Usage();
         }
     }
     LoginSettings settings;
     std::string error;
-    if (!ReadLoginSettings(options["ini"], settings, &error)) {
+    if (!ReadLoginSettings(options.Get("ini"), settings, &error)) {
         std::cerr << "login-probe: " << error << "\n";
         return kExitNoConnection;
     }
-    std::string password = options["password"];
-    if (password == "-") {
-        password = login_probe::ReadPasswordLine();
-    }
-    std::string folder = options.count("dir") ? options["dir"] : ".";
-    std::string cordex = options.count("cordex") ? options["cordex"]
-                                                 : platform::ProgramFolder() + "../Lobby/Cordex.so";
-    int port = std::atoi(options["port"].c_str());
+    const std::string password = tool_support::PasswordFromOption(options.Get("password"));
+    std::string folder = options.Has("dir") ? options.Get("dir") : ".";
+    std::string cordex = options.Has("cordex") ? options.Get("cordex")
+                                               : platform::ProgramFolder() + "../Lobby/Cordex.so";
+    int port = std::atoi(options.Get("port").c_str());
     if (port < 1 || port > 65535) {
         return Usage();
     }
 
-    ProxyRecord proxy = ReadProxyFile(folder + "/lobby.pxy");
-    if (options.count("proxy")) {
-        proxy = {};
-        const std::string& kind = options["proxy"];
-        proxy.type = kind == "socks5" ? kProxySocks5 : kind == "http" ? kProxyHttp11 : kProxyNone;
-        if (proxy.type == kProxyNone && kind != "none") {
-            return Usage();
-        }
-        SetProxyField(proxy.host, options["proxy-host"]);
-        SetProxyField(proxy.port, options["proxy-port"]);
-        SetProxyField(proxy.user, options["proxy-user"]);
-        SetProxyField(proxy.password, options["proxy-password"]);
+    const std::optional<ProxyRecord> proxy = ChosenProxy(options, folder);
+    if (!proxy) {
+        return Usage();
     }
-    if (!IsProxyComplete(proxy)) {
+    if (!IsProxyComplete(*proxy)) {
         std::cout << "status: "
                   << "无效的代理服务器地址或端口！" << std::endl;
     }
 
     LineServers lines;
     bool haveLines =
-        options.count("lines") && lines.Load(options["lines"], folder + "/LineServer.Cfg",
-                                             options["host"], static_cast<uint16_t>(port));
+        options.Has("lines") && lines.Load(options.Get("lines"), folder + "/LineServer.Cfg",
+                                           options.Get("host"), static_cast<uint16_t>(port));
     lines.StartAttempt();
-    std::string host = options["host"];
+    std::string host = options.Get("host");
     uint16_t connectPort = static_cast<uint16_t>(port);
     if (haveLines) {
         if (auto chosen = lines.ServerForAttempt()) {
@@ -223,23 +148,27 @@ int Run(std::map<std::string, std::string> options) {
         std::cerr << "login-probe: Can't create socket.\n";
         return kExitNoConnection;
     }
-    ProbeListener listener(haveLines ? &lines : nullptr);
+    tool_support::LoginWaiter listener(tool_support::PrintStatusLine);
+    if (haveLines) {
+        listener.FollowLineServers(&lines);
+    }
+    if (std::getenv("LOGIN_PROBE_LOG")) {
+        listener.PrintLog(
+            [](const std::string& line) { std::cerr << "log: " << line << std::endl; });
+    }
     LoginLink link(*socket, listener, settings.keys, platform::SystemClock::Instance(), folder);
     socket->SetSink(&link);
-    LoginRequestFields request;
-    request.areaId = settings.areaId;
-    request.account =
-        AccountForLogin(platform::Utf8ToGbk(options["account"]), settings.accountCase);
-    request.password = platform::Utf8ToGbk(password);
+    LoginRequestFields request =
+        tool_support::LoginRequestFor(settings, options.Get("account"), password);
     request.platformVersion = PlatformVersionWord();
     if (!link.SetRequest(request, VersionNumber(settings.versionText))) {
         socket->Release();
         std::cerr << "login-probe: the account or the password is too long\n";
         return kExitRefused;
     }
-    link.SetProxy(proxy);
+    link.SetProxy(*proxy);
     link.Start(connectPort, host);
-    listener.WaitForEnd(link);
+    listener.Wait(link);
     panel::LoginResultRecord record = link.record();
     socket->Release(); // no event arrives after this, so the link can go
     if (listener.complete()) {
@@ -258,16 +187,13 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "saved-accounts") {
         return login_probe::RunSavedAccounts(argc - 2, argv + 2);
     }
-    std::map<std::string, std::string> options;
-    for (int i = 1; i < argc; i += 2) {
-        std::string name = argv[i];
-        if (name.rfind("--", 0) != 0 || i + 1 >= argc) {
-            return Usage();
-        }
-        options[name.substr(2)] = argv[i + 1];
+    const std::optional<tool_support::CommandLine> options =
+        tool_support::ParseCommandLine(argc, argv, tool_support::OptionGrammar{});
+    if (!options) {
+        return Usage();
     }
     try {
-        return Run(std::move(options));
+        return Run(*options);
     } catch (const std::exception& failure) {
         std::cerr << "login-probe: " << failure.what() << "\n";
         return kExitNoConnection;

@@ -1,11 +1,11 @@
-#include "login_panel/probe/password_prompt.h"
+#include "tool_support/password_prompt.h"
 
 #include <termios.h>
 #include <unistd.h>
 
 #include <iostream>
 
-namespace login_probe {
+namespace tool_support {
 namespace {
 
 // Switches the terminal's echo off while a password is typed, and back on when it goes.
@@ -44,4 +44,4 @@ std::string ReadPasswordLine() {
     return password;
 }
 
-} // namespace login_probe
+} // namespace tool_support
