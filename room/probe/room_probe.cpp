@@ -32,9 +32,10 @@
 #include "room/core/room_link.h"
 #include "room/relay/game_client_host.h"
 #include "room/relay/game_relay.h"
-
-#include <termios.h>
-#include <unistd.h>
+#include "tool_support/command_line.h"
+#include "tool_support/login_fields.h"
+#include "tool_support/login_waiter.h"
+#include "tool_support/password_prompt.h"
 
 #include <chrono>
 #include <climits>
@@ -53,64 +54,35 @@ constexpr int kExitFailed = 2;
 constexpr int kAnswerSeconds = 15;
 constexpr int kEntrySeconds = 40;
 
-struct Action {
-    std::string name;
-    std::string value;
-};
+using tool_support::Action;
+using tool_support::Number;
+using tool_support::ReadPasswordLine;
 
 struct Options {
     std::map<std::string, std::string> single;
-    std::vector<std::pair<std::string, std::string>> fields;
+    std::vector<tool_support::Field> fields;
     std::vector<Action> actions;
     bool login = false;
 };
 
-bool IsAction(const std::string& name) {
-    static const char* const names[] = {"sit",       "ready",     "stand",         "chat",
-                                        "bank-info", "deposit",   "withdraw",      "transfer",
-                                        "use-prop",  "wait-game", "wait-game-end", "stay"};
-    for (const char* n : names) {
-        if (name == n) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool TakesNoValue(const std::string& name) {
-    return name == "ready" || name == "stand" || name == "bank-info" || name == "login";
+tool_support::OptionGrammar ProbeGrammar() {
+    tool_support::OptionGrammar grammar;
+    grammar.switches = {"login"};
+    grammar.actions = {"sit",      "ready",    "stand",    "chat",      "bank-info",     "deposit",
+                       "withdraw", "transfer", "use-prop", "wait-game", "wait-game-end", "stay"};
+    grammar.actionsWithoutValue = {"ready", "stand", "bank-info"};
+    grammar.fields = true;
+    return grammar;
 }
 
 std::optional<Options> Parse(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg.rfind("--", 0) != 0) {
-            return std::nullopt;
-        }
-        std::string name = arg.substr(2);
-        std::string value;
-        if (!TakesNoValue(name)) {
-            if (i + 1 >= argc) {
-                return std::nullopt;
-            }
-            value = argv[++i];
-        }
-        if (name == "login") {
-            options.login = true;
-        } else if (name == "field") {
-            const size_t equals = value.find('=');
-            if (equals == std::string::npos) {
-                return std::nullopt;
-            }
-            options.fields.emplace_back(value.substr(0, equals), value.substr(equals + 1));
-        } else if (IsAction(name)) {
-            options.actions.push_back({name, value});
-        } else {
-            options.single[name] = value;
-        }
+    std::optional<tool_support::CommandLine> line =
+        tool_support::ParseCommandLine(argc, argv, ProbeGrammar());
+    if (!line) {
+        return std::nullopt;
     }
-    return options;
+    return Options{std::move(line->single), std::move(line->fields), std::move(line->actions),
+                   line->Switch("login")};
 }
 
 int Usage() {
@@ -127,83 +99,14 @@ int Usage() {
     return kExitFailed;
 }
 
-std::optional<long long> Number(const std::string& text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::string ReadPasswordLine() {
-    termios saved{};
-    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
-        termios quiet = saved;
-        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-        std::cerr << "password: " << std::flush;
-    }
-    std::string password;
-    std::getline(std::cin, password);
-    if (terminal) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::cerr << std::endl;
-    }
-    return password;
-}
-
 template <size_t Width> void SetText(char (&field)[Width], const std::string& utf8) {
-    std::string gbk = platform::Utf8ToGbk(utf8);
-    std::memset(field, 0, Width);
-    std::memcpy(field, gbk.data(), std::min(gbk.size(), Width - 1));
+    tool_support::SetField(field, platform::GbkText::FromUtf8(utf8));
 }
 
 // A real login first, through the login side, to fill the record as the lobby would.
-class LoginWaiter : public login_panel::LoginLinkListener {
+class LoginWaiter : public tool_support::LoginWaiter {
   public:
-    void OnStatus(const std::string& text, uint32_t argb) override {
-        std::lock_guard guard(mutex_);
-        std::cout << "status: " << platform::GbkToUtf8(text) << std::endl;
-        if (argb == login_panel::kErrorColour) {
-            ended_ = true;
-            changed_.notify_all();
-        }
-    }
-    void OnBusy(bool) override {}
-    void OnLoginAccepted(const panel::LoginResultRecord&) override {}
-    void OnLoginComplete() override {
-        std::lock_guard guard(mutex_);
-        complete_ = ended_ = true;
-        changed_.notify_all();
-    }
-    void OnLoginRefused(int) override {
-        std::lock_guard guard(mutex_);
-        refused_ = true;
-    }
-    bool NextLineServer(uint16_t&, std::string&) override { return false; }
-    void Log(const std::string&) override {}
-    void Wait(login_panel::LoginLink& link) {
-        std::unique_lock guard(mutex_);
-        while (!ended_) {
-            guard.unlock();
-            link.WatchdogTick();
-            guard.lock();
-            changed_.wait_for(guard, std::chrono::milliseconds(100));
-        }
-    }
-    bool complete() const { return complete_; }
-    bool refused() const { return refused_; }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool ended_ = false, complete_ = false, refused_ = false;
+    LoginWaiter() : tool_support::LoginWaiter(tool_support::PrintStatusLine) {}
 };
 
 class Probe {
