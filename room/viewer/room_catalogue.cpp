@@ -1,30 +1,11 @@
 #include "room/viewer/room_catalogue.h"
 
 #include "engine/readers/xml_reader.h"
-#include "platform/text/code_page.h"
 
 #include <cstring>
 #include <strings.h>
 
 namespace room::viewer {
-
-void SetFieldBytes(char* field, std::size_t size, std::string_view gbk) {
-    std::size_t end = 0;
-    while (end < gbk.size()) {
-        const auto lead = static_cast<unsigned char>(gbk[end]);
-        const std::size_t length =
-            platform::IsGbkLeadByte(lead) && end + 1 < gbk.size() &&
-                    platform::IsGbkTrailByte(static_cast<unsigned char>(gbk[end + 1]))
-                ? 2
-                : 1;
-        if (end + length > size - 1) {
-            break;
-        }
-        end += length;
-    }
-    std::memset(field, 0, size);
-    std::memcpy(field, gbk.data(), end);
-}
 
 namespace {
 

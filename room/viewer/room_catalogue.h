@@ -4,6 +4,8 @@
 // of areas, games and rooms), found by room number.
 
 #include "panel/room_entry_record.h"
+#include "platform/text/gbk_text.h"
+#include "tool_support/login_fields.h"
 
 #include <optional>
 #include <string_view>
@@ -16,10 +18,8 @@ namespace room::viewer {
 std::optional<panel::RoomEntryRecord> RoomFromCatalogue(std::string_view xml, int roomId);
 
 // Copies a GBK text into a fixed field, cut on a whole character, NUL-terminated.
-template <std::size_t N> void SetField(char (&field)[N], std::string_view gbk);
-void SetFieldBytes(char* field, std::size_t size, std::string_view gbk);
 template <std::size_t N> void SetField(char (&field)[N], std::string_view gbk) {
-    SetFieldBytes(field, N, gbk);
+    tool_support::SetField(field, platform::GbkText::FromBytes(gbk));
 }
 
 } // namespace room::viewer

@@ -56,13 +56,15 @@
 #include "platform/window/gtk_native.h"
 #include "platform/window/window.h"
 #include "room/viewer/room_catalogue.h"
+#include "tool_support/command_line.h"
+#include "tool_support/login_fields.h"
+#include "tool_support/login_waiter.h"
+#include "tool_support/proxy_option.h"
 
 #include <gtk/gtk.h>
-#include <termios.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <climits>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -81,18 +83,22 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr std::uintptr_t kQuitTimer = 7;
 constexpr char kViewerClass[] = "RoomViewer";
+constexpr std::chrono::seconds kLoginSeconds{40};
 
-struct Options {
-    std::map<std::string, std::string> single;
-    std::vector<std::pair<std::string, std::string>> fields;
-    bool login = false;
+using Options = tool_support::CommandLine;
+using tool_support::Number;
 
-    std::string Get(const std::string& name) const {
-        auto it = single.find(name);
-        return it == single.end() ? std::string() : it->second;
-    }
-    bool Has(const std::string& name) const { return single.count(name) != 0; }
-};
+tool_support::OptionGrammar ViewerGrammar() {
+    tool_support::OptionGrammar grammar;
+    grammar.switches = {"login"};
+    grammar.valued = {"ini",        "host",        "port",           "room",       "account",
+                      "password",   "auth-host",   "auth-port",      "proxy",      "proxy-host",
+                      "proxy-port", "proxy-user",  "proxy-password", "keyword",    "catalogue",
+                      "size",       "report",      "module",         "quit-after", "games",
+                      "friends",    "bottom-page", "right-page"};
+    grammar.fields = true;
+    return grammar;
+}
 
 int Usage() {
     std::cerr << "usage: room-viewer --ini FILE --host H --port P --room ID --account A "
@@ -106,81 +112,8 @@ int Usage() {
     return kExitUsage;
 }
 
-std::optional<long long> Number(const std::string& text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    errno = 0;
-    long long value = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<Options> Parse(int argc, char** argv) {
-    static const char* const withValue[] = {
-        "ini",        "host",        "port",           "room",       "account",
-        "password",   "auth-host",   "auth-port",      "proxy",      "proxy-host",
-        "proxy-port", "proxy-user",  "proxy-password", "keyword",    "catalogue",
-        "size",       "report",      "module",         "quit-after", "games",
-        "friends",    "bottom-page", "right-page"};
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg.rfind("--", 0) != 0) {
-            return std::nullopt;
-        }
-        arg = arg.substr(2);
-        if (arg == "login") {
-            options.login = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            return std::nullopt;
-        }
-        const std::string value = argv[++i];
-        if (arg == "field") {
-            const std::size_t equals = value.find('=');
-            if (equals == std::string::npos) {
-                return std::nullopt;
-            }
-            options.fields.emplace_back(value.substr(0, equals), value.substr(equals + 1));
-            continue;
-        }
-        bool known = false;
-        for (const char* name : withValue) {
-            known = known || arg == name;
-        }
-        if (!known) {
-            return std::nullopt;
-        }
-        options.single[arg] = value;
-    }
-    return options;
-}
-
-std::string ReadPasswordLine() {
-    termios saved{};
-    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-        std::cerr << "password: ";
-    }
-    std::string line;
-    std::getline(std::cin, line);
-    if (terminal) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::cerr << "\n";
-    }
-    return line;
-}
-
 template <std::size_t N> void SetText(char (&field)[N], const std::string& utf8) {
-    room::viewer::SetField(field, platform::Utf8ToGbk(utf8));
+    tool_support::SetField(field, platform::GbkText::FromUtf8(utf8));
 }
 
 // Lines for the caller: standard output and the report file.
@@ -200,67 +133,31 @@ class Reporter {
     mutable std::mutex lock_;
 };
 
-// The login through the authentication server, as the login panel does it.
-class LoginWaiter : public login_panel::LoginLinkListener {
-  public:
-    void OnStatus(const std::string& text, uint32_t argb) override {
-        std::lock_guard guard(mutex_);
-        std::cerr << "room-viewer: login: " << platform::GbkToUtf8(text) << "\n";
-        if (argb == login_panel::kErrorColour) {
-            ended_ = true;
-            changed_.notify_all();
-        }
-    }
-    void OnBusy(bool) override {}
-    void OnLoginAccepted(const panel::LoginResultRecord&) override {}
-    void OnLoginComplete() override {
-        std::lock_guard guard(mutex_);
-        complete_ = ended_ = true;
-        changed_.notify_all();
-    }
-    bool NextLineServer(uint16_t&, std::string&) override { return false; }
-    void Log(const std::string&) override {}
-    bool Wait(login_panel::LoginLink& link) {
-        std::unique_lock guard(mutex_);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-        while (!ended_ && std::chrono::steady_clock::now() < deadline) {
-            guard.unlock();
-            link.WatchdogTick();
-            guard.lock();
-            changed_.wait_for(guard, std::chrono::milliseconds(100));
-        }
-        return complete_;
-    }
+// Where a step of the start stops the viewer: the exit status; nothing to go on.
+using StopStatus = std::optional<int>;
 
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool ended_ = false;
-    bool complete_ = false;
+// What the start gathers from the options before the room is opened.
+struct ViewerSetup {
+    int width = 1024;
+    int height = 720;
+    panel::RoomEntryRecord entry{};
+    login_panel::LoginSettings settings;
+    std::optional<login_panel::ProxyRecord> proxy;
+    std::string password; // UTF-8
+    panel::LoginResultRecord login{};
 };
 
-struct ProxyOption {
-    login_panel::ProxyRecord record{};
-};
-
-std::optional<ProxyOption> ReadProxy(const Options& options, bool* bad) {
+std::optional<login_panel::ProxyRecord> ReadProxy(const Options& options, bool* bad) {
     *bad = false;
     if (!options.Has("proxy")) {
         return std::nullopt;
     }
-    const std::string kind = options.Get("proxy");
-    const auto port = Number(options.Get("proxy-port"));
-    const std::uint16_t type = kind == "socks5" ? 1 : kind == "http" ? 2 : 0;
-    if (type == 0 || !port || *port < 1 || *port > 65535 || options.Get("proxy-host").empty()) {
+    std::optional<login_panel::ProxyRecord> proxy = tool_support::ProxyFromCommandLine(options);
+    if (!proxy || proxy->type == login_panel::kProxyNone ||
+        !tool_support::PortNumber(options.Get("proxy-port")) || options.Get("proxy-host").empty()) {
         *bad = true;
         return std::nullopt;
     }
-    ProxyOption proxy;
-    proxy.record.type = type;
-    login_panel::SetProxyField(proxy.record.host, options.Get("proxy-host"));
-    login_panel::SetProxyField(proxy.record.port, options.Get("proxy-port"));
-    login_panel::SetProxyField(proxy.record.user, options.Get("proxy-user"));
-    login_panel::SetProxyField(proxy.record.password, options.Get("proxy-password"));
     return proxy;
 }
 
@@ -276,7 +173,7 @@ class ProgramFolder {
     }
     // `games`, when not empty, becomes the folder's Games/ in place of the staged one.
     bool Make(const std::string& staged, const std::string& ini,
-              const std::optional<ProxyOption>& proxy, const std::string& games) {
+              const std::optional<login_panel::ProxyRecord>& proxy, const std::string& games) {
         char pattern[] = "/tmp/room-viewer-XXXXXX";
         if (!::mkdtemp(pattern)) {
             return false;
@@ -300,7 +197,7 @@ class ProgramFolder {
         }
         std::filesystem::create_symlink(std::filesystem::absolute(ini), path_ + "/Lobby.ini",
                                         error);
-        if (proxy && !login_panel::WriteProxyFile(path_ + "/lobby.pxy", proxy->record)) {
+        if (proxy && !login_panel::WriteProxyFile(path_ + "/lobby.pxy", *proxy)) {
             return false;
         }
         return true;
@@ -420,41 +317,31 @@ void WatchCommands(Viewer& viewer) {
     }).detach();
 }
 
-int Run(const Options& options) {
-    const std::string here = platform::ProgramFolder();
-    for (const char* needed : {"ini", "room", "account", "password"}) {
-        if (!options.Has(needed)) {
-            return Usage();
-        }
-    }
-    const auto roomNumber = Number(options.Get("room"));
-    if (!roomNumber || *roomNumber < INT32_MIN || *roomNumber > INT32_MAX) {
-        return Usage();
-    }
-    int width = 1024;
-    int height = 720;
+StopStatus ReadWindowSize(const Options& options, ViewerSetup& setup) {
     if (options.Has("size") &&
-        (std::sscanf(options.Get("size").c_str(), "%dx%d", &width, &height) != 2 || width < 640 ||
-         height < 480 || width > 4096 || height > 4096)) {
+        (std::sscanf(options.Get("size").c_str(), "%dx%d", &setup.width, &setup.height) != 2 ||
+         setup.width < 640 || setup.height < 480 || setup.width > 4096 || setup.height > 4096)) {
         return Usage();
     }
+    return std::nullopt;
+}
 
-    // The room record: from the catalogue as the lobby builds it, then the options.
-    panel::RoomEntryRecord entry{};
+// The room record: from the catalogue as the lobby builds it, then the options.
+StopStatus ReadRoomEntry(const Options& options, std::int32_t roomNumber, ViewerSetup& setup) {
+    panel::RoomEntryRecord& entry = setup.entry;
     if (options.Has("catalogue")) {
         const auto text = platform::ReadWholeFile(options.Get("catalogue"));
         const auto fromCatalogue =
-            text ? room::viewer::RoomFromCatalogue(*text, static_cast<int>(*roomNumber))
-                 : std::nullopt;
+            text ? room::viewer::RoomFromCatalogue(*text, roomNumber) : std::nullopt;
         if (!fromCatalogue) {
-            std::cerr << "room-viewer: no room " << *roomNumber << " in "
-                      << options.Get("catalogue") << "\n";
+            std::cerr << "room-viewer: no room " << roomNumber << " in " << options.Get("catalogue")
+                      << "\n";
             return kExitUsage;
         }
         entry = *fromCatalogue;
     } else {
-        entry.room_id = static_cast<std::int32_t>(*roomNumber);
-        SetText(entry.room_caption, "房间" + std::to_string(*roomNumber));
+        entry.room_id = roomNumber;
+        SetText(entry.room_caption, "房间" + std::to_string(roomNumber));
         SetText(entry.game_caption, "游戏");
         SetText(entry.room_module, "Zarnet");
     }
@@ -462,8 +349,7 @@ int Run(const Options& options) {
         SetText(entry.server_address, options.Get("host"));
     }
     if (options.Has("port")) {
-        const auto port = Number(options.Get("port"));
-        if (!port || *port < 1 || *port > 65535) {
+        if (!tool_support::PortNumber(options.Get("port"))) {
             return Usage();
         }
         SetText(entry.server_port, options.Get("port"));
@@ -474,115 +360,239 @@ int Run(const Options& options) {
     if (!entry.server_address[0] || !entry.server_port[0]) {
         return Usage();
     }
+    return std::nullopt;
+}
 
-    login_panel::LoginSettings settings;
+// The login side's settings, the proxy, and the login record from the options.
+StopStatus ReadLoginOptions(const Options& options, ViewerSetup& setup) {
     std::string error;
-    if (!login_panel::ReadLoginSettings(options.Get("ini"), settings, &error)) {
+    if (!login_panel::ReadLoginSettings(options.Get("ini"), setup.settings, &error)) {
         std::cerr << "room-viewer: " << error << "\n";
         return kExitUsage;
     }
     bool badProxy = false;
-    const std::optional<ProxyOption> proxy = ReadProxy(options, &badProxy);
+    setup.proxy = ReadProxy(options, &badProxy);
     if (badProxy) {
         return Usage();
     }
-    std::string password = options.Get("password");
-    if (password == "-") {
-        password = ReadPasswordLine();
+    setup.password = tool_support::PasswordFromOption(options.Get("password"));
+    const std::optional<panel::LoginResultRecord> login =
+        tool_support::LoginRecordFromFields(login_panel::VersionNumber(setup.settings.versionText),
+                                            options.Get("account"), setup.password, options.fields);
+    if (!login) {
+        return Usage();
     }
-    panel::LoginResultRecord login{};
-    login.VersionNumber = login_panel::VersionNumber(settings.versionText);
-    SetText(login.T1, options.Get("account"));
-    SetText(login.password, password);
-    for (const auto& [name, value] : options.fields) {
-        const auto number = Number(value);
-        auto numeric = [&](std::int32_t& field) {
-            if (!number || *number < INT32_MIN || *number > INT32_MAX) {
-                return false;
+    setup.login = *login;
+    return std::nullopt;
+}
+
+// The login through the authentication server, as the login panel does it; its record
+// replaces the one of the options.
+StopStatus LogIn(const Options& options, const std::string& staged, ViewerSetup& setup) {
+    const auto authPort = tool_support::PortNumber(options.Get("auth-port"));
+    if (!authPort || options.Get("auth-host").empty()) {
+        return Usage();
+    }
+    std::string error;
+    auto links = network_link::LinkLibrary::Load(staged + "/Cordex.so", &error);
+    if (!links) {
+        std::cerr << "room-viewer: " << error << "\n";
+        return kExitUsage;
+    }
+    network_link::LinkSocket* socket = links->CreateSocket(network_link::kKindServerSocket);
+    if (!socket) {
+        return kExitFailed;
+    }
+    tool_support::ScratchFolder files("/tmp/room-viewer-login-XXXXXX");
+    tool_support::LoginWaiter waiter(
+        [](const std::string& text) { std::cerr << "room-viewer: login: " << text << "\n"; });
+    bool complete = false;
+    if (files.Made()) {
+        login_panel::LoginLink link(*socket, waiter, setup.settings.keys,
+                                    platform::SystemClock::Instance(), files.Path());
+        socket->SetSink(&link);
+        const login_panel::LoginRequestFields request =
+            tool_support::LoginRequestFor(setup.settings, options.Get("account"), setup.password);
+        if (link.SetRequest(request, setup.login.VersionNumber)) {
+            if (setup.proxy) {
+                link.SetProxy(*setup.proxy);
             }
-            field = static_cast<std::int32_t>(*number);
-            return true;
-        };
-        bool ok = true;
-        if (name == "N1") {
-            ok = numeric(login.N1);
-        } else if (name == "N5") {
-            ok = numeric(login.N5);
-        } else if (name == "N6") {
-            ok = numeric(login.N6);
-        } else if (name == "N7") {
-            ok = numeric(login.N7);
-        } else if (name == "N8") {
-            ok = numeric(login.N8);
-        } else if (name == "T1") {
-            SetText(login.T1, value);
-        } else if (name == "T2") {
-            SetText(login.T2, value);
-        } else if (name == "T3") {
-            SetText(login.T3, value);
-        } else if (name == "T4") {
-            SetText(login.T4, value);
-        } else {
-            ok = false;
+            link.Start(*authPort, options.Get("auth-host"));
+            complete = waiter.Wait(link, kLoginSeconds);
+            if (complete) {
+                setup.login = link.record();
+            }
         }
-        if (!ok) {
+    }
+    socket->Release();
+    if (!files.Made()) {
+        return kExitFailed;
+    }
+    if (!complete) {
+        std::cerr << "room-viewer: the login failed\n";
+        return kExitUsage;
+    }
+    return std::nullopt;
+}
+
+// Everything from the options, up to and with the login when it is asked for.
+StopStatus Prepare(const Options& options, const std::string& staged, ViewerSetup& setup) {
+    for (const char* needed : {"ini", "room", "account", "password"}) {
+        if (!options.Has(needed)) {
             return Usage();
         }
     }
-
-    const std::string staged = here + "../Lobby";
-    if (options.login) {
-        const auto authPort = Number(options.Get("auth-port"));
-        if (!authPort || *authPort < 1 || *authPort > 65535 || options.Get("auth-host").empty()) {
-            return Usage();
-        }
-        auto links = network_link::LinkLibrary::Load(staged + "/Cordex.so", &error);
-        if (!links) {
-            std::cerr << "room-viewer: " << error << "\n";
-            return kExitUsage;
-        }
-        network_link::LinkSocket* socket = links->CreateSocket(network_link::kKindServerSocket);
-        char files[] = "/tmp/room-viewer-login-XXXXXX";
-        if (!socket || !::mkdtemp(files)) {
-            return kExitFailed;
-        }
-        LoginWaiter waiter;
-        bool complete = false;
-        {
-            login_panel::LoginLink link(*socket, waiter, settings.keys,
-                                        platform::SystemClock::Instance(), files);
-            socket->SetSink(&link);
-            login_panel::LoginRequestFields request;
-            request.areaId = settings.areaId;
-            request.account = login_panel::AccountForLogin(
-                platform::Utf8ToGbk(options.Get("account")), settings.accountCase);
-            request.password = platform::Utf8ToGbk(password);
-            if (link.SetRequest(request, login.VersionNumber)) {
-                if (proxy) {
-                    link.SetProxy(proxy->record);
-                }
-                link.Start(static_cast<std::uint16_t>(*authPort), options.Get("auth-host"));
-                complete = waiter.Wait(link);
-                if (complete) {
-                    login = link.record();
-                }
-            }
-            socket->Release();
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(files, ignored);
-        if (!complete) {
-            std::cerr << "room-viewer: the login failed\n";
-            return kExitUsage;
+    const auto roomNumber = Number(options.Get("room"));
+    if (!roomNumber || *roomNumber < INT32_MIN || *roomNumber > INT32_MAX) {
+        return Usage();
+    }
+    if (StopStatus stop = ReadWindowSize(options, setup)) {
+        return stop;
+    }
+    if (StopStatus stop = ReadRoomEntry(options, static_cast<std::int32_t>(*roomNumber), setup)) {
+        return stop;
+    }
+    if (StopStatus stop = ReadLoginOptions(options, setup)) {
+        return stop;
+    }
+    if (options.Switch("login")) {
+        if (StopStatus stop = LogIn(options, staged, setup)) {
+            return stop;
         }
     }
-
     if (options.Has("games") && !std::filesystem::is_directory(options.Get("games"))) {
         std::cerr << "room-viewer: no games folder " << options.Get("games") << "\n";
         return kExitUsage;
     }
+    return std::nullopt;
+}
+
+// The viewer's frame window, in the middle of the screen.
+bool OpenFrame(Viewer& viewer, int width, int height) {
+    platform::RegisterWindowClass(
+        platform::WindowClass{kViewerClass, [&viewer](platform::WindowHandle w, std::uint32_t m,
+                                                      std::uintptr_t wp, std::intptr_t lp) {
+                                  return FrameProcedure(viewer, w, m, wp, lp);
+                              }});
+    const platform::Rect screen = platform::ScreenRect();
+    const int left = screen.left + std::max((screen.Width() - width) / 2, 0);
+    const int top = screen.top + std::max((screen.Height() - height) / 2, 0);
+    viewer.frame = platform::CreateWindow(platform::WindowCreation{
+        kViewerClass, platform::Utf8ToGbk("房间 - room-viewer"), 0x0F0 | platform::kStyleVisible,
+        platform::Rect{left, top, left + width, top + height}});
+    return viewer.frame != nullptr;
+}
+
+// The room's window in the frame, handed its records as the lobby hands them.
+bool OpenRoomWindow(Viewer& viewer, const Options& options, const ViewerSetup& setup,
+                    const ProgramFolder& folder) {
+    if (!viewer.room->CreatePanelWindow("Zarnet", viewer.frame, 0, folder.Slash().c_str())) {
+        std::cerr << "room-viewer: the room window was not created\n";
+        return false;
+    }
+    const panel::RoomEntryRecord& entry = setup.entry;
+    viewer.room->SetName(entry.room_caption[0] ? entry.room_caption : "Zarnet");
+    viewer.room->SetLoginRecord(&setup.login);
+    viewer.room->Move(0, 0, setup.width, setup.height);
+    viewer.room->Show(1);
+    viewer.room->SetRoomInfo(&entry);
+    viewer.room->SetContent(0, options.Get("bottom-page").c_str());
+    viewer.room->SetContent(1, options.Get("right-page").c_str());
+    if (viewer.friends) {
+        viewer.room->SetFriendStore(viewer.friends);
+    }
+    return true;
+}
+
+// Tells where the room's window is, once the main loop runs.
+void ReportWindowPlace(Viewer& viewer) {
+    platform::PostTask([&viewer] {
+        if (!viewer.room || !viewer.room->Window()) {
+            return;
+        }
+        const platform::Rect rect = platform::WindowRect(viewer.room->Window());
+        (*viewer.report)("window " + std::to_string(rect.left) + " " + std::to_string(rect.top) +
+                         " " + std::to_string(rect.Width()) + " " + std::to_string(rect.Height()));
+    });
+}
+
+// The room from the module's entry points until it closes.
+int ShowRoom(Viewer& viewer, panel::PanelModelInitFunction init,
+             panel::PanelInterfaceCreateFunction create, const Options& options,
+             const ViewerSetup& setup, const ProgramFolder& folder) {
+    if (!init()) {
+        std::cerr << "room-viewer: the room module did not start\n";
+        return kExitFailed;
+    }
+    viewer.room = static_cast<panel::RoomPanelObject*>(create());
+    if (!viewer.room) {
+        return kExitFailed;
+    }
+    if (!OpenFrame(viewer, setup.width, setup.height)) {
+        return kExitFailed;
+    }
+    if (!OpenRoomWindow(viewer, options, setup, folder)) {
+        return kExitFailed;
+    }
+    WatchCommands(viewer);
+    if (const auto quitAfter = Number(options.Get("quit-after")); quitAfter && *quitAfter > 0) {
+        platform::SetTimer(viewer.frame, kQuitTimer, static_cast<unsigned>(*quitAfter));
+    }
+    ReportWindowPlace(viewer);
+    platform::RunMessageLoop();
+    return 0;
+}
+
+void CloseViewer(Viewer& viewer) {
+    if (viewer.room) {
+        viewer.room->Destroy();
+        viewer.room = nullptr;
+    }
+    if (viewer.frame && platform::IsWindow(viewer.frame)) {
+        platform::DestroyWindow(viewer.frame);
+    }
+    platform::UnregisterWindowClass(kViewerClass);
+}
+
+// The room module loaded through the panel contract, its room shown and closed again.
+int RunRoomModule(const Options& options, const ViewerSetup& setup, const ProgramFolder& folder,
+                  const Reporter& report, const std::string& staged) {
+    const std::string modulePath =
+        options.Has("module") ? options.Get("module") : staged + "/Panels/Zarnet.so";
+    platform::Module module(modulePath);
+    auto init = module.SymbolAs<panel::PanelModelInitFunction>(panel::kPanelModelInitName);
+    auto create =
+        module.SymbolAs<panel::PanelInterfaceCreateFunction>(panel::kPanelInterfaceCreateName);
+    auto exit = module.SymbolAs<panel::PanelModelExitFunction>(panel::kPanelModelExitName);
+    if (!init || !create || !exit) {
+        std::cerr << "room-viewer: " << modulePath << ": " << module.Error() << "\n";
+        return kExitUsage;
+    }
+    Viewer viewer;
+    viewer.report = &report;
+    lobby::LocalFriends friends;
+    if (options.Has("friends")) {
+        viewer.friendsPath = options.Get("friends");
+        if (friends.Load(viewer.friendsPath) == lobby::LocalFriends::LoadResult::Damaged) {
+            std::cerr << "room-viewer: " << viewer.friendsPath
+                      << " is damaged; it is kept aside when the store is saved\n";
+        }
+        viewer.friends = &friends;
+    }
+    const int result = ShowRoom(viewer, init, create, options, setup, folder);
+    CloseViewer(viewer);
+    exit();
+    return result;
+}
+
+int Run(const Options& options) {
+    const std::string staged = platform::ProgramFolder() + "../Lobby";
+    ViewerSetup setup;
+    if (StopStatus stop = Prepare(options, staged, setup)) {
+        return *stop;
+    }
     ProgramFolder folder;
-    if (!folder.Make(staged, options.Get("ini"), proxy, options.Get("games"))) {
+    if (!folder.Make(staged, options.Get("ini"), setup.proxy, options.Get("games"))) {
         std::cerr << "room-viewer: cannot make a program folder\n";
         return kExitFailed;
     }
@@ -592,95 +602,7 @@ int Run(const Options& options) {
     }
     Reporter report(options.Get("report"));
     report("folder " + folder.Slash());
-    int result = 0;
-    {
-        const std::string modulePath =
-            options.Has("module") ? options.Get("module") : staged + "/Panels/Zarnet.so";
-        platform::Module module(modulePath);
-        auto init = module.SymbolAs<panel::PanelModelInitFunction>(panel::kPanelModelInitName);
-        auto create =
-            module.SymbolAs<panel::PanelInterfaceCreateFunction>(panel::kPanelInterfaceCreateName);
-        auto exit = module.SymbolAs<panel::PanelModelExitFunction>(panel::kPanelModelExitName);
-        if (!init || !create || !exit) {
-            std::cerr << "room-viewer: " << modulePath << ": " << module.Error() << "\n";
-            platform::StopWindowSystem();
-            return kExitUsage;
-        }
-        Viewer viewer;
-        viewer.report = &report;
-        lobby::LocalFriends friends;
-        if (options.Has("friends")) {
-            viewer.friendsPath = options.Get("friends");
-            if (friends.Load(viewer.friendsPath) == lobby::LocalFriends::LoadResult::Damaged) {
-                std::cerr << "room-viewer: " << viewer.friendsPath
-                          << " is damaged; it is kept aside when the store is saved\n";
-            }
-            viewer.friends = &friends;
-        }
-        result = [&]() -> int {
-            if (!init()) {
-                std::cerr << "room-viewer: the room module did not start\n";
-                return kExitFailed;
-            }
-            viewer.room = static_cast<panel::RoomPanelObject*>(create());
-            if (!viewer.room) {
-                return kExitFailed;
-            }
-            platform::RegisterWindowClass(platform::WindowClass{
-                kViewerClass,
-                [&viewer](platform::WindowHandle w, std::uint32_t m, std::uintptr_t wp,
-                          std::intptr_t lp) { return FrameProcedure(viewer, w, m, wp, lp); }});
-            const platform::Rect screen = platform::ScreenRect();
-            const int left = screen.left + std::max((screen.Width() - width) / 2, 0);
-            const int top = screen.top + std::max((screen.Height() - height) / 2, 0);
-            viewer.frame = platform::CreateWindow(
-                platform::WindowCreation{kViewerClass, platform::Utf8ToGbk("房间 - room-viewer"),
-                                         0x0F0 | platform::kStyleVisible,
-                                         platform::Rect{left, top, left + width, top + height}});
-            if (!viewer.frame) {
-                return kExitFailed;
-            }
-            if (!viewer.room->CreatePanelWindow("Zarnet", viewer.frame, 0,
-                                                folder.Slash().c_str())) {
-                std::cerr << "room-viewer: the room window was not created\n";
-                return kExitFailed;
-            }
-            viewer.room->SetName(entry.room_caption[0] ? entry.room_caption : "Zarnet");
-            viewer.room->SetLoginRecord(&login);
-            viewer.room->Move(0, 0, width, height);
-            viewer.room->Show(1);
-            viewer.room->SetRoomInfo(&entry);
-            viewer.room->SetContent(0, options.Get("bottom-page").c_str());
-            viewer.room->SetContent(1, options.Get("right-page").c_str());
-            if (viewer.friends) {
-                viewer.room->SetFriendStore(viewer.friends);
-            }
-            WatchCommands(viewer);
-            if (const auto quitAfter = Number(options.Get("quit-after"));
-                quitAfter && *quitAfter > 0) {
-                platform::SetTimer(viewer.frame, kQuitTimer, static_cast<unsigned>(*quitAfter));
-            }
-            platform::PostTask([&viewer, &report] {
-                if (!viewer.room || !viewer.room->Window()) {
-                    return;
-                }
-                const platform::Rect rect = platform::WindowRect(viewer.room->Window());
-                report("window " + std::to_string(rect.left) + " " + std::to_string(rect.top) +
-                       " " + std::to_string(rect.Width()) + " " + std::to_string(rect.Height()));
-            });
-            platform::RunMessageLoop();
-            return 0;
-        }();
-        if (viewer.room) {
-            viewer.room->Destroy();
-            viewer.room = nullptr;
-        }
-        if (viewer.frame && platform::IsWindow(viewer.frame)) {
-            platform::DestroyWindow(viewer.frame);
-        }
-        platform::UnregisterWindowClass(kViewerClass);
-        exit();
-    }
+    const int result = RunRoomModule(options, setup, folder, report, staged);
     platform::StopWindowSystem();
     return result;
 }
@@ -688,7 +610,8 @@ int Run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::optional<Options> options = Parse(argc, argv);
+    const std::optional<Options> options =
+        tool_support::ParseCommandLine(argc, argv, ViewerGrammar());
     if (!options) {
         return Usage();
     }
