@@ -135,10 +135,10 @@ void GameRooms::AddTask(update::DownloadRequest request) {
                     services_.task_ended(keyword, outcome);
                 }
                 if (outcome == update::TaskOutcome::kDone) {
-                    services_.lobby_command(10, 1, keyword);
+                    services_.lobby_command(LobbyCommand::GameDownloaded, 1, keyword);
                 } else {
                     manager_.ForgetCheck(keyword);
-                    services_.lobby_command(11, 1, keyword);
+                    services_.lobby_command(LobbyCommand::ForgetGameCheck, 1, keyword);
                 }
             });
         });
@@ -179,7 +179,7 @@ void LobbyWebCommands::Run(const std::string& command) {
         platform::MessageBox(main_window_(), action.text, platform::Utf8ToGbk("系统提示"));
         break;
     case Kind::kOpenPage:
-        services_.lobby_command(1, 0, action.text);
+        services_.lobby_command(LobbyCommand::SelectLobbyTab, 0, action.text);
         break;
     case Kind::kRefused:
         Log("web command refused: " + action.reason);
@@ -198,8 +198,8 @@ void LobbyWebCommands::OpenHelpPage(const std::string& keyword) {
     if (address.empty()) {
         return;
     }
-    services_.lobby_command(1, 0, address);
-    services_.lobby_command(5, 1, {});
+    services_.lobby_command(LobbyCommand::SelectLobbyTab, 0, address);
+    services_.lobby_command(LobbyCommand::ShowPanelBar, 1, {});
 }
 
 } // namespace lobby

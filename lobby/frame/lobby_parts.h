@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lobby/core/lobby_actions.h"
+#include "lobby/core/lobby_command.h"
 #include "lobby/core/lobby_hooks.h"
 #include "lobby/rooms/room_launcher.h"
 #include "lobby/update/background_checks.h"
@@ -27,7 +28,7 @@ class SelfUpdater final : public LobbyUpdater {
 struct FrameServices {
     std::function<void(const std::string&)> show_message;      // plain text, GBK
     std::function<void(const std::string&)> show_page_message; // HTML, GBK
-    std::function<void(int, int, const std::string&)> lobby_command;
+    std::function<void(LobbyCommand, int, const std::string&)> lobby_command;
     // Runs a task on the UI thread after the current message (posted to the main window).
     std::function<void(std::function<void()>)> post;
     std::function<std::string()> home_page;

@@ -519,11 +519,11 @@ std::intptr_t MainFrame::OnNotify(engine::Element* sender, int code, std::uintpt
         if (sender->GetParent() == title_bar_) {
             OnTitleButton(sender);
         } else if (sender == split_left_ || sender == split_right_) {
-            LobbyCommand(5, sender == split_right_ ? 1 : 0, {});
+            RunCommand(LobbyCommand::ShowPanelBar, sender == split_right_ ? 1 : 0, {});
         } else if (sender->GetParent() == page_frame_) {
             OnPageButton(sender);
         } else if (sender == lobby_tab_) {
-            LobbyCommand(1, 0, {});
+            RunCommand(LobbyCommand::SelectLobbyTab, 0, {});
         } else if (std::string task = task_area_.KeywordOfClose(sender); !task.empty()) {
             OnTaskClose(task);
         } else if (sender->GetParent() != nullptr &&
@@ -540,7 +540,7 @@ std::intptr_t MainFrame::OnNotify(engine::Element* sender, int code, std::uintpt
     }
     if (code == engine::kNotifyLeftButton && sender == logo_ &&
         static_cast<engine::MouseAction>(wparam) == engine::MouseAction::Up) {
-        LobbyCommand(1, 0, std::string(FieldText(settings_.home_page)));
+        RunCommand(LobbyCommand::SelectLobbyTab, 0, std::string(FieldText(settings_.home_page)));
         return 0;
     }
     return engine::Element::OnNotify(sender, code, wparam, lparam);
@@ -582,7 +582,7 @@ void MainFrame::OnToolButton(engine::Element* sender) {
         }
         overflow_bar_->Show(false);
         if (i == 0) {
-            LobbyCommand(4, 1, {}); // "登 录"
+            RunCommand(LobbyCommand::ShowLogin, 1, {}); // "登 录"
             return;
         }
         const std::string& target = tool_buttons_[i].target;
@@ -590,9 +590,9 @@ void MainFrame::OnToolButton(engine::Element* sender) {
             return;
         }
         if (IsWebCommandTarget(target)) {
-            LobbyCommand(2, 0, target);
+            RunCommand(LobbyCommand::RunWebCommand, 0, target);
         } else {
-            LobbyCommand(1, 0, target);
+            RunCommand(LobbyCommand::SelectLobbyTab, 0, target);
         }
         return;
     }
@@ -633,9 +633,9 @@ void MainFrame::OpenBanner(const std::string& address) {
 
 // ------------------------------------------------------------------ commands
 
-void MainFrame::LobbyCommand(int command, int value, const std::string& text) {
+void MainFrame::RunCommand(LobbyCommand command, int value, const std::string& text) {
     switch (command) {
-    case 1:
+    case LobbyCommand::SelectLobbyTab:
         lobby_tab_->SetSelected(true);
         if (games_) {
             games_->launcher().SelectTab(0);
@@ -644,29 +644,29 @@ void MainFrame::LobbyCommand(int command, int value, const std::string& text) {
             OpenPage(text);
         }
         break;
-    case 2:
+    case LobbyCommand::RunWebCommand:
         web_commands_->Run(text);
         break;
-    case 3:
+    case LobbyCommand::ShowMessagePanel:
         panels_->ShowMessagePanel(value != 0);
         break;
-    case 4:
+    case LobbyCommand::ShowLogin:
         panels_->ShowLogin(value != 0);
         break;
-    case 5:
+    case LobbyCommand::ShowPanelBar:
         panel_bar_shown_ = value != 0;
         split_left_->Show(panel_bar_shown_);
         split_right_->Show(!panel_bar_shown_);
         LayOut(Width(), Height());
         break;
-    case 7:
+    case LobbyCommand::AfterLogin:
         if (panels_->login_panel()) {
             panels_->login_panel()->Show(0);
         }
         AfterLogin();
         break;
-    case 9:
-    case 10:
+    case LobbyCommand::GameFilesChanged:
+    case LobbyCommand::GameDownloaded:
         // A game's files are new: its icon in the tree is read again.
         if (value != 0 && tree_) {
             const std::size_t games = tree_->RefreshGameIcons(
@@ -677,12 +677,10 @@ void MainFrame::LobbyCommand(int command, int value, const std::string& text) {
             tree_->RefreshCaptions(context_.tree_options, nullptr);
         }
         break;
-    case 11:
+    case LobbyCommand::ForgetGameCheck:
         if (value != 0 && games_) {
             games_->ForgetCheck(text);
         }
-        break;
-    default:
         break;
     }
 }
@@ -726,7 +724,7 @@ void MainFrame::AfterLogin() {
     ApplyLobbyZip(context_.program_folder + "lobby.zip", settings_);
     FillToolBar();
     LayOut(Width(), Height());
-    LobbyCommand(1, 0, {});
+    RunCommand(LobbyCommand::SelectLobbyTab, 0, {});
 }
 
 void MainFrame::BuildTree() {
@@ -993,8 +991,8 @@ FrameServices MainFrame::Services() {
             panels_->ShowPageMessage(html);
         }
     };
-    services.lobby_command = [this](int command, int value, const std::string& text) {
-        LobbyCommand(command, value, text);
+    services.lobby_command = [this](LobbyCommand command, int value, const std::string& text) {
+        RunCommand(command, value, text);
     };
     services.post = [this](std::function<void()> task) { Defer(std::move(task)); };
     services.task_started = [this](const std::string& keyword, const std::string& caption,

@@ -8,6 +8,7 @@
 #include "lobby/core/catalogue_tree.h"
 #include "lobby/core/game_catalogue.h"
 #include "lobby/core/lobby_actions.h"
+#include "lobby/core/lobby_command.h"
 #include "lobby/core/lobby_hooks.h"
 #include "lobby/core/lobby_settings.h"
 #include "lobby/core/local_friends.h"
@@ -69,7 +70,7 @@ class MainFrame final : public engine::Element, public LobbyActions, public room
     bool CanClose();
 
     // The lobby command entry.
-    void LobbyCommand(int command, int value, const std::string& text);
+    void RunCommand(LobbyCommand command, int value, const std::string& text);
 
     // ---- LobbyActions
     bool GameClientRunning() override;
@@ -99,7 +100,9 @@ class MainFrame final : public engine::Element, public LobbyActions, public room
     panel::LocalFriendStore* FriendStore() override { return &friends_; }
     std::string RoomPage(int part) override;
     void ShowMessage(const std::string& text) override;
-    void ShowGameTree(bool show) override { LobbyCommand(5, show ? 1 : 0, {}); }
+    void ShowGameTree(bool show) override {
+        RunCommand(LobbyCommand::ShowPanelBar, show ? 1 : 0, {});
+    }
     void ChangeOnlineCount(std::int32_t room_id, std::int32_t delta) override;
     void SetOnlineCount(std::int32_t room_id, std::int32_t count) override;
     void OpenHelpPage(const std::string& keyword) override;
