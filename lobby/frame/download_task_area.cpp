@@ -1,6 +1,6 @@
 #include "lobby/frame/download_task_area.h"
 
-#include "platform/text/code_page.h"
+#include "lobby/frame/element_name.h"
 
 #include <strings.h>
 
@@ -19,7 +19,7 @@ constexpr int kContainerTop = 16;
 OutlinedText* AddText(engine::Element& parent, const char* name, int x, int y, int width,
                       std::uint32_t colour, engine::Element* listener) {
     auto text = std::make_unique<OutlinedText>();
-    if (!text->Create(platform::Utf8ToGbk(name), width, 14, listener)) {
+    if (!text->Create(ElementName(name), width, 14, listener)) {
         return nullptr;
     }
     OutlinedText* added = parent.AddChild(std::move(text), x, y);
@@ -43,7 +43,7 @@ engine::SlicedPanel* AddBar(engine::Element& parent, const char* name, const cha
     return added;
 }
 
-void SetTextIfChanged(OutlinedText& text, const std::string& value) {
+void SetTextIfChanged(OutlinedText& text, const platform::GbkText& value) {
     if (text.text() != value) {
         text.SetText(value);
     }
@@ -62,12 +62,12 @@ bool TaskElement::Build(std::string keyword, engine::Element* listener) {
         AddBar(*this, "进度条背景", "Attach.TaskProgressBack", kBarX, kBarY, kBarWidth, listener);
     bar_ = AddBar(*this, "进度条", "Attach.TaskProgressBar", kBarX, kBarY, kBarWidth, listener);
     auto busy = std::make_unique<engine::Element>();
-    if (busy->CreateFromAnimation(platform::Utf8ToGbk("忙碌标记"), "Attach.TaskBusy", 0, 4, 24, 8,
+    if (busy->CreateFromAnimation(ElementName("忙碌标记"), "Attach.TaskBusy", 0, 4, 24, 8,
                                   listener)) {
         busy_ = AddChild(std::move(busy), kBarX, kBarY);
     }
     auto close = std::make_unique<engine::Button>();
-    if (close->CreateSkinned(platform::Utf8ToGbk("关闭"), "Attach.TaskBtnClose", listener)) {
+    if (close->CreateSkinned(ElementName("关闭"), "Attach.TaskBtnClose", listener)) {
         const int x = kWidth - 6 - close->Width();
         close_ = AddChild(std::move(close), x, 3);
     }
@@ -80,8 +80,8 @@ bool TaskElement::Build(std::string keyword, engine::Element* listener) {
 }
 
 void TaskElement::ShowLook(const update::TaskLook& look, std::uint32_t now_ms) {
-    SetTextIfChanged(*name_, look.name);
-    SetTextIfChanged(*size_, look.sizeText);
+    SetTextIfChanged(*name_, platform::GbkText::FromBytes(look.name));
+    SetTextIfChanged(*size_, platform::GbkText::FromBytes(look.sizeText));
     if (look.stopped != stopped_look_) {
         stopped_look_ = look.stopped;
         name_->SetColours(look.stopped ? kStoppedColour : kNameColour, kNoOutline);
@@ -117,7 +117,7 @@ bool DownloadTaskArea::Build(engine::Element& parent, int width, engine::Element
     status_ = AddText(*area_, "状态信息", 8, kStatusTop, width - 16, 0xFF000000, listener);
     auto container = std::make_unique<engine::Element>();
     if (!status_ ||
-        !container->Create(platform::Utf8ToGbk("任务容器"), TaskElement::kWidth, 10, listener)) {
+        !container->Create(ElementName("任务容器"), TaskElement::kWidth, 10, listener)) {
         return false;
     }
     container_ =
@@ -147,9 +147,8 @@ bool DownloadTaskArea::Sync(const update::TaskBoard& board, std::uint32_t now_ms
         tasks_.clear();
         for (std::size_t i = 0; i < entries.size(); ++i) {
             auto task = std::make_unique<TaskElement>();
-            if (!task->CreateFromAnimation(platform::Utf8ToGbk("下载任务"), "Attach.ItemTaskBack",
-                                           0, 9, TaskElement::kWidth, TaskElement::kHeight,
-                                           listener_)) {
+            if (!task->CreateFromAnimation(ElementName("下载任务"), "Attach.ItemTaskBack", 0, 9,
+                                           TaskElement::kWidth, TaskElement::kHeight, listener_)) {
                 continue;
             }
             TaskElement* added =
@@ -167,8 +166,9 @@ bool DownloadTaskArea::Sync(const update::TaskBoard& board, std::uint32_t now_ms
         tasks_[i]->ShowLook(board.Look(i, TaskElement::kBarWidth), now_ms);
         running += entries[i].ended ? 0 : 1;
     }
-    SetTextIfChanged(*status_, platform::Utf8ToGbk("下载任务 ") + std::to_string(running) + "/" +
-                                   std::to_string(update::TaskBoard::kMaxEntries));
+    SetTextIfChanged(*status_,
+                     platform::GbkText::FromUtf8("下载任务 " + std::to_string(running) + "/" +
+                                                 std::to_string(update::TaskBoard::kMaxEntries)));
     const bool show = !board.empty();
     if (show == area_->IsVisible()) {
         return false;

@@ -147,7 +147,7 @@ bool MainFrame::BuildTitleBar() {
     title_text_->SetIndent(50);
     title_text_->SetTakesInput(false);
     title_text_->SetColours(kWhite, kDarkOutline);
-    title_text_->SetText(std::string(FieldText(settings_.title)));
+    title_text_->SetText(platform::GbkText::FromField(settings_.title));
     struct TitleButton {
         engine::Button** slot;
         const char* caption;
@@ -201,7 +201,7 @@ bool MainFrame::BuildPanelBar() {
         return false;
     }
     nickname_->SetColours(0xFF1F2328, 0x00000000);
-    nickname_->SetText(Gbk("尚未登录"));
+    nickname_->SetText(platform::GbkText::FromUtf8("尚未登录"));
     user_number_->SetColours(0xFF57606A, 0x00000000);
     member_->SetColours(0xFF57606A, 0x00000000);
     auto area = std::make_unique<engine::SlicedPanel>();
@@ -249,7 +249,8 @@ bool MainFrame::BuildMainView() {
         return false;
     }
     lobby_tab_ = Made(*label_bar_, std::move(tab), 17, 3);
-    if (lobby_tab_ == nullptr || !lobby_tab_->Build(Gbk("游戏大厅"), false, this)) {
+    if (lobby_tab_ == nullptr ||
+        !lobby_tab_->Build(platform::GbkText::FromUtf8("游戏大厅"), false, this)) {
         return false;
     }
     lobby_tab_->SetSelected(true);
@@ -364,7 +365,7 @@ engine::Button* MainFrame::AddToolButton(engine::Element& bar, const std::string
         label->SetTakesInput(false);
         const bool light = skin == std::string("Default.ToolBtnExTemplet");
         label->SetColours(light ? 0xFF1F2328 : kWhite, light ? 0x00000000 : kDarkOutline);
-        label->SetText(caption);
+        label->SetText(platform::GbkText::FromBytes(caption));
     }
     return added;
 }
@@ -763,15 +764,15 @@ void MainFrame::ShowUserBar() {
     const bool member = login.N14 > 0;
     const std::uint32_t name_colour = member ? 0xFFFF0000 : 0xFF1F2328;
     nickname_->SetColours(name_colour, 0x00000000);
-    nickname_->SetText(std::string(FieldText(login.T4)));
+    nickname_->SetText(platform::GbkText::FromField(login.T4));
     user_number_->SetColours(member ? 0xFFFF0000 : 0xFF57606A, 0x00000000);
-    user_number_->SetText(std::to_string(login.N1));
+    user_number_->SetText(platform::GbkText::FromBytes(std::to_string(login.N1)));
     if (member) {
         member_->SetColours(0xFFFFD800, 0xFF4A1100);
-        member_->SetText(Gbk("欢迎您尊贵的会员"));
+        member_->SetText(platform::GbkText::FromUtf8("欢迎您尊贵的会员"));
     } else {
         member_->SetColours(kWhite, 0xFF707070);
-        member_->SetText(Gbk("会员状态：非会员"));
+        member_->SetText(platform::GbkText::FromUtf8("会员状态：非会员"));
     }
 }
 
@@ -1071,7 +1072,7 @@ void MainFrame::TabsChanged() {
         if (added == nullptr) {
             continue;
         }
-        if (!added->Build(tabs[i].caption, true, this)) {
+        if (!added->Build(platform::GbkText::FromBytes(tabs[i].caption), true, this)) {
             (void)label_bar_->RemoveChild(added, true);
             continue;
         }

@@ -5,8 +5,8 @@
 
 namespace lobby {
 
-void OutlinedText::SetText(std::string gbk) {
-    text_ = std::move(gbk);
+void OutlinedText::SetText(platform::GbkText text) {
+    text_ = std::move(text);
     Invalidate(nullptr, false);
 }
 
@@ -21,27 +21,27 @@ int OutlinedText::TextWidth() const {
     if (painter == nullptr || painter->GetFont() == nullptr) {
         return 0;
     }
-    return painter->GetFont()->Measure(text_).width + 2;
+    return painter->GetFont()->Measure(text_.Bytes()).width + 2;
 }
 
 bool OutlinedText::Draw(int x, int y, int width, int height) {
     engine::Element::Draw(x, y, width, height);
     engine::Painter* painter = GetPainter();
-    if (text_.empty() || painter == nullptr || painter->GetFont() == nullptr) {
+    if (text_.Empty() || painter == nullptr || painter->GetFont() == nullptr) {
         return true;
     }
-    const engine::TextSize size = painter->GetFont()->Measure(text_);
+    const engine::TextSize size = painter->GetFont()->Measure(text_.Bytes());
     const int tx = x + (centred_ ? (width - size.width) / 2 : indent_ + 1);
     const int ty = y + (height - size.height) / 2;
     const engine::Rect clip{x, y, width, height};
     for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
             if (dx != 0 || dy != 0) {
-                painter->DrawText(&clip, tx + dx, ty + dy, outline_, text_);
+                painter->DrawText(&clip, tx + dx, ty + dy, outline_, text_.Bytes());
             }
         }
     }
-    painter->DrawText(&clip, tx, ty, colour_, text_);
+    painter->DrawText(&clip, tx, ty, colour_, text_.Bytes());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ui/element.h"
+#include "platform/text/gbk_text.h"
 
 #include <cstdint>
 #include <string>
@@ -12,8 +13,8 @@ namespace lobby {
 // centred in the element.
 class OutlinedText : public engine::Element {
   public:
-    void SetText(std::string gbk);
-    const std::string& text() const { return text_; }
+    void SetText(platform::GbkText text);
+    const platform::GbkText& text() const { return text_; }
     void SetColours(std::uint32_t text, std::uint32_t outline);
     void SetCentred(bool on) { centred_ = on; }
     void SetIndent(int pixels) { indent_ = pixels; }
@@ -22,7 +23,7 @@ class OutlinedText : public engine::Element {
     bool Draw(int x, int y, int width, int height) override;
 
   private:
-    std::string text_;
+    platform::GbkText text_;
     std::uint32_t colour_ = 0xFFFFFFFF;
     std::uint32_t outline_ = 0xFF010101;
     bool centred_ = false;

@@ -1,14 +1,15 @@
 #include "lobby/frame/room_tab_button.h"
 
-#include "platform/text/code_page.h"
+#include "lobby/frame/element_name.h"
 
 namespace lobby {
 
-bool RoomTabButton::Build(const std::string& caption, bool closable, engine::Element* listener) {
+bool RoomTabButton::Build(const platform::GbkText& caption, bool closable,
+                          engine::Element* listener) {
     int caption_width = Width();
     if (closable) {
         auto close = std::make_unique<engine::Button>();
-        if (!close->CreateSkinned(platform::Utf8ToGbk("关闭"), "Default.LabelBtnClose", listener)) {
+        if (!close->CreateSkinned(ElementName("关闭"), "Default.LabelBtnClose", listener)) {
             return false;
         }
         const int x = Width() - kCloseMargin - close->Width();
@@ -21,7 +22,7 @@ bool RoomTabButton::Build(const std::string& caption, bool closable, engine::Ele
         caption_width = x - 2;
     }
     auto text = std::make_unique<OutlinedText>();
-    if (!text->Create(caption, caption_width, Height(), listener)) {
+    if (!text->Create(caption.Bytes(), caption_width, Height(), listener)) {
         return false;
     }
     caption_ = AddChild(std::move(text), 0, 0);

@@ -2,6 +2,7 @@
 
 #include "engine/ui/ui_button.h"
 #include "lobby/frame/outlined_text.h"
+#include "platform/text/gbk_text.h"
 
 #include <cstdint>
 #include <string>
@@ -16,7 +17,7 @@ class RoomTabButton : public engine::Button {
     static constexpr int kCloseMargin = 5;
 
     // After the tab was added to its bar: the caption and the close button as children.
-    bool Build(const std::string& caption, bool closable, engine::Element* listener);
+    bool Build(const platform::GbkText& caption, bool closable, engine::Element* listener);
     // The selected tab keeps its pressed look while the mouse comes and goes.
     void SetSelected(bool selected);
     bool selected() const { return selected_; }

@@ -62,7 +62,7 @@ TEST(RoomTabPaint, ARoomTabShowsItsCloseButtonAndAClickOnItReachesTheListener) {
         auto tab = std::make_unique<lobby::RoomTabButton>();
         EXPECT_TRUE(tab->CreateSkinned("tab", "Default.LabelBtnTemplet", listener));
         lobby::RoomTabButton* added = root.AddChild(std::move(tab), x, 4);
-        EXPECT_TRUE(added->Build(platform::Utf8ToGbk("五子棋"), closable, listener));
+        EXPECT_TRUE(added->Build(platform::GbkText::FromUtf8("五子棋"), closable, listener));
         return added;
     };
     lobby::RoomTabButton* lobby_tab = make_tab(false, 0);
@@ -151,9 +151,9 @@ TEST_F(TaskAreaPaint, ProgressBarsOfTwoTasksAndTheirRemoval) {
     ASSERT_EQ(area_.tasks().size(), 2u);
     EXPECT_EQ(Task(0).Y(), 5);
     EXPECT_EQ(Task(1).Y(), 5 + lobby::update::TaskBoard::kTaskHeight);
-    EXPECT_EQ(Task(0).name_text()->text(), platform::Utf8ToGbk("正在下载 五子棋"));
-    EXPECT_EQ(Task(0).size_text()->text(), "0/1kb");
-    EXPECT_EQ(Task(1).size_text()->text(), "4/0kb");
+    EXPECT_EQ(Task(0).name_text()->text().Bytes(), platform::Utf8ToGbk("正在下载 五子棋"));
+    EXPECT_EQ(Task(0).size_text()->text().Bytes(), "0/1kb");
+    EXPECT_EQ(Task(1).size_text()->text().Bytes(), "4/0kb");
     EXPECT_TRUE(Task(1).busy_marks()->IsVisible());
     EXPECT_FALSE(Task(1).bar()->IsVisible());
     root_.Frame(kClear);
@@ -188,7 +188,7 @@ TEST_F(TaskAreaPaint, AStoppedTaskShowsNoBarAndItsCloseButtonIsKnown) {
     area_.Sync(board_, 0);
     root_.Frame(kClear);
     EXPECT_EQ(Green(Task(0)), 0) << "a full bar would read as done";
-    EXPECT_EQ(Task(0).name_text()->text(), platform::Utf8ToGbk("下载未完成 五子棋"));
+    EXPECT_EQ(Task(0).name_text()->text().Bytes(), platform::Utf8ToGbk("下载未完成 五子棋"));
     EXPECT_EQ(area_.KeywordOfClose(Task(0).close_button()), "wuziqi");
     EXPECT_EQ(area_.KeywordOfClose(Task(0).bar()), "");
     // A click on the close button reaches the listener from that button.
