@@ -162,7 +162,7 @@ void ReadSettings(const std::string& program_folder, LobbySettings& settings) {
 std::vector<ToolButton> ReadToolButtons(const std::string& native_path,
                                         const std::string& version) {
     std::vector<ToolButton> buttons;
-    buttons.push_back({"\xB5\xC7 \xC2\xBC", ""}); // 登 录
+    buttons.push_back({platform::GbkText::FromBytes("\xB5\xC7 \xC2\xBC"), ""}); // 登 录
     engine::XmlReader xml;
     if (xml.LoadXmlFile(native_path, engine::XmlReader::kEncodingUnknown) == nullptr) {
         return buttons;
@@ -187,7 +187,7 @@ std::vector<ToolButton> ReadToolButtons(const std::string& native_path,
                         full += "?version=" + version;
                     }
                     full.resize(engine::GbkCutLength(full, kTargetLimit));
-                    buttons.push_back({caption, full});
+                    buttons.push_back({platform::GbkText::FromBytes(caption), full});
                 }
             }
         }

@@ -2,6 +2,8 @@
 
 #include "platform/profile_ini.h"
 
+#include "platform/text/gbk_text.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,7 +55,7 @@ void ReadSettings(const std::string& program_folder, LobbySettings& settings);
 
 // A tool button of "lobby.zip" (domain/lobby/toolbuttons/button).
 struct ToolButton {
-    std::string caption;
+    platform::GbkText caption;
     std::string target; // at most 259 bytes
 };
 // The tool bar's buttons: the fixed first button "登 录" without a target, then every

@@ -393,10 +393,10 @@ void MainFrame::FillToolBar() {
             more_button_ = AddToolButton(*tool_bar_, Gbk("更 多"), x, "Default.ToolBtnTemplet");
             x += more_button_ ? more_button_->Width() : 0;
         }
-        engine::Button* button =
-            on_bar ? AddToolButton(*tool_bar_, buttons[i].caption, x, "Default.ToolBtnTemplet")
-                   : AddToolButton(*overflow_bar_, buttons[i].caption, overflow_x,
-                                   "Default.ToolBtnExTemplet");
+        engine::Button* button = on_bar ? AddToolButton(*tool_bar_, buttons[i].caption.Bytes(), x,
+                                                        "Default.ToolBtnTemplet")
+                                        : AddToolButton(*overflow_bar_, buttons[i].caption.Bytes(),
+                                                        overflow_x, "Default.ToolBtnExTemplet");
         if (button == nullptr) {
             continue;
         }

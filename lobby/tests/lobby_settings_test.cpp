@@ -120,7 +120,7 @@ TEST(ToolButtons, LoginFirstThenEveryButtonWithCaptionAndTarget) {
                                   "</toolbuttons></lobby></domain>"));
     auto buttons = lobby::ReadToolButtons(folder.File("lobby.zip"), "2.1");
     ASSERT_EQ(buttons.size(), 3u);
-    EXPECT_EQ(buttons[0].caption, Gbk("登 录"));
+    EXPECT_EQ(buttons[0].caption.Bytes(), Gbk("登 录"));
     EXPECT_EQ(buttons[0].target, "");
     EXPECT_EQ(buttons[1].target, "http://home/?version=2.1");
     EXPECT_EQ(buttons[2].target, "$WEB:pay");
