@@ -1,10 +1,7 @@
 #pragma once
 
 #include "engine/ui/element.h"
-#include "engine/ui/ui_button.h"
-#include "engine/ui/ui_label.h"
 #include "engine/ui/ui_sliced_panel.h"
-#include "engine/window_host/web_view.h"
 #include "lobby/core/catalogue_tree.h"
 #include "lobby/core/game_catalogue.h"
 #include "lobby/core/lobby_actions.h"
@@ -14,20 +11,23 @@
 #include "lobby/core/local_friends.h"
 #include "lobby/core/online_count_fetcher.h"
 #include "lobby/core/panel_host.h"
-#include "lobby/frame/download_task_area.h"
+#include "lobby/frame/deferred_tasks.h"
 #include "lobby/frame/lobby_parts.h"
-#include "lobby/frame/outlined_text.h"
-#include "lobby/frame/room_tab_button.h"
+#include "lobby/frame/parts/banner_view.h"
+#include "lobby/frame/parts/download_task_list.h"
+#include "lobby/frame/parts/page_view.h"
+#include "lobby/frame/parts/panel_bar.h"
+#include "lobby/frame/parts/split_bar.h"
+#include "lobby/frame/parts/tab_bar.h"
+#include "lobby/frame/parts/title_band.h"
+#include "lobby/frame/parts/tool_bar.h"
 #include "lobby/rooms/room_launcher.h"
-#include "lobby/update/task_board.h"
 #include "lobby/window_hiding/engine_window_toggle.h"
 #include "network_link/link_library.h"
 #include "platform/module.h"
 
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -115,45 +115,30 @@ class MainFrame final : public engine::Element, public LobbyActions, public room
     const LobbySettings& settings() const { return settings_; }
 
   private:
-    struct ToolButtonElement {
-        engine::Button* button = nullptr;
-        std::string target;
-    };
-
     bool BuildBackground();
-    bool BuildTitleBar();
-    bool BuildPanelBar();
     bool BuildMainView();
-    bool BuildBannerAndToolBar();
-    void BuildLogo();
+    bool BuildTitleAndBars();
     void FillToolBar();
-    void ClearToolBar();
-    engine::Button* AddToolButton(engine::Element& bar, const std::string& caption, int x,
-                                  const char* skin);
     void LayOut(int width, int height);
-    void LayOutTitleBar(int width);
     void LayOutPanelBar(int height);
-    void PlaceNativeView(platform::WindowHandle host, engine::WebView* view,
-                         const engine::Element& frame, int inset_top);
-    void OnTitleButton(engine::Element* sender);
-    void OnToolButton(engine::Element* sender);
-    void OnPageButton(engine::Element* sender);
+    void OnButtonClicked(engine::Element* sender);
     void OpenPage(const std::string& address);
-    void OpenBanner(const std::string& address);
-    void ShowUserBar();
     void BuildTree();
     void FetchCounts(std::int32_t game_id);
     void TakeCounts();
+    void RefreshCaptions();
     std::int32_t GameImage(const CatalogueGame& game);
     void OnTaskStarted(const std::string& keyword, const std::string& caption, std::uint64_t total);
     void OnTaskEnded(const std::string& keyword, update::TaskOutcome outcome);
     void OnTaskClose(const std::string& keyword);
-    // Feeds the board from the tasks' counters and lets the container follow it.
+    // The task area follows the download tasks; the column is laid out again when it
+    // shows or hides.
     void ShowTasks();
     void OnRoomTabClose(engine::Element* sender);
     void ShowTreeMenu(std::uint32_t item, const CatalogueNode& node);
     void EnterRoomOf(std::uint32_t item);
-    std::string Gbk(const char* utf8) const;
+    FrameServices Services();
+    std::string HomePage() const;
 
     FrameContext context_;
     LobbySettings settings_{};
@@ -162,13 +147,7 @@ class MainFrame final : public engine::Element, public LobbyActions, public room
     std::unique_ptr<GameRooms> games_;
     LobbyWebCommands* lobby_web_commands_ = nullptr;
     window_hiding::EngineWindowToggle window_toggle_;
-    std::mutex tasks_mutex_;
-    std::deque<std::function<void()>> tasks_;
-    std::vector<RoomTabButton*> room_tab_buttons_;
-    update::TaskBoard task_board_;
-    DownloadTaskArea task_area_;
-    FrameServices Services();
-    void RunTasks();
+    DeferredTasks deferred_;
     NoRoomLauncher no_rooms_;
     NoGameInstaller no_installer_;
     std::unique_ptr<WebCommands> web_commands_;
@@ -183,51 +162,19 @@ class MainFrame final : public engine::Element, public LobbyActions, public room
     std::int64_t last_refresh_seconds_ = 0;
     std::uint32_t menu_item_ = 0;
     bool shut_down_ = false;
-    bool maximised_ = true;
     bool panel_bar_shown_ = true;
 
-    // Elements (owned by the element tree).
+    // The frame's parts; their elements are owned by the element tree.
     engine::SlicedPanel* background_ = nullptr;
-    engine::SlicedPanel* title_bar_ = nullptr;
-    engine::Element* title_sub_ = nullptr;
-    OutlinedText* title_text_ = nullptr;
-    engine::Button* minimise_ = nullptr;
-    engine::Button* maximise_ = nullptr;
-    engine::Button* restore_ = nullptr;
-    engine::Button* close_ = nullptr;
-    engine::SlicedPanel* panel_bar_ = nullptr;
-    engine::SlicedPanel* user_bar_ = nullptr;
-    engine::Element* face_ = nullptr;
-    OutlinedText* nickname_ = nullptr;
-    OutlinedText* user_number_ = nullptr;
-    OutlinedText* member_ = nullptr;
-    engine::SlicedPanel* tree_area_ = nullptr;
-    engine::Element* split_bar_ = nullptr;
-    engine::Button* split_left_ = nullptr;
-    engine::Button* split_right_ = nullptr;
+    TitleBand title_;
+    PanelBar panel_bar_;
+    SplitBar split_bar_;
     engine::SlicedPanel* main_view_ = nullptr;
-    engine::SlicedPanel* label_bar_ = nullptr;
-    RoomTabButton* lobby_tab_ = nullptr;
-    engine::SlicedPanel* page_frame_ = nullptr;
-    engine::Button* page_back_ = nullptr;
-    engine::Button* page_forward_ = nullptr;
-    engine::Button* page_refresh_ = nullptr;
-    engine::Button* page_home_ = nullptr;
-    engine::SlicedPanel* banner_bar_ = nullptr;
-    engine::SlicedPanel* tool_bar_ = nullptr;
-    engine::SlicedPanel* overflow_bar_ = nullptr;
-    engine::Element* logo_ = nullptr;
-    std::vector<ToolButtonElement> tool_buttons_;
-    engine::Button* more_button_ = nullptr;
-
-    // The native windows that hold the two web views.
-    platform::WindowHandle banner_host_ = nullptr;
-    platform::WindowHandle page_host_ = nullptr;
-    std::unique_ptr<engine::WebView> banner_view_;
-    std::unique_ptr<engine::WebView> page_view_;
-    int page_depth_ = 0;
-    int page_depth_max_ = 0;
-    platform::IconHandle window_icon_ = nullptr;
+    TabBar tab_bar_;
+    PageView page_;
+    BannerView banner_;
+    ToolBar tool_bar_;
+    DownloadTaskList task_list_{panel_bar_.task_area()};
 };
 
 } // namespace lobby
