@@ -258,8 +258,7 @@ bool PanelHost::CopyLoginResult() {
     if (result == nullptr) {
         return false;
     }
-    std::memcpy(&login_result_, result, sizeof(login_result_));
-    has_login_result_ = true;
+    login_result_ = *result;
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "panel/panel_event.h"
 #include "platform/window/window.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,10 @@ class PanelHost {
     // Copies the login panel's result into the lobby's copy; false (the old copy stays)
     // when the panel has none.
     bool CopyLoginResult();
-    const panel::LoginResultRecord& login_result() const { return login_result_; }
-    bool has_login_result() const { return has_login_result_; }
+    // The lobby's one copy of the login result; null before the first login.
+    const panel::LoginResultRecord* login_result() const {
+        return login_result_ ? &*login_result_ : nullptr;
+    }
 
     panel::MessagePanelObject* message_panel() const;
     panel::LoginPanelObject* login_panel() const;
@@ -79,8 +82,7 @@ class PanelHost {
     PanelModuleHolder message_;
     PanelModuleHolder login_;
     PanelModuleHolder game_list_;
-    panel::LoginResultRecord login_result_{};
-    bool has_login_result_ = false;
+    std::optional<panel::LoginResultRecord> login_result_;
     std::string last_update_site_;
     std::string home_page_;
     std::string download_page_;

@@ -164,8 +164,8 @@ void LobbyWebCommands::Run(const std::string& command) {
     context.programFolder = folder_;
     context.platformDomain = services_.home_page();
     if (const panel::LoginResultRecord* login = login_()) {
-        context.account.assign(login->T1, strnlen(login->T1, sizeof login->T1));
-        context.password.assign(login->password, strnlen(login->password, sizeof login->password));
+        context.account = login->Account();
+        context.accountPassword = login->Password();
     }
     web_commands::WebAction action = web_commands::InterpretWebCommand(command, context);
     using Kind = web_commands::WebAction::Kind;

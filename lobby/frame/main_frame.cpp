@@ -572,7 +572,7 @@ FrameServices MainFrame::Services() {
 }
 
 const panel::LoginResultRecord* MainFrame::LoginRecord() {
-    return panels_ && panels_->has_login_result() ? &panels_->login_result() : nullptr;
+    return panels_ ? panels_->login_result() : nullptr;
 }
 
 std::string MainFrame::RoomPage(int part) {

@@ -30,7 +30,7 @@ std::optional<DirectStart> DirectStartFor(const std::string& programFolder,
     }
     return DirectStart{
         platform::MapPath("Games\\" + keyword + "\\" + keyword + ".exe", programFolder),
-        {Field(login.T1), Field(login.password)}};
+        {login.Account().Bytes(), login.Password().Bytes()}};
 }
 
 bool StartGameDirectly(const std::string& programFolder, const panel::RoomEntryRecord& record,

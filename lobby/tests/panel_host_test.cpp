@@ -284,8 +284,9 @@ TEST_F(PanelHostTest, LoginResultIsCopiedFromTheLoginPanel) {
     EXPECT_FALSE(host_.CopyLoginResult());
     Load();
     ASSERT_TRUE(host_.CopyLoginResult());
-    EXPECT_EQ(host_.login_result().N1, 700001);
-    EXPECT_STREQ(host_.login_result().T4, "nick");
+    ASSERT_NE(host_.login_result(), nullptr);
+    EXPECT_EQ(host_.login_result()->UserNumber(), 700001);
+    EXPECT_EQ(host_.login_result()->Nickname().Bytes(), "nick");
 }
 
 TEST(PanelModuleHolder, LoadingAgainUnloadsTheFirstModuleFirst) {

@@ -131,8 +131,8 @@ WebAction OpenAuthPage(const std::string& pattern, const WebCommandContext& cont
     if (!IsPlatformAddress(target, context.platformDomain)) {
         return Refused("not an address of the platform's own site");
     }
-    std::string address = ReplaceAll(pattern, "{USERNAME}", PercentEncode(context.account));
-    address = ReplaceAll(address, "{PASSWORD}", PercentEncode(context.password));
+    std::string address = ReplaceAll(pattern, "{USERNAME}", PercentEncode(context.account.Bytes()));
+    address = ReplaceAll(address, "{PASSWORD}", PercentEncode(context.accountPassword.Bytes()));
     WebAction action;
     action.kind = Kind::kOpenPage;
     action.text = address;

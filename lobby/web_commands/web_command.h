@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/gbk_text.h"
+
 #include <string>
 #include <vector>
 
@@ -9,8 +11,8 @@ namespace lobby::web_commands {
 struct WebCommandContext {
     std::string programFolder;  // native, with or without a trailing '/'
     std::string platformDomain; // Lobby.ini [CONFIG] DOMAIN, the platform's own site
-    std::string account;        // GBK, from the lobby's copy of the login result
-    std::string password;       // GBK
+    platform::GbkText account;  // from the lobby's copy of the login result
+    platform::GbkText accountPassword;
 };
 
 // What a web command asks the lobby to do.
