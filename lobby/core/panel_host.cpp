@@ -179,14 +179,14 @@ void PanelHost::RunUpdateCheck(const panel::PanelEvent& event, bool manual) {
     platform::SetForegroundWindow(login_window);
     switch (outcome) {
     case UpdateOutcome::UpToDate:
-        AnswerLogin(manual ? texts::UpToDate().c_str() : nullptr);
+        AnswerLogin(manual ? texts::UpToDate().Bytes().c_str() : nullptr);
         break;
     case UpdateOutcome::NothingToUpdate:
-        AnswerLogin(manual ? texts::NothingToUpdate().c_str() : nullptr);
+        AnswerLogin(manual ? texts::NothingToUpdate().Bytes().c_str() : nullptr);
         break;
     case UpdateOutcome::UpdateCheckFailed:
         if (manual) {
-            AnswerLogin(texts::UpdateCheckFailed().c_str());
+            AnswerLogin(texts::UpdateCheckFailed().Bytes().c_str());
         } else {
             ShowMessage(texts::UpdateCheckFailed());
             AnswerLogin(nullptr);
@@ -237,16 +237,16 @@ void PanelHost::ShowLogin(bool show) {
     }
 }
 
-void PanelHost::ShowMessage(const std::string& gbk_text) {
-    std::fprintf(stderr, "lobby: message: %s\n", platform::GbkToUtf8(gbk_text).c_str());
+void PanelHost::ShowMessage(const platform::GbkText& text) {
+    std::fprintf(stderr, "lobby: message: %s\n", text.ToUtf8().c_str());
     if (message_.loaded()) {
-        message_.As<panel::MessagePanelObject>()->ShowMessage(gbk_text.c_str(), 0, 0);
+        message_.As<panel::MessagePanelObject>()->ShowMessage(text.Bytes().c_str(), 0, 0);
     }
 }
 
-void PanelHost::ShowPageMessage(const std::string& gbk_html) {
+void PanelHost::ShowPageMessage(const platform::GbkText& html) {
     if (message_.loaded()) {
-        message_.As<panel::MessagePanelObject>()->ShowPageMessage(gbk_html.c_str(), 0, 0);
+        message_.As<panel::MessagePanelObject>()->ShowPageMessage(html.Bytes().c_str(), 0, 0);
     }
 }
 

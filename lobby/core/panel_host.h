@@ -43,9 +43,9 @@ class PanelHost {
     // Lobby command 4: shows or hides the login dialog unless a game client is running.
     void ShowLogin(bool show);
     // A plain text for the user (never read as markup); shows the message panel.
-    void ShowMessage(const std::string& gbk_text);
+    void ShowMessage(const platform::GbkText& text);
     // An HTML fragment of the lobby's own templates.
-    void ShowPageMessage(const std::string& gbk_html);
+    void ShowPageMessage(const platform::GbkText& html);
 
     // Copies the login panel's result into the lobby's copy; false (the old copy stays)
     // when the panel has none.

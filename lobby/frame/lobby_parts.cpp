@@ -93,11 +93,12 @@ void GameRooms::OnChecked(const update::CheckResult& result, bool manual,
     const std::string& keyword = result.request.keyword;
     if (result.status == CheckStatus::kNoKeyFile) {
         std::string caption = entry ? std::string(entry->game_caption) : result.request.caption;
-        services_.show_page_message(update::texts::GameCheckFailedPage(
+        // The update texts are GBK bytes already.
+        services_.show_page_message(platform::GbkText::FromBytes(update::texts::GameCheckFailedPage(
             manual, caption, services_.home_page(),
-            update::texts::DownloadPage(services_.download_page(), services_.home_page())));
+            update::texts::DownloadPage(services_.download_page(), services_.home_page()))));
     } else if (manual && result.status == CheckStatus::kUpToDate) {
-        services_.show_message(update::texts::AlreadyNewest(keyword));
+        services_.show_message(platform::GbkText::FromBytes(update::texts::AlreadyNewest(keyword)));
     }
     if (update::WantsDownloadTask(result.status)) {
         AddTask(result.request);
@@ -145,7 +146,7 @@ void GameRooms::AddTask(update::DownloadRequest request) {
     // A refusal goes to the message panel; an added task shows itself in the container.
     std::string refusal = update::texts::AddRefusal(added);
     if (!refusal.empty()) {
-        services_.show_message(refusal);
+        services_.show_message(platform::GbkText::FromBytes(refusal));
     } else if (services_.task_started) {
         services_.task_started(keyword, caption, total);
     }

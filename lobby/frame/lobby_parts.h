@@ -26,8 +26,8 @@ class SelfUpdater final : public LobbyUpdater {
 
 // What the frame gives the parts below.
 struct FrameServices {
-    std::function<void(const std::string&)> show_message;      // plain text, GBK
-    std::function<void(const std::string&)> show_page_message; // HTML, GBK
+    std::function<void(const platform::GbkText&)> show_message;      // plain text
+    std::function<void(const platform::GbkText&)> show_page_message; // HTML
     std::function<void(LobbyCommand, int, const std::string&)> lobby_command;
     // Runs a task on the UI thread after the current message (posted to the main window).
     std::function<void(std::function<void()>)> post;

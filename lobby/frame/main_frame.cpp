@@ -429,8 +429,7 @@ void MainFrame::EnterRoomOf(std::uint32_t item) {
     }
     const CatalogueGame& game = catalogue_.areas()[node->area].games[node->game];
     if (!rooms_->EnterRoom(game, game.rooms[node->room])) {
-        panels_->ShowMessage(platform::Utf8ToGbk("进入 ") + game.caption +
-                             platform::Utf8ToGbk(" 游戏的房间失败!"));
+        panels_->ShowMessage(texts::EnterRoomFailed(platform::GbkText::FromBytes(game.caption)));
     }
 }
 
@@ -544,8 +543,8 @@ void MainFrame::Shutdown() {
 
 FrameServices MainFrame::Services() {
     FrameServices services;
-    services.show_message = [this](const std::string& text) { ShowMessage(text); };
-    services.show_page_message = [this](const std::string& html) {
+    services.show_message = [this](const platform::GbkText& text) { ShowMessage(text); };
+    services.show_page_message = [this](const platform::GbkText& html) {
         if (panels_) {
             panels_->ShowPageMessage(html);
         }
@@ -580,7 +579,7 @@ std::string MainFrame::RoomPage(int part) {
         FieldText(part == 0 ? settings_.room_bottom_page : settings_.room_right_page));
 }
 
-void MainFrame::ShowMessage(const std::string& text) {
+void MainFrame::ShowMessage(const platform::GbkText& text) {
     if (panels_) {
         panels_->ShowMessage(text);
     }

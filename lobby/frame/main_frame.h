@@ -99,7 +99,7 @@ class MainFrame final : public engine::Element, public LobbyActions, public room
     const panel::LoginResultRecord* LoginRecord() override;
     panel::LocalFriendStore* FriendStore() override { return &friends_; }
     std::string RoomPage(int part) override;
-    void ShowMessage(const std::string& text) override;
+    void ShowMessage(const platform::GbkText& text) override;
     void ShowGameTree(bool show) override {
         RunCommand(LobbyCommand::ShowPanelBar, show ? 1 : 0, {});
     }

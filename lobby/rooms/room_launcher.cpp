@@ -59,13 +59,15 @@ bool RoomLauncher::EnterRoom(const panel::RoomEntryRecord& record) {
     if (IsDirectStart(record)) {
         bool started = StartGameDirectly(host_.ProgramFolder(), record, host_.LoginRecord());
         if (!started) {
-            host_.ShowMessage(Gbk("启动 ") + caption + Gbk(" 游戏失败!"));
+            host_.ShowMessage(
+                platform::GbkText::FromBytes(Gbk("启动 ") + caption + Gbk(" 游戏失败!")));
         }
         return started;
     }
     bool opened = OpenRoom(record);
     if (!opened) {
-        host_.ShowMessage(Gbk("进入 ") + caption + Gbk(" 游戏的房间失败!"));
+        host_.ShowMessage(
+            platform::GbkText::FromBytes(Gbk("进入 ") + caption + Gbk(" 游戏的房间失败!")));
     }
     return opened;
 }
@@ -83,7 +85,8 @@ bool RoomLauncher::OpenRoom(const panel::RoomEntryRecord& record) {
         return true;
     }
     if (tabs_.size() >= kMaxTabs) {
-        host_.ShowMessage(Gbk("超出进入房间最大数，请先关掉已经打开的房间，再进入新房间。"));
+        host_.ShowMessage(platform::GbkText::FromUtf8(
+            "超出进入房间最大数，请先关掉已经打开的房间，再进入新房间。"));
         return true;
     }
     std::string caption = Field(record.game_caption);

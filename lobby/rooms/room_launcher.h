@@ -6,6 +6,7 @@
 #include "panel/panel_event.h"
 #include "panel/room_entry_record.h"
 #include "panel/room_panel_object.h"
+#include "platform/text/gbk_text.h"
 #include "platform/window/window.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ class RoomHost {
     // The settings' room pages: under the tables (0) and on the right (1).
     virtual std::string RoomPage(int part) = 0;
     // A text in the message panel (GBK).
-    virtual void ShowMessage(const std::string& text) = 0;
+    virtual void ShowMessage(const platform::GbkText& text) = 0;
     // Lobby command 5: the panel bar with the game tree shown (true) or hidden.
     virtual void ShowGameTree(bool show) = 0;
     // The online count of a room: changed by `delta`, or set.

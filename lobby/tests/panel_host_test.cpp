@@ -177,11 +177,11 @@ TEST_P(LoginPanelLoadFailure, LeavesThePanelOutAndSaysSo) {
     Lines calls = Calls();
     Lines login_calls(calls.begin() + 3, calls.end()); // after the message panel's three
     Lines expected = GetParam().calls;
-    expected.push_back("message ShowMessage " + lobby::texts::LoginPanelMissing());
+    expected.push_back("message ShowMessage " + lobby::texts::LoginPanelMissing().Bytes());
     EXPECT_EQ(login_calls, expected);
     // The user asking for the login dialog gets the same message, and nothing breaks.
     host_.ShowLogin(true);
-    EXPECT_EQ(Calls(), (Lines{"message ShowMessage " + lobby::texts::LoginPanelMissing()}));
+    EXPECT_EQ(Calls(), (Lines{"message ShowMessage " + lobby::texts::LoginPanelMissing().Bytes()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoginPanelLoadFailure,
@@ -213,7 +213,7 @@ TEST_F(PanelHostTest, ClosingTheLoginDialogWhileAGameRunsOnlyShowsTheMessage) {
     Calls();
     actions_.game_running = true;
     Send(host_.login_panel()->Window(), panel::kLoginDialogClosed);
-    EXPECT_EQ(Calls(), (Lines{"message ShowMessage " + lobby::texts::CloseGameFirst()}));
+    EXPECT_EQ(Calls(), (Lines{"message ShowMessage " + lobby::texts::CloseGameFirst().Bytes()}));
     actions_.game_running = false;
     actions_.minimised = true;
     Send(host_.login_panel()->Window(), panel::kLoginDialogClosed);
@@ -238,7 +238,8 @@ TEST_F(PanelHostTest, UpdateChecksAreAnsweredAndTheSiteCopiedWithinBounds) {
         {panel::kLoginUpdateCheck, 1000, "short", "short auto", "(null)"},
         {panel::kLoginUpdateCheck, -5, "neg", " auto", "(null)"},
         {panel::kLoginUpdateCheck, 300, site.c_str(), std::string(255, 's') + " auto", "(null)"},
-        {panel::kLoginUpdateCheckByUser, 4, "site", "site manual", lobby::texts::NothingToUpdate()},
+        {panel::kLoginUpdateCheckByUser, 4, "site", "site manual",
+         lobby::texts::NothingToUpdate().Bytes()},
     };
     for (const Case& c : cases) {
         updater_.sites.clear();
@@ -272,9 +273,9 @@ TEST_F(PanelHostTest, AFailedUpdateCheckIsToldAsSuchAndTheLoginGoesOn) {
     Calls();
     updater_.outcome = lobby::UpdateOutcome::UpdateCheckFailed;
     Send(host_.login_panel()->Window(), panel::kLoginUpdateCheckByUser, 0, 0);
-    EXPECT_EQ(Calls(), Lines{"login ContinueLogin " + lobby::texts::UpdateCheckFailed()});
+    EXPECT_EQ(Calls(), Lines{"login ContinueLogin " + lobby::texts::UpdateCheckFailed().Bytes()});
     Send(host_.login_panel()->Window(), panel::kLoginUpdateCheck);
-    EXPECT_EQ(Calls(), (Lines{"message ShowMessage " + lobby::texts::UpdateCheckFailed(),
+    EXPECT_EQ(Calls(), (Lines{"message ShowMessage " + lobby::texts::UpdateCheckFailed().Bytes(),
                               "login ContinueLogin (null)"}));
     EXPECT_NE(lobby::texts::UpdateCheckFailed(), lobby::texts::NothingToUpdate());
 }

@@ -53,7 +53,7 @@ class RecordingHost : public RoomHost {
     std::string RoomPage(int part) override {
         return part == 0 ? "http://h/bottom" : "http://h/right";
     }
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowMessage(const platform::GbkText& text) override { messages.push_back(text.Bytes()); }
     void ShowGameTree(bool show) override { treeShown = show; }
     void ChangeOnlineCount(std::int32_t room, std::int32_t delta) override {
         counts[room] += delta;
