@@ -27,7 +27,7 @@ std::string SeatedText() {
 RoomLauncher::RoomLauncher(RoomHost& host, std::string panelsFolder)
     : host_(host), modules_(std::move(panelsFolder)) {
     RoomTab lobby;
-    lobby.caption = Gbk("游戏大厅");
+    lobby.caption = platform::GbkText::FromUtf8("游戏大厅");
     lobby.selected = true;
     tabs_.push_back(lobby);
 }
@@ -116,7 +116,7 @@ bool RoomLauncher::OpenRoom(const panel::RoomEntryRecord& record) {
     RoomTab tab;
     tab.key = record.game_id;
     tab.roomId = record.room_id;
-    tab.caption = CutTabCaption(caption);
+    tab.caption = platform::GbkText::FromBytes(CutTabCaption(caption));
     tab.room = room;
     tab.window = window;
     tabs_.push_back(tab);

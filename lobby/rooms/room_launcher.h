@@ -47,9 +47,9 @@ class RoomHost {
 
 // One tab of the label bar. The lobby tab (key 0) has no room.
 struct RoomTab {
-    std::int32_t key = 0;    // the game id
-    std::int32_t roomId = 0; // the room the tab's window holds now
-    std::string caption;     // as shown (cut)
+    std::int32_t key = 0;      // the game id
+    std::int32_t roomId = 0;   // the room the tab's window holds now
+    platform::GbkText caption; // as shown (cut)
     panel::RoomPanelObject* room = nullptr;
     platform::WindowHandle window = nullptr;
     bool selected = false;

@@ -48,8 +48,7 @@ void TabBar::Show(const std::vector<rooms::RoomTab>& tabs) {
     int x = kFirstTabX + lobby_tab_->Width();
     lobby_tab_->SetSelected(!tabs.empty() && tabs.front().selected);
     for (std::size_t i = 1; i < tabs.size(); ++i) {
-        // The launcher keeps its captions as the GBK bytes the room entry brought.
-        const auto caption = platform::GbkText::FromBytes(tabs[i].caption);
+        const platform::GbkText& caption = tabs[i].caption;
         auto tab = std::make_unique<RoomTabButton>();
         if (!tab->CreateSkinned(caption.Bytes(), kTabSkin, listener_)) {
             continue;

@@ -161,7 +161,7 @@ TEST_F(RoomLauncherTest, AFreshRoomGetsItsSetUpInOrderAndATabOfItsOwn) {
     EXPECT_EQ(tab.roomId, 70);
     EXPECT_TRUE(tab.selected);
     EXPECT_FALSE(launcher_->tabs()[0].selected);
-    EXPECT_EQ(launcher_->tabs()[0].caption, Gbk("游戏大厅"));
+    EXPECT_EQ(launcher_->tabs()[0].caption.Bytes(), Gbk("游戏大厅"));
     EXPECT_FALSE(host_.treeShown);
 }
 
