@@ -1,6 +1,7 @@
 #include "room/actions/invitation_rules.h"
 
 #include "platform/text/code_page.h"
+#include "platform/text/gbk_text.h"
 #include "platform/text/markup_escape.h"
 #include "room/core/text_format.h"
 
@@ -41,14 +42,13 @@ InvitationView ReceiveInvitation(const Invitation& invitation, const InvitationC
     }
 }
 
-std::string InvitedTip(std::string_view nicknameGbk) {
-    return Format("你邀请了%s与你同桌。", platform::GbkToUtf8(nicknameGbk).c_str());
+std::string InvitedTip(const platform::GbkText& nickname) {
+    return Format("你邀请了%s与你同桌。", nickname.ToUtf8().c_str());
 }
 
-std::string CalledFriendTip(PlayerKey player, std::string_view nicknameGbk) {
+std::string CalledFriendTip(PlayerKey player, const platform::GbkText& nickname) {
     return Format("你呼叫好友<a href=\"CMDCALLFRIEND:%" PRId64 "\"> %s</a> 与你同桌",
-                  static_cast<std::int64_t>(player),
-                  EscapeMarkup(platform::GbkToUtf8(nicknameGbk)).c_str());
+                  static_cast<std::int64_t>(player), EscapeMarkup(nickname.ToUtf8()).c_str());
 }
 
 JoinChoice ChooseJoinSeat(const RoomModel& model, std::uint16_t table) {

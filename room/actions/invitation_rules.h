@@ -3,6 +3,7 @@
 // Invitations: what a received 11042 shows, the tips after inviting or calling a player,
 // and the seat that "join" from an invitation pop-up takes.
 
+#include "platform/text/gbk_text.h"
 #include "room/core/room_messages.h"
 #include "room/core/room_model.h"
 
@@ -38,8 +39,8 @@ struct InvitationContext {
 InvitationView ReceiveInvitation(const Invitation& invitation, const InvitationContext& context);
 
 // The system tip after item 13 (invite) and item 19 (call a friend).
-std::string InvitedTip(std::string_view nicknameGbk);
-std::string CalledFriendTip(PlayerKey player, std::string_view nicknameGbk);
+std::string InvitedTip(const platform::GbkText& nickname);
+std::string CalledFriendTip(PlayerKey player, const platform::GbkText& nickname);
 
 // Join from an invitation pop-up: the first free seat of the table, or the text for the
 // notice box.

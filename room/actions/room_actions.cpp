@@ -100,12 +100,12 @@ void RoomActions::CardItem(std::int32_t item, PlayerKey player) {
         return;
     case kItemInvite:
         if (port_.SendInvite(player, kInviteToTable)) {
-            port_.SystemTip(InvitedTip(p.nickname));
+            port_.SystemTip(InvitedTip(platform::GbkText::FromBytes(p.nickname)));
         }
         return;
     case kItemCallFriend:
         if (port_.SendInvite(player, kCallFriend)) {
-            port_.SystemTip(CalledFriendTip(player, p.nickname));
+            port_.SystemTip(CalledFriendTip(player, platform::GbkText::FromBytes(p.nickname)));
         }
         return;
     case kItemRose:

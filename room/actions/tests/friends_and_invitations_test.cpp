@@ -87,7 +87,7 @@ TEST(InvitationRules, WhatAReceivedInvitationShows) {
     v = ReceiveInvitation(ToOwn(2), {own, &standing, false, false});
     EXPECT_EQ(v.outcome, InvitationOutcome::kSystemTip);
     EXPECT_EQ(v.text, "你的好友<a href=\"CALLFRIEND:4294967303\"> 小&lt;b&gt;王</a>邀请你一起游戏");
-    EXPECT_EQ(InvitedTip(platform::Utf8ToGbk("阿三")), "你邀请了阿三与你同桌。");
+    EXPECT_EQ(InvitedTip(platform::GbkText::FromUtf8("阿三")), "你邀请了阿三与你同桌。");
 }
 
 TEST(InvitationRules, JoinTakesTheFirstFreeSeat) {
