@@ -16,10 +16,10 @@ std::uint32_t U32At(std::span<const std::uint8_t> data, std::size_t at) {
 
 // The text of a fixed field up to its first NUL, and never its last byte: that one is
 // the terminator whether the sender wrote it or not.
-std::string TextAt(std::span<const std::uint8_t> data, std::size_t at, std::size_t room) {
+platform::GbkText TextAt(std::span<const std::uint8_t> data, std::size_t at, std::size_t room) {
     const auto* begin = reinterpret_cast<const char*>(data.data() + at);
     const std::size_t length = strnlen(begin, room - 1);
-    return std::string(begin, length);
+    return platform::GbkText::FromBytes(std::string(begin, length));
 }
 
 } // namespace

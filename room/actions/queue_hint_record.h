@@ -4,6 +4,8 @@
 // stored copy is always whole and its texts always end inside their fields, whatever the
 // server sent.
 
+#include "platform/text/gbk_text.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,9 +20,9 @@ struct QueueHintRecord {
 
     std::int32_t show = 0;
     std::uint32_t firstColour = 0;
-    std::string firstText; // GBK, at most 127 bytes
+    platform::GbkText firstText; // at most 127 bytes
     std::uint32_t secondColour = 0;
-    std::string secondText; // GBK, at most 255 bytes
+    platform::GbkText secondText; // at most 255 bytes
 };
 
 // Nothing when fewer than 396 bytes came: a short record would be read past its end.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
+#include <utility>
 
 namespace room::dialogs {
 
@@ -44,7 +45,8 @@ int FindSeatChoice(const bool ticked[4]) {
     return 0;
 }
 
-std::string WrapQueueHintText(std::string_view gbk) {
+platform::GbkText WrapQueueHintText(const platform::GbkText& text) {
+    const std::string_view gbk = text.Bytes();
     constexpr std::size_t kBreakAt = 57;
     std::string out;
     std::size_t line = 0;
@@ -69,7 +71,7 @@ std::string WrapQueueHintText(std::string_view gbk) {
         line += n;
         at += n;
     }
-    return out;
+    return platform::GbkText::FromBytes(std::move(out));
 }
 
 PlayerInfoText PlayerInformation(const PlayerRecord& p) {

@@ -5,6 +5,7 @@
 // choice, the queue hint's line wrapping, the player information lines and the speaker's
 // text.
 
+#include "platform/text/gbk_text.h"
 #include "room/core/room_messages.h"
 
 #include <cstdint>
@@ -59,7 +60,7 @@ int FindSeatChoice(const bool ticked[4]);
 // Wraps GBK text into lines of 58 bytes: CR and LF break, other control bytes are dropped,
 // a line that holds 57 bytes or more breaks before the next character, and a double-byte
 // character is never cut.
-std::string WrapQueueHintText(std::string_view gbk);
+platform::GbkText WrapQueueHintText(const platform::GbkText& text);
 
 // ---- player information panel ----
 struct PlayerInfoText {

@@ -37,9 +37,9 @@ void QueueHintPanel::ShowRecord(const actions::QueueHintRecord& record, bool but
         return;
     }
     hint_->SetTextColor(record.firstColour);
-    hint_->SetText(WrapQueueHintText(record.firstText));
+    hint_->SetText(WrapQueueHintText(record.firstText).Bytes());
     message_->SetTextColor(record.secondColour);
-    message_->SetText(WrapQueueHintText(record.secondText));
+    message_->SetText(WrapQueueHintText(record.secondText).Bytes());
     ok_->Show(button);
     Show(true);
     BringToFront();

@@ -1,6 +1,6 @@
 #include "room/elements/queue_hint.h"
 
-#include "platform/text/code_page.h"
+#include "platform/text/gbk_text.h"
 #include "room/core/room_log.h"
 #include "room/dialogs/queue_hint_panel.h"
 
@@ -56,7 +56,7 @@ void QueueHint::Apply(const std::optional<actions::QueueHintShow>& show) {
         return;
     }
     const engine::Element* ok = panel_->OkButton();
-    log_->Line("QUEUE-HINT: shown text=" + platform::GbkToUtf8(show->record.firstText) +
+    log_->Line("QUEUE-HINT: shown text=" + show->record.firstText.ToUtf8() +
                (show->button ? " button=" + std::to_string(ok->AbsoluteX() + ok->Width() / 2) +
                                    "," + std::to_string(ok->AbsoluteY() + ok->Height() / 2)
                              : std::string(" no-button")));

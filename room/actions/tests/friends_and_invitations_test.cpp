@@ -123,14 +123,14 @@ TEST(QueueHintRecord, NeedsAllItsBytesAndEndsEveryText) {
     ASSERT_TRUE(record);
     EXPECT_EQ(record->show, 1);
     EXPECT_EQ(record->firstColour, 0xFFFF0000u);
-    EXPECT_EQ(record->firstText, "hi");
+    EXPECT_EQ(record->firstText.Bytes(), "hi");
     EXPECT_EQ(record->secondColour, 0xFF00FF00u);
     // No terminator was sent: the last byte of the field stands for it.
-    EXPECT_EQ(record->secondText, std::string(255, 'A'));
+    EXPECT_EQ(record->secondText.Bytes(), std::string(255, 'A'));
 
     data[10] = 'A';
     record = ReadQueueHintRecord(data);
-    EXPECT_EQ(record->firstText.size(), 127u);
+    EXPECT_EQ(record->firstText.Size(), 127u);
 
     data.resize(395);
     EXPECT_FALSE(ReadQueueHintRecord(data));

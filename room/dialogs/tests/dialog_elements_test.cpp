@@ -192,9 +192,9 @@ TEST_F(DialogTest, QueueHintShowsBothTextsWrappedInTheirColours) {
     actions::QueueHintRecord record;
     record.show = 1;
     record.firstColour = 0xFFFF0000;
-    record.firstText = std::string(60, 'a');
+    record.firstText = platform::GbkText::FromBytes(std::string(60, 'a'));
     record.secondColour = 0xFF0000FF;
-    record.secondText = "b";
+    record.secondText = platform::GbkText::FromBytes("b");
     panel->ShowRecord(record, true);
     EXPECT_TRUE(panel->IsVisible());
     EXPECT_EQ(panel->Hint()->GetText(), std::string(57, 'a') + "\n" + "aaa");

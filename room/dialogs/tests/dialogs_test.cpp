@@ -122,12 +122,14 @@ TEST(PanelLogic, FindSeatChoice) {
 }
 
 TEST(PanelLogic, QueueHintWrapping) {
-    EXPECT_EQ(WrapQueueHintText(std::string(60, 'a')), std::string(57, 'a') + "\n" + "aaa");
-    EXPECT_EQ(WrapQueueHintText("ab\r\ncd\tx"), "ab\n\ncdx");
+    EXPECT_EQ(WrapQueueHintText(platform::GbkText::FromBytes(std::string(60, 'a'))).Bytes(),
+              std::string(57, 'a') + "\n" + "aaa");
+    EXPECT_EQ(WrapQueueHintText(platform::GbkText::FromBytes("ab\r\ncd\tx")).Bytes(), "ab\n\ncdx");
     // A double-byte character at byte 56 is copied whole: the line reaches 58 bytes.
     const std::string zhong = "\xd6\xd0";
-    EXPECT_EQ(WrapQueueHintText(std::string(56, 'a') + zhong + "b"),
-              std::string(56, 'a') + zhong + "\nb");
+    EXPECT_EQ(
+        WrapQueueHintText(platform::GbkText::FromBytes(std::string(56, 'a') + zhong + "b")).Bytes(),
+        std::string(56, 'a') + zhong + "\nb");
 }
 
 TEST(PanelLogic, PlayerInformationAndSpeaker) {
