@@ -107,7 +107,7 @@ BankCheck CheckTransfer(const TransferForm& form, const Balances& balances,
     r.page = BankPage::kTransfer;
     r.account = static_cast<std::int32_t>(account);
     r.amount = static_cast<std::int32_t>(amount);
-    r.accountText = form.accountAgain;
+    r.accountText = platform::GbkText::FromBytes(form.accountAgain);
     r.password = form.password;
     return {r, {}};
 }

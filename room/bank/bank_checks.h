@@ -6,6 +6,7 @@
 // sent: a larger number would arrive as its low bits, a negative amount or someone else's
 // account.
 
+#include "platform/text/gbk_text.h"
 #include "room/core/room_codec.h"
 #include "room/props/props_file.h"
 
@@ -32,9 +33,9 @@ struct BankRequest {
     std::uint8_t operation = 0; // 11060: 1 fetch, 2 deposit
     std::int32_t amount = 0;
     std::int32_t account = 0;
-    std::string accountText; // GBK, as typed, for the success message
-    std::string password;    // GBK; the old one for 11066
-    std::string newPassword; // 11066
+    platform::GbkText accountText; // as typed, for the success message
+    std::string password;          // GBK; the old one for 11066
+    std::string newPassword;       // 11066
 
     bool operator==(const BankRequest&) const = default;
 };

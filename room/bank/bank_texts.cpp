@@ -109,7 +109,8 @@ std::string_view BankResultText(std::uint16_t answerId, std::uint8_t result) {
     }
 }
 
-std::string BankSuccessText(BankPage page, std::int64_t amount, std::string_view accountTextGbk) {
+std::string BankSuccessText(BankPage page, std::int64_t amount,
+                            const platform::GbkText& accountText) {
     switch (page) {
     case BankPage::kDeposit:
         return Format("您已从钱包成功存入%" PRId64 "两银子", amount);
@@ -117,7 +118,7 @@ std::string BankSuccessText(BankPage page, std::int64_t amount, std::string_view
         return Format("您已从银行成功取出%" PRId64 "两银子", amount);
     case BankPage::kTransfer:
         return Format("您已成功将%" PRId64 "两银子转入%s帐号", amount,
-                      platform::GbkToUtf8(accountTextGbk).c_str());
+                      accountText.ToUtf8().c_str());
     case BankPage::kPassword:
         return "您已成功修改银行密码";
     }
@@ -128,17 +129,19 @@ std::string WalletLine(std::int64_t wallet) {
     return Format("您钱包中有%" PRId64 "两银子", wallet);
 }
 
-std::pair<std::string, std::string> SplitMessageLines(std::string_view gbk) {
+std::pair<platform::GbkText, platform::GbkText> SplitMessageLines(const platform::GbkText& text) {
     constexpr std::size_t kFirstLineBytes = 30;
+    const std::string_view gbk = text.Bytes();
     if (gbk.size() <= kFirstLineBytes) {
-        return {std::string(gbk), {}};
+        return {text, {}};
     }
     std::size_t at = 0;
     while (at < kFirstLineBytes && at < gbk.size()) {
         at += platform::GbkCharLength(gbk, at);
     }
     at = std::min(at, gbk.size());
-    return {std::string(gbk.substr(0, at)), std::string(gbk.substr(at))};
+    return {platform::GbkText::FromBytes(gbk.substr(0, at)),
+            platform::GbkText::FromBytes(gbk.substr(at))};
 }
 
 } // namespace room::bank

@@ -15,8 +15,9 @@ namespace room::bank {
 // answer has none.
 std::string_view BankResultText(std::uint16_t answerId, std::uint8_t result);
 
-// The message after an accepted request. `accountTextGbk` is the transfer's account as typed.
-std::string BankSuccessText(BankPage page, std::int64_t amount, std::string_view accountTextGbk);
+// The message after an accepted request. `accountText` is the transfer's account as typed.
+std::string BankSuccessText(BankPage page, std::int64_t amount,
+                            const platform::GbkText& accountText);
 
 // "您钱包中有%I64d两银子".
 std::string WalletLine(std::int64_t wallet);
@@ -24,9 +25,9 @@ std::string WalletLine(std::int64_t wallet);
 inline constexpr std::string_view kTextNoBankPassword =
     "银行密码为空，请设置密码后再使用银行功能！";
 
-// The message box's two lines (GBK in, GBK out): a text of fewer than 31 bytes is the first
-// line alone; a longer one keeps on the first line every character that starts before
-// byte 30, so a double-byte character is never cut, and the rest goes on the second.
-std::pair<std::string, std::string> SplitMessageLines(std::string_view gbk);
+// The message box's two lines: a text of fewer than 31 bytes is the first line alone; a
+// longer one keeps on the first line every character that starts before byte 30, so a
+// double-byte character is never cut, and the rest goes on the second.
+std::pair<platform::GbkText, platform::GbkText> SplitMessageLines(const platform::GbkText& text);
 
 } // namespace room::bank

@@ -211,9 +211,9 @@ void BankWindow::ClearPasswords() {
 }
 
 void BankWindow::Message(std::string_view utf8) {
-    const auto lines = SplitMessageLines(platform::Utf8ToGbk(utf8));
-    message1_->SetText(lines.first);
-    message2_->SetText(lines.second);
+    const auto lines = SplitMessageLines(platform::GbkText::FromUtf8(utf8));
+    message1_->SetText(lines.first.Bytes());
+    message2_->SetText(lines.second.Bytes());
     messageBox_->MoveTo((Width() - messageBox_->Width()) / 2,
                         (Height() - messageBox_->Height()) / 2);
     mask_->Show(true);

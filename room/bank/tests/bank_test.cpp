@@ -14,6 +14,10 @@ using namespace room::bank;
 using room_test::Bytes;
 using room_test::Wire;
 
+platform::GbkText Gbk(std::string bytes) {
+    return platform::GbkText::FromBytes(std::move(bytes));
+}
+
 Bytes PayloadOf(const BankRequest& request, std::uint16_t* id) {
     codec::Outgoing out = BuildBankRequest(request);
     *id = out.id;
@@ -243,29 +247,30 @@ TEST(BankTexts, ResultTablesOfEachAnswer) {
         EXPECT_EQ(BankResultText(c.id, c.result), c.text);
     }
     EXPECT_EQ(WalletLine(12345678901), "您钱包中有12345678901两银子");
-    EXPECT_EQ(BankSuccessText(BankPage::kTransfer, 30, "77"), "您已成功将30两银子转入77帐号");
+    EXPECT_EQ(BankSuccessText(BankPage::kTransfer, 30, platform::GbkText::FromBytes("77")),
+              "您已成功将30两银子转入77帐号");
 }
 
 TEST(BankTexts, MessageLinesNeverCutADoubleByteCharacter) {
     const std::string thirty(30, 'a');
-    EXPECT_EQ(SplitMessageLines(thirty), std::make_pair(thirty, std::string()));
+    EXPECT_EQ(SplitMessageLines(Gbk(thirty)), std::make_pair(Gbk(thirty), platform::GbkText()));
     // Byte 29 starts a double-byte character: it stays whole on the first line.
     const std::string head(29, 'b');
     const std::string zhong = "\xd6\xd0"; // a GBK character
-    auto lines = SplitMessageLines(head + zhong + "tail");
-    EXPECT_EQ(lines.first, head + zhong);
-    EXPECT_EQ(lines.second, "tail");
+    auto lines = SplitMessageLines(Gbk(head + zhong + "tail"));
+    EXPECT_EQ(lines.first.Bytes(), head + zhong);
+    EXPECT_EQ(lines.second.Bytes(), "tail");
     // A trail byte of '\\' is not taken for a character of its own.
     const std::string slashTrail = "\x95\x5c";
-    lines = SplitMessageLines(std::string(28, 'c') + slashTrail + slashTrail + "x");
-    EXPECT_EQ(lines.first, std::string(28, 'c') + slashTrail);
-    EXPECT_EQ(lines.second, slashTrail + "x");
+    lines = SplitMessageLines(Gbk(std::string(28, 'c') + slashTrail + slashTrail + "x"));
+    EXPECT_EQ(lines.first.Bytes(), std::string(28, 'c') + slashTrail);
+    EXPECT_EQ(lines.second.Bytes(), slashTrail + "x");
     const std::string gbk =
         platform::Utf8ToGbk("输入密码不能为空! 若未设置过密码，请先设置密码后使用银行功能.");
-    lines = SplitMessageLines(gbk);
-    EXPECT_EQ(lines.first + lines.second, gbk);
-    EXPECT_TRUE(platform::TryGbkToUtf8(lines.first));
-    EXPECT_TRUE(platform::TryGbkToUtf8(lines.second));
+    lines = SplitMessageLines(Gbk(gbk));
+    EXPECT_EQ(lines.first.Bytes() + lines.second.Bytes(), gbk);
+    EXPECT_TRUE(platform::TryGbkToUtf8(lines.first.Bytes()));
+    EXPECT_TRUE(platform::TryGbkToUtf8(lines.second.Bytes()));
 }
 
 class RecordingSender : public BankSender {
