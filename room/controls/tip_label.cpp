@@ -14,12 +14,12 @@ void TipLabel::Build() {
     label_ = AddChild(std::move(label), 10, 10);
 }
 
-void TipLabel::ShowText(std::string_view gbk, std::uint32_t colour) {
-    if (gbk.empty()) {
+void TipLabel::ShowText(const platform::GbkText& text, std::uint32_t colour) {
+    if (text.Empty()) {
         return;
     }
     label_->SetTextColor(colour);
-    label_->SetText(gbk);
+    label_->SetText(text.Bytes());
     const engine::Size size = TipLabelSize(label_->Width(), label_->Height());
     SetSize(size.width, size.height);
     label_->MoveTo((size.width - label_->Width()) / 2, (size.height - label_->Height()) / 2);

@@ -5,6 +5,7 @@
 
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_sliced_panel.h"
+#include "platform/text/gbk_text.h"
 
 namespace room::controls {
 
@@ -12,7 +13,7 @@ class TipLabel : public engine::SlicedPanel {
   public:
     void Build();
     // An empty text changes nothing.
-    void ShowText(std::string_view gbk, std::uint32_t colour);
+    void ShowText(const platform::GbkText& text, std::uint32_t colour);
     engine::Label* Text() const { return label_; }
 
   private:

@@ -20,11 +20,11 @@ void FindPanel::BuildFrame() {
     tip_->Show(false);
 }
 
-void FindPanel::ShowTip(std::string_view gbk) {
-    if (gbk.empty()) {
+void FindPanel::ShowTip(const platform::GbkText& text) {
+    if (text.Empty()) {
         return;
     }
-    tip_->ShowText(gbk, kTipColour);
+    tip_->ShowText(text, kTipColour);
     tip_->MoveTo(0, Height());
     tip_->CenterHorizontally(this, 0);
     tip_->Show(true);

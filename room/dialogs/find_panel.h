@@ -6,13 +6,14 @@
 #include "room/controls/tip_label.h"
 
 #include "engine/ui/ui_sliced_panel.h"
+#include "platform/text/gbk_text.h"
 
 namespace room::dialogs {
 
 class FindPanel : public engine::SlicedPanel {
   public:
     // The tip in white, centred below the panel, until the next press elsewhere.
-    void ShowTip(std::string_view gbk);
+    void ShowTip(const platform::GbkText& text);
     controls::TipLabel* Tip() const { return tip_; }
     engine::Element* CloseButton() const { return close_; }
 

@@ -82,16 +82,16 @@ std::int64_t NoticeBox::NowSeconds() const {
     return GetRoot() ? GetRoot()->ClockMilliseconds() / 1000 : 0;
 }
 
-void NoticeBox::ShowMessage(std::string_view gbk, std::int32_t value, const engine::Element* anchor,
-                            std::array<std::int32_t, 6> values) {
+void NoticeBox::ShowMessage(const platform::GbkText& text, std::int32_t value,
+                            const engine::Element* anchor, std::array<std::int32_t, 6> values) {
     value_ = value;
     values_ = values;
     text_->Show(true);
-    if (gbk.empty()) {
+    if (text.Empty()) {
         Show(false);
         return;
     }
-    text_->SetText(gbk);
+    text_->SetText(text.Bytes());
     if (anchor) {
         CenterHorizontally(anchor, 0);
         CenterVertically(anchor, 0);

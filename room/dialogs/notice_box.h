@@ -8,6 +8,7 @@
 
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_sliced_panel.h"
+#include "platform/text/gbk_text.h"
 
 #include <array>
 
@@ -24,8 +25,8 @@ class NoticeBox : public engine::SlicedPanel {
     bool Build(int kind = -1);
     void SetTimeout(int seconds) { countdown_.SetTimeout(seconds); }
     // An empty text hides the box and raises nothing. `values` are kept for the room.
-    void ShowMessage(std::string_view gbk, std::int32_t value, const engine::Element* anchor,
-                     std::array<std::int32_t, 6> values = {});
+    void ShowMessage(const platform::GbkText& text, std::int32_t value,
+                     const engine::Element* anchor, std::array<std::int32_t, 6> values = {});
     // Hidden by the room (a new room, another pop-up's join): no event, no countdown left.
     void Dismiss();
     std::int32_t value() const { return value_; }

@@ -38,8 +38,9 @@ void ProgressPanel::ShowPanel(bool on, const engine::Element* anchor) {
     Show(on);
 }
 
-void ProgressPanel::Progress(std::string_view gbk, std::int64_t total, std::int64_t count) {
-    text_->SetText(gbk);
+void ProgressPanel::Progress(const platform::GbkText& text, std::int64_t total,
+                             std::int64_t count) {
+    text_->SetText(text.Bytes());
     const int width = ProgressWidth(count, total, full_);
     if (width > 0) {
         bar_->SetSize(width, bar_->Height());

@@ -5,6 +5,7 @@
 
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_sliced_panel.h"
+#include "platform/text/gbk_text.h"
 
 namespace room::dialogs {
 
@@ -12,7 +13,7 @@ class ProgressPanel : public engine::SlicedPanel {
   public:
     void Build();
     void ShowPanel(bool on, const engine::Element* anchor);
-    void Progress(std::string_view gbk, std::int64_t total, std::int64_t count);
+    void Progress(const platform::GbkText& text, std::int64_t total, std::int64_t count);
 
     engine::Label* Text() const { return text_; }
     engine::Element* Bar() const { return bar_; }

@@ -38,9 +38,9 @@ void SpeakerPanel::Build() {
     Show(false);
 }
 
-void SpeakerPanel::ShowText(std::string_view gbk, const engine::Element* anchor) {
-    if (!gbk.empty()) {
-        count_->SetText(gbk);
+void SpeakerPanel::ShowText(const platform::GbkText& text, const engine::Element* anchor) {
+    if (!text.Empty()) {
+        count_->SetText(text.Bytes());
         if (anchor) {
             CenterHorizontally(anchor, 0);
             CenterVertically(anchor, 0);
@@ -48,7 +48,7 @@ void SpeakerPanel::ShowText(std::string_view gbk, const engine::Element* anchor)
         BringToFront();
     }
     limit_->SetText(platform::Utf8ToGbk(kSpeakerLimitText));
-    Show(!gbk.empty());
+    Show(!text.Empty());
 }
 
 void SpeakerPanel::Send() {

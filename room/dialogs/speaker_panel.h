@@ -7,6 +7,7 @@
 #include "engine/ui/ui_edit_box.h"
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_sliced_panel.h"
+#include "platform/text/gbk_text.h"
 
 namespace room::dialogs {
 
@@ -16,7 +17,7 @@ class SpeakerPanel : public engine::SlicedPanel {
   public:
     void Build();
     // An empty text hides the panel.
-    void ShowText(std::string_view gbk, const engine::Element* anchor);
+    void ShowText(const platform::GbkText& text, const engine::Element* anchor);
     // The text of the last send, for the room (the event carries its length and address).
     const std::string& SentText() const { return sent_; }
 

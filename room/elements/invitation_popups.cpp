@@ -39,12 +39,13 @@ dialogs::NoticeBox* InvitationPopups::Free() {
 }
 
 dialogs::NoticeBox* InvitationPopups::Show(PlayerKey sender, std::uint16_t table,
-                                           std::string_view gbk, const engine::Element* anchor) {
+                                           const platform::GbkText& text,
+                                           const engine::Element* anchor) {
     dialogs::NoticeBox* popup = Free();
     if (!popup) {
         return nullptr;
     }
-    popup->ShowMessage(gbk, 0, anchor,
+    popup->ShowMessage(text, 0, anchor,
                        {KeyArea(sender), KeyId(sender), static_cast<std::int32_t>(table), 0, 0, 0});
     return popup;
 }

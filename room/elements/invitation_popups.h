@@ -5,6 +5,7 @@
 // Each keeps the inviter's area and number id and the table among its six values; a
 // button's event (kNotifyPanel) comes from the pop-up itself, whose table the room reads.
 
+#include "platform/text/gbk_text.h"
 #include "room/core/room_model.h"
 
 #include <cstdint>
@@ -29,8 +30,8 @@ class InvitationPopups {
     InvitationPopups(engine::Element& parent, engine::Element* listener)
         : parent_(parent), listener_(listener) {}
 
-    // The pop-up now showing `gbk`, centred on `anchor`; null when none could be made.
-    dialogs::NoticeBox* Show(PlayerKey sender, std::uint16_t table, std::string_view gbk,
+    // The pop-up now showing `text`, centred on `anchor`; null when none could be made.
+    dialogs::NoticeBox* Show(PlayerKey sender, std::uint16_t table, const platform::GbkText& text,
                              const engine::Element* anchor);
     bool OpenFrom(PlayerKey sender) const;
     void CloseAll();

@@ -85,7 +85,7 @@ void ShowNotice(dialogs::NoticeBox* box, const engine::Element* anchor, const st
                 int seconds, bool closing) {
     if (box) {
         box->SetTimeout(seconds > 0 ? seconds : kNoticeSeconds);
-        box->ShowMessage(gbk, closing ? kClosingNotice : 0, anchor);
+        box->ShowMessage(platform::GbkText::FromBytes(gbk), closing ? kClosingNotice : 0, anchor);
     }
 }
 
@@ -478,7 +478,7 @@ void RoomFrame::Progress(const ProgressEvent& progress) {
     } else {
         std::snprintf(text, sizeof text, "正在获取房间信息");
     }
-    progress_->Progress(elements::Gbk(text), progress.total, progress.count);
+    progress_->Progress(platform::GbkText::FromUtf8(text), progress.total, progress.count);
     progress_->ShowPanel(true, tableArea_);
 }
 
@@ -795,7 +795,7 @@ void RoomFrame::FindSeat(bool sit, int wanted) {
     }
     if (!pick.found()) {
         if (findSeat_) {
-            findSeat_->ShowTip(elements::Gbk("未找到符合条件的位置。"));
+            findSeat_->ShowTip(platform::GbkText::FromUtf8("未找到符合条件的位置。"));
         }
         return;
     }
@@ -1500,7 +1500,7 @@ void FrameActionsPort::ShowPlayerInformation(PlayerKey player) {
 
 void FrameActionsPort::FindUserTip(std::string_view utf8) {
     if (frame_.findUser_) {
-        frame_.findUser_->ShowTip(platform::Utf8ToGbk(utf8));
+        frame_.findUser_->ShowTip(platform::GbkText::FromUtf8(utf8));
     }
     if (frame_.log_ && frame_.log_->Enabled()) {
         frame_.log_->Line("FIND-USER: tip=" + std::string(utf8));
@@ -1512,7 +1512,7 @@ void FrameActionsPort::ShowSpeakerPanel(std::string_view utf8) {
     if (!panel) {
         return;
     }
-    panel->ShowText(platform::Utf8ToGbk(utf8), frame_.tableArea_);
+    panel->ShowText(platform::GbkText::FromUtf8(utf8), frame_.tableArea_);
     if (frame_.log_ && frame_.log_->Enabled() && panel->IsVisible()) {
         // What the panel says and where its targets are (window coordinates), for tools.
         auto at = [](const engine::Element* e) {
@@ -1532,7 +1532,8 @@ void FrameActionsPort::ShowInvitation(PlayerKey sender, std::uint16_t table,
                                       std::string_view utf8) {
     dialogs::NoticeBox* popup =
         frame_.invitations_
-            ? frame_.invitations_->Show(sender, table, platform::Utf8ToGbk(utf8), frame_.tableArea_)
+            ? frame_.invitations_->Show(sender, table, platform::GbkText::FromUtf8(utf8),
+                                        frame_.tableArea_)
             : nullptr;
     if (!popup || !frame_.log_ || !frame_.log_->Enabled()) {
         return;

@@ -53,14 +53,14 @@ TEST_F(PopupTest, MenuItemsRaiseTheirIdsAndGreyItemsKeepTheMenuOpen) {
 TEST_F(PopupTest, TipLabelSizesItselfToItsText) {
     auto* tip = Add<TipLabel>("uiTipLabel", 10, 10, 100, 100);
     tip->Build();
-    tip->ShowText("some tip", 0xFFFFFFFF);
+    tip->ShowText(platform::GbkText::FromBytes("some tip"), 0xFFFFFFFF);
     const int w = tip->Text()->Width();
     const int h = tip->Text()->Height();
     ASSERT_GT(w, 0);
     EXPECT_EQ(tip->Width(), w + 20);
     EXPECT_EQ(tip->Height(), h + 20);
     EXPECT_EQ(tip->Text()->X(), 10);
-    tip->ShowText("", 0xFF000000);
+    tip->ShowText(platform::GbkText(), 0xFF000000);
     EXPECT_EQ(tip->Text()->GetText(), "some tip");
 }
 

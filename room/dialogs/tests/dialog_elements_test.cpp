@@ -29,9 +29,9 @@ TEST_F(DialogTest, NoticeClosesItselfAfterItsCountdown) {
     auto* notice = Add<NoticeBox>("Peltic", NoticeBox::kWidth, NoticeBox::kHeight, 100, 100);
     ASSERT_TRUE(notice->Build());
     notice->SetTimeout(10);
-    notice->ShowMessage("", 7, nullptr);
+    notice->ShowMessage(platform::GbkText(), 7, nullptr);
     EXPECT_FALSE(notice->IsVisible());
-    notice->ShowMessage(platform::Utf8ToGbk("商城正在进货中。"), 7, room);
+    notice->ShowMessage(platform::GbkText::FromUtf8("商城正在进货中。"), 7, room);
     ASSERT_TRUE(notice->IsVisible());
     root.TickTree(0.03f);
     EXPECT_EQ(platform::GbkToUtf8(notice->CountdownText()->GetText()), "10秒后关闭");
@@ -46,7 +46,7 @@ TEST_F(DialogTest, NoticeClosesItselfAfterItsCountdown) {
     EXPECT_FALSE(notice->IsVisible());
     EXPECT_EQ(Raised(), std::vector<std::string>{"Peltic 16 7"});
     EXPECT_TRUE(notice->TimedOut());
-    notice->ShowMessage("x", 3, nullptr);
+    notice->ShowMessage(platform::GbkText::FromBytes("x"), 3, nullptr);
     ClickOn(notice->OkButton());
     EXPECT_EQ(Raised(), std::vector<std::string>{"Peltic 16 3"});
     EXPECT_FALSE(notice->TimedOut());
@@ -56,7 +56,7 @@ TEST_F(DialogTest, InvitationButtons) {
     auto* popup = Add<NoticeBox>("QueryPanel", NoticeBox::kWidth, NoticeBox::kHeight, 100, 100);
     ASSERT_TRUE(popup->Build(1));
     popup->SetTimeout(30);
-    popup->ShowMessage("x", 0, nullptr, {7, 1, 0, 0, 12, 0});
+    popup->ShowMessage(platform::GbkText::FromBytes("x"), 0, nullptr, {7, 1, 0, 0, 12, 0});
     ClickOn(popup->Button(InvitationButton::kLocate));
     EXPECT_TRUE(popup->IsVisible());
     ClickOn(popup->Button(InvitationButton::kSitDown));
@@ -136,7 +136,7 @@ TEST_F(DialogTest, FindSeatChoicesAndTheMissTip) {
     panel->Option(2)->SetGroup(10);
     EXPECT_EQ(panel->Choice(), 0);
     EXPECT_TRUE(panel->Option(3)->IsOn());
-    panel->ShowTip(platform::Utf8ToGbk("未找到符合条件的位置。"));
+    panel->ShowTip(platform::GbkText::FromUtf8("未找到符合条件的位置。"));
     EXPECT_TRUE(panel->Tip()->IsVisible());
     EXPECT_EQ(panel->Tip()->Y(), panel->Height());
 }
@@ -144,9 +144,9 @@ TEST_F(DialogTest, FindSeatChoicesAndTheMissTip) {
 TEST_F(DialogTest, SpeakerSendsItsTextAndCloseRaisesZero) {
     auto* panel = Add<SpeakerPanel>("SpeakPanel", 400, 170, 100, 100);
     panel->Build();
-    panel->ShowText("", nullptr);
+    panel->ShowText(platform::GbkText(), nullptr);
     EXPECT_FALSE(panel->IsVisible());
-    panel->ShowText(platform::Utf8ToGbk("你目前还剩下3个小喇叭。"), room);
+    panel->ShowText(platform::GbkText::FromUtf8("你目前还剩下3个小喇叭。"), room);
     ASSERT_TRUE(panel->IsVisible());
     TypeGbk(*panel->Box(), "hello");
     ClickOn(panel->SendButton());
@@ -163,12 +163,12 @@ TEST_F(DialogTest, ProgressBarFollowsTheCountAndAZeroTotalShowsNone) {
     panel->Build();
     panel->ShowPanel(true, nullptr);
     ASSERT_EQ(panel->FullWidth(), 200);
-    panel->Progress("t", 120, 30);
+    panel->Progress(platform::GbkText::FromBytes("t"), 120, 30);
     EXPECT_TRUE(panel->Bar()->IsVisible());
     EXPECT_EQ(panel->Bar()->Width(), 50);
-    panel->Progress("t", 0, 30);
+    panel->Progress(platform::GbkText::FromBytes("t"), 0, 30);
     EXPECT_FALSE(panel->Bar()->IsVisible());
-    panel->Progress("t", 120, 0);
+    panel->Progress(platform::GbkText::FromBytes("t"), 120, 0);
     EXPECT_FALSE(panel->Bar()->IsVisible());
 }
 

@@ -47,13 +47,13 @@ class InvitationPopupsTest : public ::testing::Test {
 
 TEST_F(InvitationPopupsTest, OnePerInviterWithItsTableAndAClosedOneIsReused) {
     const PlayerKey a = MakePlayerKey(1, 11), b = MakePlayerKey(1, 12), c = MakePlayerKey(2, 11);
-    dialogs::NoticeBox* first = popups->Show(a, 3, "a", nullptr);
+    dialogs::NoticeBox* first = popups->Show(a, 3, platform::GbkText::FromBytes("a"), nullptr);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->IsVisible());
     EXPECT_TRUE(popups->OpenFrom(a));
     EXPECT_FALSE(popups->OpenFrom(b));
     EXPECT_FALSE(popups->OpenFrom(c)) << "another area, the same number id";
-    dialogs::NoticeBox* second = popups->Show(b, 7, "b", nullptr);
+    dialogs::NoticeBox* second = popups->Show(b, 7, platform::GbkText::FromBytes("b"), nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(popups->TableOf(first), std::optional<std::uint16_t>(3));
@@ -67,14 +67,16 @@ TEST_F(InvitationPopupsTest, OnePerInviterWithItsTableAndAClosedOneIsReused) {
     EXPECT_EQ(Raised(), (std::vector<std::string>{"2", "3"}));
     EXPECT_FALSE(popups->OpenFrom(b));
     EXPECT_TRUE(popups->OpenFrom(a));
-    EXPECT_EQ(popups->Show(c, 9, "c", nullptr), second);
+    EXPECT_EQ(popups->Show(c, 9, platform::GbkText::FromBytes("c"), nullptr), second);
     EXPECT_EQ(popups->TableOf(second), std::optional<std::uint16_t>(9));
     EXPECT_TRUE(popups->OpenFrom(c));
 }
 
 TEST_F(InvitationPopupsTest, ClosingThemAllRaisesNothing) {
-    dialogs::NoticeBox* first = popups->Show(MakePlayerKey(1, 11), 3, "a", nullptr);
-    dialogs::NoticeBox* second = popups->Show(MakePlayerKey(1, 12), 4, "b", nullptr);
+    dialogs::NoticeBox* first =
+        popups->Show(MakePlayerKey(1, 11), 3, platform::GbkText::FromBytes("a"), nullptr);
+    dialogs::NoticeBox* second =
+        popups->Show(MakePlayerKey(1, 12), 4, platform::GbkText::FromBytes("b"), nullptr);
     ASSERT_TRUE(first && second);
     popups->CloseAll();
     EXPECT_FALSE(first->IsVisible());
