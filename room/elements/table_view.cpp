@@ -298,7 +298,7 @@ bool TableView::Draw(int x, int y, int width, int height) {
                     }
                     window::SeatShown& s = table.seat[seat];
                     s.occupied = true;
-                    s.nickname = player->record.nickname;
+                    s.nickname = platform::GbkText::FromBytes(player->record.nickname);
                     s.state = player->record.state;
                     s.nameColour = kNameColour;
                     face[seat] = {player->record.face, player->record.sex};

@@ -29,10 +29,10 @@ void DrawSeat(engine::Painter& painter, const engine::Rect* clip, int x, int y,
         DrawArt(painter, clip, x + place.ready.x, y + place.ready.y, art.ready);
     }
     DrawArt(painter, clip, x + place.head.x, y + place.head.y, seat.avatar);
-    const std::string name = SeatNickname(seat.nickname);
-    if (!name.empty()) {
+    const platform::GbkText name = SeatNickname(seat.nickname);
+    if (!name.Empty()) {
         const engine::Font* previous = art.font ? painter.SetFont(art.font) : nullptr;
-        painter.DrawText(clip, x + place.name.x, y + place.name.y, seat.nameColour, name);
+        painter.DrawText(clip, x + place.name.x, y + place.name.y, seat.nameColour, name.Bytes());
         if (art.font) {
             painter.SetFont(previous);
         }
@@ -63,9 +63,10 @@ void DrawTable(engine::Painter& painter, const engine::Rect* clip, int x, int y,
     }
 }
 
-std::string SeatNickname(std::string_view gbk) {
+platform::GbkText SeatNickname(const platform::GbkText& nickname) {
+    const std::string_view gbk = nickname.Bytes();
     if (gbk.size() < 11) {
-        return std::string(gbk);
+        return nickname;
     }
     std::size_t end = 0;
     while (end < gbk.size() && end <= 7) {
@@ -74,7 +75,7 @@ std::string SeatNickname(std::string_view gbk) {
                           platform::IsGbkTrailByte(static_cast<unsigned char>(gbk[end + 1]));
         end += pair ? 2 : 1;
     }
-    return std::string(gbk.substr(0, end)) + "...";
+    return platform::GbkText::FromBytes(std::string(gbk.substr(0, end)) + "...");
 }
 
 AvatarSource AvatarFor(std::int32_t face, std::uint8_t sex) {

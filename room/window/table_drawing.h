@@ -5,6 +5,7 @@
 // code draws the skin's pictures in the room and plain test pictures in tests.
 
 #include "engine/graphics/surface.h"
+#include "platform/text/gbk_text.h"
 #include "room/window/chair_layout.h"
 
 #include <array>
@@ -33,7 +34,7 @@ inline constexpr std::uint32_t kTableNumberColour = 0xFFFFFF00;
 
 struct SeatShown {
     bool occupied = false;
-    std::string nickname; // GBK, as the server sent it
+    platform::GbkText nickname; // as the server sent it
     std::int16_t state = 0;
     std::uint32_t nameColour = 0xFF000000;
     engine::FrameSource avatar; // no texture: no avatar
@@ -53,7 +54,7 @@ void DrawTable(engine::Painter& painter, const engine::Rect* clip, int x, int y,
 
 // The nickname as a seat shows it: whole below 11 bytes, otherwise the first whole
 // characters past 7 bytes and "..." (a double-byte character is never split).
-std::string SeatNickname(std::string_view gbk);
+platform::GbkText SeatNickname(const platform::GbkText& nickname);
 
 // Where an avatar comes from: the resource name and the file (Windows-style path).
 struct AvatarSource {

@@ -85,7 +85,7 @@ SeatShown Seated(std::int16_t state, const Art& art, const char* name = "p") {
     SeatShown seat;
     seat.occupied = true;
     seat.state = state;
-    seat.nickname = name;
+    seat.nickname = platform::GbkText::FromBytes(name);
     seat.avatar = Art::Frame(*art.avatar);
     return seat;
 }
@@ -163,15 +163,19 @@ TEST(TableDrawing, FourSeatsLockedWithAShortTableRecord) {
     EXPECT_EQ(Render(layout, table, art)[0], "W.......");
 }
 
+std::string Cut(std::string nickname) {
+    return SeatNickname(platform::GbkText::FromBytes(std::move(nickname))).Bytes();
+}
+
 TEST(TableDrawing, NicknamesAreCutOnWholeCharacters) {
-    EXPECT_EQ(SeatNickname("abcdefghij"), "abcdefghij");
-    EXPECT_EQ(SeatNickname("abcdefghijkl"), "abcdefgh...");
+    EXPECT_EQ(Cut("abcdefghij"), "abcdefghij");
+    EXPECT_EQ(Cut("abcdefghijkl"), "abcdefgh...");
     const std::string six = "\xC4\xE3\xBA\xC3\xC4\xE3\xBA\xC3\xC4\xE3\xBA\xC3"; // 你好你好你好
-    EXPECT_EQ(SeatNickname(six), six.substr(0, 8) + "...");
+    EXPECT_EQ(Cut(six), six.substr(0, 8) + "...");
     // A double-byte character across the 7-byte mark is kept whole...
-    EXPECT_EQ(SeatNickname("abcdef\xC4\xE3xyzw"), "abcdef\xC4\xE3...");
+    EXPECT_EQ(Cut("abcdef\xC4\xE3xyzw"), "abcdef\xC4\xE3...");
     // ...and a lead byte without a trail byte counts as one byte.
-    EXPECT_EQ(SeatNickname("abcdef\xC4 yzwvu"), "abcdef\xC4 ...");
+    EXPECT_EQ(Cut("abcdef\xC4 yzwvu"), "abcdef\xC4 ...");
 }
 
 TEST(TableDrawing, AvatarSourcesByFaceAndSex) {
