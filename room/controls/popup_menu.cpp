@@ -22,7 +22,7 @@ void PopupMenu::Build() {
     Layout();
 }
 
-void PopupMenu::AddItem(std::int32_t id, std::string_view gbk, std::uint32_t colour,
+void PopupMenu::AddItem(std::int32_t id, const platform::GbkText& text, std::uint32_t colour,
                         bool selectable) {
     const int width = bar_->Width() - 20;
     auto label = std::make_unique<engine::Label>();
@@ -43,7 +43,7 @@ void PopupMenu::AddItem(std::int32_t id, std::string_view gbk, std::uint32_t col
     } else {
         label->SetAlignment(-1, 0);
         label->SetTextColor(colour);
-        label->SetText(gbk);
+        label->SetText(text.Bytes());
         label->SetTakesInput(selectable);
         items_.push_back(AddChild(std::move(label), 15, 0));
         ids_.push_back(id);
@@ -51,13 +51,13 @@ void PopupMenu::AddItem(std::int32_t id, std::string_view gbk, std::uint32_t col
     Layout();
 }
 
-void PopupMenu::SetItem(std::size_t index, std::int32_t id, std::string_view gbk,
+void PopupMenu::SetItem(std::size_t index, std::int32_t id, const platform::GbkText& text,
                         std::uint32_t colour, bool selectable) {
     if (index >= items_.size()) {
         return;
     }
     ids_[index] = id;
-    items_[index]->SetText(gbk);
+    items_[index]->SetText(text.Bytes());
     items_[index]->SetTextColor(colour);
     items_[index]->SetTakesInput(selectable);
     items_[index]->Invalidate(nullptr, false);

@@ -7,6 +7,7 @@
 #include "room/controls/popup_geometry.h"
 
 #include "engine/ui/ui_label.h"
+#include "platform/text/gbk_text.h"
 
 #include <string>
 #include <vector>
@@ -25,10 +26,11 @@ class PopupMenu : public engine::Element {
     // Creates the menu with its selection bar; call once after Create.
     void Build();
     // id 0 adds a separator.
-    void AddItem(std::int32_t id, std::string_view gbk, std::uint32_t colour, bool selectable);
-    // The item at `index` of the selectable-or-not items (separators not counted).
-    void SetItem(std::size_t index, std::int32_t id, std::string_view gbk, std::uint32_t colour,
+    void AddItem(std::int32_t id, const platform::GbkText& text, std::uint32_t colour,
                  bool selectable);
+    // The item at `index` of the selectable-or-not items (separators not counted).
+    void SetItem(std::size_t index, std::int32_t id, const platform::GbkText& text,
+                 std::uint32_t colour, bool selectable);
     void Clear();
     // Opens at (x, y) in window coordinates inside `bounds`.
     void ShowAt(int x, int y, const engine::Rect& bounds);

@@ -28,10 +28,10 @@ class PopupTest : public room::controls::testing::WindowListenerTest {};
 TEST_F(PopupTest, MenuItemsRaiseTheirIdsAndGreyItemsKeepTheMenuOpen) {
     auto* menu = Add<PopupMenu>("FastMenu", 10, 10, 0, 0);
     menu->Build();
-    menu->AddItem(4, platform::Utf8ToGbk("房间设置"), 0xFFFFFFFF, true);
-    menu->AddItem(5, platform::Utf8ToGbk("游戏商城"), 0xFF808080, false);
-    menu->AddItem(0, "", 0, false);
-    menu->AddItem(7, platform::Utf8ToGbk("关闭游戏房间"), 0xFFFFFFFF, true);
+    menu->AddItem(4, platform::GbkText::FromUtf8("房间设置"), 0xFFFFFFFF, true);
+    menu->AddItem(5, platform::GbkText::FromUtf8("游戏商城"), 0xFF808080, false);
+    menu->AddItem(0, platform::GbkText(), 0, false);
+    menu->AddItem(7, platform::GbkText::FromUtf8("关闭游戏房间"), 0xFFFFFFFF, true);
     const int bar = menu->SelectionBar()->Width();
     EXPECT_EQ(menu->Width(), bar + 8);
     EXPECT_EQ(menu->Height(), 15 + 70 + 20);
@@ -43,8 +43,8 @@ TEST_F(PopupTest, MenuItemsRaiseTheirIdsAndGreyItemsKeepTheMenuOpen) {
     ClickOn(menu->Item(2));
     EXPECT_FALSE(menu->IsVisible());
     EXPECT_EQ(Raised(), std::vector<std::string>{"FastMenu 560 7"});
-    menu->SetItem(1, 6, platform::Utf8ToGbk("负分清零"), 0xFFFFFFFF, true);
-    menu->SetItem(9, 6, "", 0, true); // beyond the list: ignored
+    menu->SetItem(1, 6, platform::GbkText::FromUtf8("负分清零"), 0xFFFFFFFF, true);
+    menu->SetItem(9, 6, platform::GbkText(), 0, true); // beyond the list: ignored
     menu->ShowAt(100, 100, {0, 0, 800, 600});
     ClickOn(menu->Item(1));
     EXPECT_EQ(Raised(), std::vector<std::string>{"FastMenu 560 6"});
