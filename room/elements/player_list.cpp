@@ -325,9 +325,9 @@ void PlayerList::DrawRows(engine::Painter& painter, const engine::Rect& clip, in
                                               rowY + (kRowHeight - picture.height) / 2, 0, 0, 0,
                                               picture);
                         }
-                    } else if (!cell.text.empty()) {
+                    } else if (!cell.text.Empty()) {
                         painter.DrawText(&cellClip, left + kTextOffsetX, rowY + kTextOffsetY - 1,
-                                         selected ? 0xFF000000 : cell.colour, cell.text);
+                                         selected ? 0xFF000000 : cell.colour, cell.text.Bytes());
                     }
                 }
                 left += column.width;

@@ -867,8 +867,8 @@ void RoomFrame::LogSortedList(int column, int state) {
             const PlayerEntry* player = model.FindPlayer(key);
             const window::ListCell cell =
                 player ? window::PlayerCell(id, *player) : window::ListCell{};
-            line += (shown > 1 ? "|" : "") + (cell.isPicture ? std::to_string(cell.picture)
-                                                             : platform::GbkToUtf8(cell.text));
+            line += (shown > 1 ? "|" : "") +
+                    (cell.isPicture ? std::to_string(cell.picture) : cell.text.ToUtf8());
         }
         return 0;
     });

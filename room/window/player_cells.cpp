@@ -1,6 +1,6 @@
 #include "room/window/player_cells.h"
 
-#include "platform/text/code_page.h"
+#include "platform/text/gbk_text.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -9,7 +9,7 @@ namespace room::window {
 
 namespace {
 
-ListCell Text(std::string text) {
+ListCell Text(platform::GbkText text) {
     ListCell cell;
     cell.text = std::move(text);
     return cell;
@@ -23,7 +23,7 @@ ListCell Picture(int number) {
 }
 
 ListCell Number(long long value) {
-    return Text(std::to_string(value));
+    return Text(platform::GbkText::FromBytes(std::to_string(value)));
 }
 
 int StatePicture(std::int16_t state) {
@@ -58,8 +58,8 @@ int FlagPicture(const PlayerExtras& extras) {
     return kPictureNoMark;
 }
 
-std::string Gbk(const char* utf8) {
-    return platform::Utf8ToGbk(utf8);
+platform::GbkText Gbk(const char* utf8) {
+    return platform::GbkText::FromUtf8(utf8);
 }
 
 } // namespace
@@ -76,7 +76,7 @@ ListCell PlayerCell(int columnId, const PlayerEntry& player, const PlayerExtras&
     case SI_STATE:
         return Picture(StatePicture(r.state));
     case SI_NICKNAME:
-        return Text(r.nickname);
+        return Text(platform::GbkText::FromBytes(r.nickname));
     case SI_VIP: {
         ListCell cell = Text(Gbk(r.isMember() ? "会员" : "普通"));
         cell.colour = r.isMember() ? kMemberTextColour : 0xFF000000;
@@ -97,7 +97,7 @@ ListCell PlayerCell(int columnId, const PlayerEntry& player, const PlayerExtras&
     case SI_TABLEID:
         return r.table == kNoTable ? Text({}) : Number(r.table);
     case SI_WINRATE:
-        return Text(std::to_string(r.WinRate()) + "%");
+        return Text(platform::GbkText::FromBytes(std::to_string(r.WinRate()) + "%"));
     case SI_WIN:
         return Number(r.wins);
     case SI_LOST:

@@ -3,6 +3,7 @@
 // What each column of the player list shows for a player, the row colours, and which
 // columns sort (and by what key of the room's player order).
 
+#include "platform/text/gbk_text.h"
 #include "room/core/room_model.h"
 #include "room/window/column_config.h"
 
@@ -28,7 +29,7 @@ enum ListPicture : int {
 struct ListCell {
     bool isPicture = false;
     int picture = -1;
-    std::string text; // GBK
+    platform::GbkText text;
     std::uint32_t colour = 0xFF000000;
 };
 

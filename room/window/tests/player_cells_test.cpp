@@ -29,25 +29,25 @@ TEST(PlayerCells, CellsOfTheColumnTable) {
     entry.record.state = US_GAMING;
     entry.record.sex = '0';
     entry.friendMark = -1;
-    EXPECT_EQ(PlayerCell(SI_WINRATE, entry).text, "75%");
-    EXPECT_EQ(PlayerCell(SI_SCORE, entry).text, "-5000000000");
-    EXPECT_EQ(PlayerCell(SI_NUMBERID, entry).text, "4242");
-    EXPECT_EQ(PlayerCell(SI_ROUND, entry).text, "4");
-    EXPECT_EQ(PlayerCell(SI_SEX, entry).text, platform::Utf8ToGbk("女"));
+    EXPECT_EQ(PlayerCell(SI_WINRATE, entry).text.Bytes(), "75%");
+    EXPECT_EQ(PlayerCell(SI_SCORE, entry).text.Bytes(), "-5000000000");
+    EXPECT_EQ(PlayerCell(SI_NUMBERID, entry).text.Bytes(), "4242");
+    EXPECT_EQ(PlayerCell(SI_ROUND, entry).text.Bytes(), "4");
+    EXPECT_EQ(PlayerCell(SI_SEX, entry).text.Bytes(), platform::Utf8ToGbk("女"));
     const ListCell vip = PlayerCell(SI_VIP, entry);
-    EXPECT_EQ(vip.text, platform::Utf8ToGbk("会员"));
+    EXPECT_EQ(vip.text.Bytes(), platform::Utf8ToGbk("会员"));
     EXPECT_EQ(vip.colour, kMemberTextColour);
     EXPECT_EQ(PlayerCell(SI_STATE, entry).picture, kPictureReady);
     EXPECT_EQ(PlayerCell(SI_FRIEND, entry).picture, kPictureBlackList);
     EXPECT_EQ(PlayerCell(SI_FLAG, entry).picture, kPictureNoMark);
     // Prop 12 and 10 owned: 12 comes first in the order 11, 12, 13, 10 (slice at x 60).
     EXPECT_EQ(PlayerCell(SI_FLAG, entry, {0, (1u << 2) | 1u}).picture, kPictureFirstItem + 4);
-    EXPECT_EQ(PlayerCell(SI_TABLEID, entry).text, "");
+    EXPECT_EQ(PlayerCell(SI_TABLEID, entry).text.Bytes(), "");
     entry.record.table = 17;
-    EXPECT_EQ(PlayerCell(SI_TABLEID, entry).text, "17");
+    EXPECT_EQ(PlayerCell(SI_TABLEID, entry).text.Bytes(), "17");
     entry.record.wins = entry.record.losses = 0;
-    EXPECT_EQ(PlayerCell(SI_WINRATE, entry).text, "0%");
-    EXPECT_EQ(PlayerCell(kUnknownColumn, entry).text, "");
+    EXPECT_EQ(PlayerCell(SI_WINRATE, entry).text.Bytes(), "0%");
+    EXPECT_EQ(PlayerCell(kUnknownColumn, entry).text.Bytes(), "");
 }
 
 TEST(PlayerCells, RowsStayWhiteWithoutAMembershipColumn) {
