@@ -207,16 +207,16 @@ void RoomActions::SpeakerCount() {
     }
 }
 
-void RoomActions::SpeakerSend(std::string_view gbk) {
-    if (!gbk.empty()) {
-        UseProp(kPropSpeaker, 1, gbk);
+void RoomActions::SpeakerSend(const platform::GbkText& text) {
+    if (!text.Empty()) {
+        UseProp(kPropSpeaker, 1, text.Bytes());
     }
 }
 
-void RoomActions::FindUser(std::string_view nicknameGbk) {
+void RoomActions::FindUser(const platform::GbkText& nickname) {
     std::optional<PlayerEntry> found;
     port_.ReadModel([&](const RoomModel& m) {
-        if (const PlayerEntry* e = m.FindPlayerByNickname(nicknameGbk)) {
+        if (const PlayerEntry* e = m.FindPlayerByNickname(nickname.Bytes())) {
             found = *e;
         }
     });

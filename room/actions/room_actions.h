@@ -7,6 +7,7 @@
 // runs in the room window and in headless tests.
 
 #include "panel/local_friend_store.h"
+#include "platform/text/gbk_text.h"
 #include "room/actions/friend_actions.h"
 #include "room/actions/player_card.h"
 #include "room/actions/prop_use_plan.h"
@@ -102,8 +103,8 @@ class RoomActions {
     void FindUserPanel();                                  // 1031
     void OwnSeat();                                        // 1032
     void SpeakerCount();                                   // 1037
-    void SpeakerSend(std::string_view gbk);                // 1038
-    void FindUser(std::string_view nicknameGbk);           // 1041
+    void SpeakerSend(const platform::GbkText& text);       // 1038
+    void FindUser(const platform::GbkText& nickname);      // 1041
     void LocatePlayer(std::int32_t id, std::int32_t area); // 22306
     void RefreshProps() { port_.SendWealthRequest(); }     // 18 with 100
     void AutoQueue() { port_.SendAutoQueue(); }            // 16 from the queue hint

@@ -31,8 +31,8 @@ void FindUserPanel::Find() {
         box_->SetText(platform::Utf8ToGbk("请在这里输入玩家昵称。"));
         return;
     }
-    found_ = text;
-    Notify(kNotifyFindUser, found_.size(), reinterpret_cast<std::intptr_t>(found_.c_str()));
+    found_ = platform::GbkText::FromBytes(text);
+    Notify(kNotifyFindUser, found_.Size(), reinterpret_cast<std::intptr_t>(found_.Bytes().c_str()));
 }
 
 void FindUserPanel::OnButton(engine::Element* button) {

@@ -7,6 +7,7 @@
 #include "room/dialogs/find_panel.h"
 
 #include "engine/ui/ui_edit_box.h"
+#include "platform/text/gbk_text.h"
 
 namespace room::dialogs {
 
@@ -18,7 +19,7 @@ class FindUserPanel : public FindPanel {
     void Open();
     // An empty box asks for a nickname instead of raising anything.
     void Find();
-    const std::string& FoundText() const { return found_; }
+    const platform::GbkText& FoundText() const { return found_; }
 
     engine::EditBox* Box() const { return box_; }
     engine::Element* FindButton() const { return find_; }
@@ -31,7 +32,7 @@ class FindUserPanel : public FindPanel {
 
     engine::EditBox* box_ = nullptr;
     engine::Element* find_ = nullptr;
-    std::string found_;
+    platform::GbkText found_;
 };
 
 } // namespace room::dialogs

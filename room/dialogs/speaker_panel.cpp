@@ -53,9 +53,10 @@ void SpeakerPanel::ShowText(const platform::GbkText& text, const engine::Element
 
 void SpeakerPanel::Send() {
     Show(false);
-    sent_ = SpeakerText(box_->GetText());
+    sent_ = platform::GbkText::FromBytes(SpeakerText(box_->GetText()));
     box_->Clear();
-    Notify(kNotifySpeakerSend, sent_.size(), reinterpret_cast<std::intptr_t>(sent_.c_str()));
+    Notify(kNotifySpeakerSend, sent_.Size(),
+           reinterpret_cast<std::intptr_t>(sent_.Bytes().c_str()));
 }
 
 std::intptr_t SpeakerPanel::OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,

@@ -19,7 +19,7 @@ class SpeakerPanel : public engine::SlicedPanel {
     // An empty text hides the panel.
     void ShowText(const platform::GbkText& text, const engine::Element* anchor);
     // The text of the last send, for the room (the event carries its length and address).
-    const std::string& SentText() const { return sent_; }
+    const platform::GbkText& SentText() const { return sent_; }
 
     engine::EditBox* Box() const { return box_; }
     engine::Element* SendButton() const { return send_; }
@@ -36,7 +36,7 @@ class SpeakerPanel : public engine::SlicedPanel {
     engine::EditBox* box_ = nullptr;
     engine::Element* send_ = nullptr;
     engine::Element* close_ = nullptr;
-    std::string sent_;
+    platform::GbkText sent_;
 };
 
 } // namespace room::dialogs

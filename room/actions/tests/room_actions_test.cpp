@@ -173,14 +173,14 @@ TEST_F(RoomActionsTest, GiftsNeedAPropOrGoldAndGoToThePlayer) {
 TEST_F(RoomActionsTest, SpeakerAndScoreReset) {
     Wealth(5, {});
     actions.SpeakerCount();
-    actions.SpeakerSend(platform::Utf8ToGbk("大家好"));
-    actions.SpeakerSend("");
+    actions.SpeakerSend(platform::GbkText::FromUtf8("大家好"));
+    actions.SpeakerSend(platform::GbkText());
     EXPECT_EQ(room.Take(), (std::vector<std::string>{
                                "tip FFFF0000 你已经没有小喇叭道具了，请先去商城购买后再使用！",
                                "notice 您已经没有足够的元宝购买该道具了！"}));
     Wealth(5, {{301, 2}});
     actions.SpeakerCount();
-    actions.SpeakerSend(platform::Utf8ToGbk("大家好"));
+    actions.SpeakerSend(platform::GbkText::FromUtf8("大家好"));
     actions.ScoreReset();
     EXPECT_EQ(room.Take(), (std::vector<std::string>{"speaker 你目前还剩下2个小喇叭。",
                                                      "use 301 x1 '大家好' 3", "use 5 x1 '' 4"}));
@@ -222,9 +222,9 @@ TEST_F(RoomActionsTest, CardItemsOnSeatedAndStandingPlayers) {
 }
 
 TEST_F(RoomActionsTest, FindingPlayersAndSeats) {
-    actions.FindUser(platform::Utf8ToGbk("对手"));
-    actions.FindUser(platform::Utf8ToGbk("路人"));
-    actions.FindUser("nobody");
+    actions.FindUser(platform::GbkText::FromUtf8("对手"));
+    actions.FindUser(platform::GbkText::FromUtf8("路人"));
+    actions.FindUser(platform::GbkText::FromBytes("nobody"));
     actions.OwnSeat();
     actions.LocatePlayer(12, 1);
     actions.FindUserPanel();

@@ -151,7 +151,7 @@ TEST_F(DialogTest, SpeakerSendsItsTextAndCloseRaisesZero) {
     TypeGbk(*panel->Box(), "hello");
     ClickOn(panel->SendButton());
     EXPECT_FALSE(panel->IsVisible());
-    EXPECT_EQ(panel->SentText(), "hello");
+    EXPECT_EQ(panel->SentText().Bytes(), "hello");
     EXPECT_EQ(panel->Box()->GetText(), "");
     const auto raised = Raised();
     ASSERT_EQ(raised.size(), 1u);
@@ -183,7 +183,7 @@ TEST_F(DialogTest, FindUserAsksForANicknameFirst) {
     TypeGbk(*panel->Box(), platform::Utf8ToGbk("小王"));
     panel->Box()->OnChar(13, 0); // Enter
     EXPECT_EQ(Raised(), std::vector<std::string>{"uiFindUser 1041 4"});
-    EXPECT_EQ(panel->FoundText(), platform::Utf8ToGbk("小王"));
+    EXPECT_EQ(panel->FoundText().Bytes(), platform::Utf8ToGbk("小王"));
 }
 
 TEST_F(DialogTest, QueueHintShowsBothTextsWrappedInTheirColours) {
