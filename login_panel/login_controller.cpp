@@ -73,7 +73,7 @@ bool LoginController::Start(std::string* error) {
         link_ = std::make_unique<LoginLink>(*socket_, listener, settings_.keys, clock_, folder_);
         socket_->SetSink(link_.get());
     } else {
-        view_.Log("Can't create socket.");
+        view_.Log(platform::GbkText::FromUtf8("Can't create socket."));
     }
     {
         std::lock_guard guard(linesLock_);
@@ -82,8 +82,9 @@ bool LoginController::Start(std::string* error) {
     }
     SavedAccountsContent content = store_->Load();
     for (const RefusedRecord& refused : content.refused) {
-        view_.Log("Userinfo.dat record " + std::to_string(refused.index) +
-                  " refused: " + refused.reason);
+        view_.Log(platform::GbkText::FromUtf8("Userinfo.dat record " +
+                                              std::to_string(refused.index) +
+                                              " refused: " + refused.reason));
     }
     for (const SavedAccount& entry : store_->list().entries()) {
         view_.AddAccountLine(entry.account);
@@ -101,13 +102,13 @@ void LoginController::ShowLatestAccount() {
 }
 
 void LoginController::Info(std::string_view utf8) {
-    std::string text = Gbk(utf8);
+    const platform::GbkText text = platform::GbkText::FromUtf8(utf8);
     view_.Log(text);
     view_.ShowStatus(text, kInfoColour);
 }
 
 void LoginController::Error(std::string_view utf8) {
-    std::string text = Gbk(utf8);
+    const platform::GbkText text = platform::GbkText::FromUtf8(utf8);
     view_.Log(text);
     view_.ShowStatus(text, kErrorColour);
 }
@@ -152,7 +153,7 @@ int32_t LoginController::ContinueLogin(const panel::LoginStatusRecord* status) {
     awaitingUpdateAnswer_ = false;
     if (status) {
         view_.SetBusy(false);
-        std::string message(status->message, strnlen(status->message, sizeof status->message));
+        const platform::GbkText message = platform::GbkText::FromField(status->message);
         view_.Log(message);
         view_.ShowStatus(message, kInfoColour);
         return 1;
@@ -210,11 +211,10 @@ void LoginController::StartLogin() {
 
     link_->Reset();
     // A proxy that cannot be used would only fail later with a misleading text.
-    std::string refusal = CurrentProxyRefusal();
-    if (!refusal.empty()) {
+    if (const std::optional<platform::GbkText> refusal = CurrentProxyRefusal()) {
         view_.SetBusy(false);
-        view_.Log(refusal);
-        view_.ShowStatus(refusal, kErrorColour);
+        view_.Log(*refusal);
+        view_.ShowStatus(*refusal, kErrorColour);
         return;
     }
     link_->SetProxy(CurrentProxy());
@@ -225,15 +225,15 @@ ProxyRecord LoginController::CurrentProxy() const {
     return proxyPanel_ ? proxyPanel_->record() : ReadProxyFile(folder_ + "lobby.pxy");
 }
 
-std::string LoginController::CurrentProxyRefusal() const {
+std::optional<platform::GbkText> LoginController::CurrentProxyRefusal() const {
     ProxyRecord proxy = CurrentProxy();
     if (proxy.type == kProxyNone) {
-        return {};
+        return std::nullopt;
     }
     if ((proxy.type == kProxySocks5 || proxy.type == kProxyHttp11) && IsProxyComplete(proxy)) {
-        return {};
+        return std::nullopt;
     }
-    return Gbk("无效的代理服务器地址或端口！");
+    return platform::GbkText::FromUtf8("无效的代理服务器地址或端口！");
 }
 
 void LoginController::ClearAccount() {
@@ -309,8 +309,8 @@ void LoginController::Post(std::function<void()> task) {
     });
 }
 
-void LoginController::OnStatus(const std::string& textGbk, uint32_t argb) {
-    Post([this, textGbk, argb] { view_.ShowStatus(textGbk, argb); });
+void LoginController::OnStatus(const platform::GbkText& text, uint32_t argb) {
+    Post([this, text, argb] { view_.ShowStatus(text, argb); });
 }
 
 void LoginController::OnBusy(bool busy) {
@@ -350,8 +350,8 @@ bool LoginController::NextLineServer(uint16_t& port, std::string& host) {
     return true;
 }
 
-void LoginController::Log(const std::string& lineGbk) {
-    Post([this, lineGbk] { view_.Log(lineGbk); });
+void LoginController::Log(const platform::GbkText& line) {
+    Post([this, line] { view_.Log(line); });
 }
 
 } // namespace login_panel

@@ -6,6 +6,7 @@
 #include "login_panel/saved_accounts/saved_accounts_file.h"
 #include "panel/login_result_record.h"
 #include "panel/login_status_record.h"
+#include "platform/text/gbk_text.h"
 
 #include <array>
 #include <cstdint>
@@ -23,7 +24,7 @@ class ProxyPanel;
 // dialog's thread, except RunOnDialogThread. Texts are GBK.
 class LoginDialogView {
   public:
-    virtual void ShowStatus(const std::string& textGbk, uint32_t argb) = 0;
+    virtual void ShowStatus(const platform::GbkText& text, uint32_t argb) = 0;
     virtual void SetBusy(bool busy) = 0;
     virtual void ShowAgreementHint() = 0;
     virtual std::string AccountText() const = 0;
@@ -39,7 +40,7 @@ class LoginDialogView {
     virtual void RemoveAccountLine(const std::string& accountGbk) = 0;
     // Sends a panel event to the lobby and waits for its answer.
     virtual std::intptr_t SendPanelEvent(int32_t kind, int32_t first, std::intptr_t second) = 0;
-    virtual void Log(const std::string& lineGbk) = 0;
+    virtual void Log(const platform::GbkText& line) = 0;
     // Any thread: runs `task` on the dialog's thread, later.
     virtual void RunOnDialogThread(std::function<void()> task) = 0;
 
@@ -123,13 +124,13 @@ class LoginController : private LoginLinkListener {
 
   private:
     // LoginLinkListener, any thread.
-    void OnStatus(const std::string& textGbk, uint32_t argb) override;
+    void OnStatus(const platform::GbkText& text, uint32_t argb) override;
     void OnBusy(bool busy) override;
     void OnLoginAccepted(const panel::LoginResultRecord& record) override;
     void OnLoginComplete() override;
     void OnLoginRefused(int code) override;
     bool NextLineServer(uint16_t& port, std::string& host) override;
-    void Log(const std::string& lineGbk) override;
+    void Log(const platform::GbkText& line) override;
 
     // Runs `task` on the dialog's thread while this controller lives.
     void Post(std::function<void()> task);
@@ -137,7 +138,7 @@ class LoginController : private LoginLinkListener {
     void StartLogin();
     void ShowLatestAccount();
     ProxyRecord CurrentProxy() const;
-    std::string CurrentProxyRefusal() const;
+    std::optional<platform::GbkText> CurrentProxyRefusal() const;
     void Info(std::string_view utf8);
     void Error(std::string_view utf8);
 

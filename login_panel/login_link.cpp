@@ -141,7 +141,7 @@ void LoginLink::WatchdogTick() {
     }
     uint32_t elapsedSeconds = platform::TicksBetween(startTick_, clock_.Now()) / 1000;
     if (elapsedSeconds > kWatchdogSeconds) {
-        Error(Gbk(text::kTimedOut));
+        Error(text::kTimedOut);
         ResetLocked();
     }
 }
@@ -157,14 +157,14 @@ panel::LoginResultRecord LoginLink::record() const {
 }
 
 void LoginLink::Info(std::string_view utf8) {
-    std::string gbk = Gbk(utf8);
-    listener_.Log(gbk);
-    listener_.OnStatus(gbk, kInfoColour);
+    const platform::GbkText text = platform::GbkText::FromUtf8(utf8);
+    listener_.Log(text);
+    listener_.OnStatus(text, kInfoColour);
 }
 
-void LoginLink::Error(const std::string& gbk) {
-    listener_.Log(gbk);
-    listener_.OnStatus(gbk, kErrorColour);
+void LoginLink::Error(const platform::GbkText& text) {
+    listener_.Log(text);
+    listener_.OnStatus(text, kErrorColour);
 }
 
 void LoginLink::Send(uint16_t id, channel::PayloadWriter& payload) {
@@ -188,7 +188,7 @@ void LoginLink::OnConnect(network_link::LinkSocket*, int32_t code) {
         }
         std::string_view format =
             proxy_.type != kProxyNone ? text::kConnectFailedProxy : text::kConnectFailed;
-        Error(Gbk(WithNumber(format, code)));
+        Error(WithNumber(format, code));
         ResetLocked();
         return;
     }
@@ -207,8 +207,8 @@ void LoginLink::OnClose(network_link::LinkSocket*, int32_t code) {
     if (!watchdogRunning_ && state_ == LoginState::Idle) {
         return; // our own close after the conversation ended
     }
-    listener_.Log(Gbk(WithNumber(text::kDisconnectedLog, code)));
-    Error(Gbk(WithNumber(text::kDisconnected, code)));
+    LogLine(WithNumber(text::kDisconnectedLog, code));
+    Error(WithNumber(text::kDisconnected, code));
     ResetLocked();
 }
 
@@ -233,8 +233,8 @@ void LoginLink::OnSocketReceive(network_link::LinkSocket*, int32_t code) {
             return;
         }
         if (status == channel::FrameAssembler::Status::kOversize) {
-            listener_.Log("oversize message announced; link ended");
-            Error(Gbk(WithNumber(text::kDisconnected, EPROTO)));
+            LogLine("oversize message announced; link ended");
+            Error(WithNumber(text::kDisconnected, EPROTO));
             ResetLocked();
             return;
         }
@@ -275,14 +275,14 @@ void LoginLink::Dispatch(uint16_t id, std::span<const uint8_t> payload) {
             break; // ids 2, 106, 10004 and unknown ids are ignored
         }
     } catch (const channel::PayloadError& error) {
-        listener_.Log(std::string("dropped message ") + std::to_string(id) + ": " + error.what());
+        LogLine(std::string("dropped message ") + std::to_string(id) + ": " + error.what());
     }
 }
 
 void LoginLink::OnHello(std::span<const uint8_t> payload) {
     int32_t answer = DecodeHelloAnswer(payload);
     if (answer != 1) {
-        Error(Gbk(text::kVersionRefused));
+        Error(text::kVersionRefused);
         ResetLocked();
         listener_.OnLoginRefused(answer);
         return;
@@ -310,7 +310,7 @@ void LoginLink::OnResult(std::span<const uint8_t> payload) {
     record_ = {};
     if (result.code != 0) {
         ResetLocked();
-        Error(LoginFailureText(result.code, result.errmsg));
+        Error(LoginFailureText(result.code, platform::GbkText::FromField(result.errmsg)));
         listener_.OnLoginRefused(result.code);
         return;
     }
@@ -345,12 +345,12 @@ void LoginLink::OnFileList(std::span<const uint8_t> payload) {
         std::string why;
         auto relative = ConfinedPushedName(entry.name, &why);
         if (!relative) {
-            listener_.Log(std::string("refused pushed file: ") + why);
+            LogLine(std::string("refused pushed file: ") + why);
             continue;
         }
         if (entry.compressedSize < 0 || entry.size < 0 ||
             entry.compressedSize > kLargestPushedFile || entry.size > kLargestPushedFile) {
-            listener_.Log("refused pushed file: size out of range");
+            LogLine("refused pushed file: size out of range");
             continue;
         }
         bool known = std::any_of(tasks_.begin(), tasks_.end(), [&](const DownloadTask& task) {
@@ -367,7 +367,7 @@ void LoginLink::OnFileList(std::span<const uint8_t> payload) {
         char line[400];
         std::snprintf(line, sizeof line, "DownLoad Task:[%d]%s[%d:%d]", entry.id, entry.name,
                       entry.compressedSize, entry.size);
-        listener_.Log(line);
+        listener_.Log(platform::GbkText::FromBytes(line)); // the name is the server's GBK
     }
     state_ = LoginState::Downloading;
     RequestNextFileOrFinish();
@@ -399,7 +399,8 @@ void LoginLink::OnFileChunk(std::span<const uint8_t> payload) {
     }
     if (task != tasks_.end()) {
         if (!WritePushedFile(*task)) {
-            listener_.Log(std::string("pushed file not written: ") + task->entry.name);
+            listener_.Log(platform::GbkText::FromBytes(std::string("pushed file not written: ") +
+                                                       task->entry.name));
         }
         tasks_.erase(task);
     }

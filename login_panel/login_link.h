@@ -6,6 +6,7 @@
 #include "login_panel/proxy/proxy_settings.h"
 #include "network_link/link_interface.h"
 #include "panel/login_result_record.h"
+#include "platform/text/gbk_text.h"
 #include "platform/tick.h"
 
 #include <cstdint>
@@ -25,8 +26,8 @@ inline constexpr uint32_t kErrorColour = 0xFFFF0000;
 // another thread.
 class LoginLinkListener {
   public:
-    // A status text (GBK) in black for information or red for errors.
-    virtual void OnStatus(const std::string& textGbk, uint32_t argb) = 0;
+    // A status text in black for information or red for errors.
+    virtual void OnStatus(const platform::GbkText& text, uint32_t argb) = 0;
     virtual void OnBusy(bool busy) = 0;
     // The server accepted the login; the record is filled (the panel saves the account).
     virtual void OnLoginAccepted(const panel::LoginResultRecord& record) = 0;
@@ -38,8 +39,8 @@ class LoginLinkListener {
     virtual void OnPushedFileWritten(const std::string& nativePath) { (void)nativePath; }
     // The next line server not yet tried in this attempt; false when none is left.
     virtual bool NextLineServer(uint16_t& port, std::string& host) = 0;
-    // A line for the log (GBK). Never holds the password.
-    virtual void Log(const std::string& lineGbk) = 0;
+    // A line for the log. Never holds the password.
+    virtual void Log(const platform::GbkText& line) = 0;
 
   protected:
     ~LoginLinkListener() = default;
@@ -85,7 +86,9 @@ class LoginLink : public network_link::LinkSocketSink {
     void ResetLocked();
     void ConnectLocked(uint16_t port, const std::string& host);
     void Info(std::string_view utf8);
-    void Error(const std::string& gbk);
+    void Error(const platform::GbkText& text);
+    void Error(std::string_view utf8) { Error(platform::GbkText::FromUtf8(utf8)); }
+    void LogLine(std::string_view utf8) { listener_.Log(platform::GbkText::FromUtf8(utf8)); }
     void Send(uint16_t id, channel::PayloadWriter& payload);
     void Dispatch(uint16_t id, std::span<const uint8_t> payload);
     void OnHello(std::span<const uint8_t> payload);

@@ -67,15 +67,15 @@ std::string_view ResultCodeText(int code) {
     return {};
 }
 
-std::string LoginFailureText(int code, std::string_view serverMessageGbk) {
+platform::GbkText LoginFailureText(int code, const platform::GbkText& serverMessage) {
     if (code == 1) {
-        return std::string(serverMessageGbk);
+        return serverMessage;
     }
     std::string_view tabled = ResultCodeText(code);
     if (!tabled.empty()) {
-        return Gbk(tabled);
+        return platform::GbkText::FromUtf8(tabled);
     }
-    return Gbk(WithNumber(text::kUnknownResult, code));
+    return platform::GbkText::FromUtf8(WithNumber(text::kUnknownResult, code));
 }
 
 std::string Gbk(std::string_view utf8) {

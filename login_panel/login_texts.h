@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/gbk_text.h"
+
 #include <string>
 #include <string_view>
 
@@ -25,9 +27,9 @@ inline constexpr std::string_view kUnknownResult = "认证失败！错误编号:
 // Code 1 carries the server's own message instead and has no table text.
 std::string_view ResultCodeText(int code);
 
-// The text shown for a refused login, GBK: the server's message for code 1, the table
-// text for a tabled code, else the numbered fallback.
-std::string LoginFailureText(int code, std::string_view serverMessageGbk);
+// The text shown for a refused login: the server's message for code 1, the table text for
+// a tabled code, else the numbered fallback.
+platform::GbkText LoginFailureText(int code, const platform::GbkText& serverMessage);
 
 // A UTF-8 literal of this file turned into GBK.
 std::string Gbk(std::string_view utf8);

@@ -11,9 +11,9 @@ namespace tool_support {
 
 LoginWaiter::LoginWaiter(TextPrinter printStatus) : printStatus_(std::move(printStatus)) {}
 
-void LoginWaiter::OnStatus(const std::string& textGbk, uint32_t argb) {
+void LoginWaiter::OnStatus(const platform::GbkText& text, uint32_t argb) {
     std::lock_guard guard(mutex_);
-    printStatus_(platform::GbkToUtf8(textGbk));
+    printStatus_(text.ToUtf8());
     if (argb == login_panel::kErrorColour) {
         ended_ = true;
         changed_.notify_all();
@@ -50,9 +50,9 @@ bool LoginWaiter::NextLineServer(uint16_t& port, std::string& host) {
     return true;
 }
 
-void LoginWaiter::Log(const std::string& lineGbk) {
+void LoginWaiter::Log(const platform::GbkText& line) {
     if (printLog_) {
-        printLog_(platform::GbkToUtf8(lineGbk));
+        printLog_(line.ToUtf8());
     }
 }
 

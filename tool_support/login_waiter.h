@@ -30,14 +30,14 @@ class LoginWaiter : public login_panel::LoginLinkListener {
     // The link's log lines, in UTF-8; dropped without this.
     void PrintLog(TextPrinter printLog) { printLog_ = std::move(printLog); }
 
-    void OnStatus(const std::string& textGbk, uint32_t argb) override;
+    void OnStatus(const platform::GbkText& text, uint32_t argb) override;
     void OnBusy(bool) override {}
     void OnLoginAccepted(const panel::LoginResultRecord&) override {}
     void OnLoginComplete() override;
     void OnLoginRefused(int) override;
     void OnPushedFileWritten(const std::string& path) override;
     bool NextLineServer(uint16_t& port, std::string& host) override;
-    void Log(const std::string& lineGbk) override;
+    void Log(const platform::GbkText& line) override;
 
     // Ticks the watchdog until the login ends, or `limit` passed; true when it completed.
     bool Wait(login_panel::LoginLink& link,

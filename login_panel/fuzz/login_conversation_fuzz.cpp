@@ -43,7 +43,7 @@ class Folder {
 class Listener : public login_panel::LoginLinkListener {
   public:
     explicit Listener(const std::string& folder) : folder_(folder + "/") {}
-    void OnStatus(const std::string&, std::uint32_t) override {}
+    void OnStatus(const platform::GbkText&, std::uint32_t) override {}
     void OnBusy(bool) override {}
     void OnLoginAccepted(const panel::LoginResultRecord& record) override {
         for (const char* text : {record.T1, record.T2, record.T3, record.T4, record.password}) {
@@ -60,7 +60,7 @@ class Listener : public login_panel::LoginLinkListener {
         }
     }
     bool NextLineServer(std::uint16_t&, std::string&) override { return false; }
-    void Log(const std::string&) override {}
+    void Log(const platform::GbkText&) override {}
 
   private:
     std::string folder_;

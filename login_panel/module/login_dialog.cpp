@@ -500,12 +500,12 @@ std::intptr_t LoginDialog::WindowMessage(std::uint32_t message, std::uintptr_t w
 
 // ---- what the logic asks of the dialog ----
 
-void LoginDialog::ShowStatus(const std::string& textGbk, uint32_t argb) {
+void LoginDialog::ShowStatus(const platform::GbkText& text, uint32_t argb) {
     if (!status_) {
         return;
     }
     status_->SetTextColor(argb);
-    status_->SetText(std::string_view(textGbk));
+    status_->SetText(std::string_view(text.Bytes()));
     status_->Invalidate(nullptr, false);
 }
 
@@ -575,8 +575,8 @@ std::intptr_t LoginDialog::SendPanelEvent(int32_t kind, int32_t first, std::intp
     return panel::SendPanelEvent(lobby_, window_, kind, first, second);
 }
 
-void LoginDialog::Log(const std::string& lineGbk) {
-    engine::LogPrintf(0, "%s", lineGbk.c_str());
+void LoginDialog::Log(const platform::GbkText& line) {
+    engine::LogPrintf(0, "%s", line.Bytes().c_str());
 }
 
 void LoginDialog::RunOnDialogThread(std::function<void()> task) {

@@ -64,7 +64,7 @@ class LoginDialog : public engine::Element, private login_panel::LoginDialogView
 
   private:
     // LoginDialogView.
-    void ShowStatus(const std::string& textGbk, uint32_t argb) override;
+    void ShowStatus(const platform::GbkText& text, uint32_t argb) override;
     void SetBusy(bool busy) override;
     void ShowAgreementHint() override;
     std::string AccountText() const override;
@@ -77,7 +77,7 @@ class LoginDialog : public engine::Element, private login_panel::LoginDialogView
     void AddAccountLine(const std::string& accountGbk) override;
     void RemoveAccountLine(const std::string& accountGbk) override;
     std::intptr_t SendPanelEvent(int32_t kind, int32_t first, std::intptr_t second) override;
-    void Log(const std::string& lineGbk) override;
+    void Log(const platform::GbkText& line) override;
     void RunOnDialogThread(std::function<void()> task) override;
 
     void AddElements();

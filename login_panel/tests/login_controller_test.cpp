@@ -48,8 +48,8 @@ std::string Result(uint8_t code) {
 
 // The dialog as the logic sees it: boxes, switches, list lines, what reached the lobby.
 struct FakeDialog : LoginDialogView {
-    void ShowStatus(const std::string& text, uint32_t argb) override {
-        statuses.push_back(U(text) + (argb == kErrorColour ? " (red)" : ""));
+    void ShowStatus(const platform::GbkText& text, uint32_t argb) override {
+        statuses.push_back(U(text.Bytes()) + (argb == kErrorColour ? " (red)" : ""));
     }
     void SetBusy(bool on) override { busy = on; }
     void ShowAgreementHint() override { ++hints; }
@@ -72,7 +72,7 @@ struct FakeDialog : LoginDialogView {
         }
         return 0;
     }
-    void Log(const std::string& line) override { log += U(line) + "\n"; }
+    void Log(const platform::GbkText& line) override { log += U(line.Bytes()) + "\n"; }
     void RunOnDialogThread(std::function<void()> task) override { tasks.push_back(task); }
     void RunTasks() {
         while (!tasks.empty()) {

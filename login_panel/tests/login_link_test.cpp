@@ -36,8 +36,8 @@ std::string Utf8(const std::string& gbk) {
 }
 
 struct Recorder : LoginLinkListener {
-    void OnStatus(const std::string& text, uint32_t argb) override {
-        statuses.push_back(Utf8(text));
+    void OnStatus(const platform::GbkText& text, uint32_t argb) override {
+        statuses.push_back(Utf8(text.Bytes()));
         colours.push_back(argb);
     }
     void OnBusy(bool on) override { busy = on; }
@@ -55,7 +55,7 @@ struct Recorder : LoginLinkListener {
         lines.erase(lines.begin());
         return true;
     }
-    void Log(const std::string& line) override { log += line + "\n"; }
+    void Log(const platform::GbkText& line) override { log += line.Bytes() + "\n"; }
 
     std::vector<std::string> statuses;
     std::vector<uint32_t> colours;

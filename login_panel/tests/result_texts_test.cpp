@@ -6,12 +6,6 @@
 
 using login_panel::LoginFailureText;
 
-namespace {
-std::string Utf8(const std::string& gbk) {
-    return platform::GbkToUtf8(gbk);
-}
-} // namespace
-
 TEST(LoginResultTexts, EveryTabledCodeHasItsText) {
     const std::pair<int, const char*> table[] = {
         {2, "PT帐号正确，需要注册平台帐号。"},
@@ -62,13 +56,16 @@ TEST(LoginResultTexts, EveryTabledCodeHasItsText) {
         {117, "last_Result"},
     };
     for (const auto& [code, text] : table) {
-        EXPECT_EQ(Utf8(LoginFailureText(code, "ignored")), text) << code;
+        EXPECT_EQ(LoginFailureText(code, platform::GbkText::FromBytes("ignored")).ToUtf8(), text)
+            << code;
     }
 }
 
 TEST(LoginResultTexts, CodeOneShowsTheServerMessageAndUntabledCodesTheirNumber) {
-    std::string serverMessage = platform::Utf8ToGbk("服务器维护中");
+    const platform::GbkText serverMessage =
+        platform::GbkText::FromBytes(platform::Utf8ToGbk("服务器维护中"));
     EXPECT_EQ(LoginFailureText(1, serverMessage), serverMessage);
-    EXPECT_EQ(Utf8(LoginFailureText(13, "x")), "认证失败！错误编号: 13");
-    EXPECT_EQ(Utf8(LoginFailureText(255, "")), "认证失败！错误编号: 255");
+    EXPECT_EQ(LoginFailureText(13, platform::GbkText::FromBytes("x")).ToUtf8(),
+              "认证失败！错误编号: 13");
+    EXPECT_EQ(LoginFailureText(255, platform::GbkText()).ToUtf8(), "认证失败！错误编号: 255");
 }

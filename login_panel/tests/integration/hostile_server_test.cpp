@@ -75,9 +75,9 @@ class ScriptedServer {
 
 class Waiter : public LoginLinkListener {
   public:
-    void OnStatus(const std::string& text, uint32_t argb) override {
+    void OnStatus(const platform::GbkText& text, uint32_t argb) override {
         std::lock_guard guard(mutex_);
-        statuses.push_back(platform::GbkToUtf8(text));
+        statuses.push_back(text.ToUtf8());
         if (argb == kErrorColour) {
             ended = true;
             changed_.notify_all();
@@ -87,7 +87,7 @@ class Waiter : public LoginLinkListener {
     void OnLoginAccepted(const panel::LoginResultRecord&) override {}
     void OnLoginComplete() override {}
     bool NextLineServer(uint16_t&, std::string&) override { return false; }
-    void Log(const std::string&) override {}
+    void Log(const platform::GbkText&) override {}
     bool WaitForStatuses(size_t count, std::chrono::milliseconds limit = 5s) {
         std::unique_lock guard(mutex_);
         return changed_.wait_for(guard, limit, [&] { return statuses.size() >= count || ended; });

@@ -85,9 +85,9 @@ struct Outcome {
 class WaitingListener : public LoginLinkListener {
   public:
     explicit WaitingListener(LineServers* lines) : lines_(lines) {}
-    void OnStatus(const std::string& text, uint32_t argb) override {
+    void OnStatus(const platform::GbkText& text, uint32_t argb) override {
         std::lock_guard guard(mutex_);
-        outcome.statuses.push_back(platform::GbkToUtf8(text));
+        outcome.statuses.push_back(text.ToUtf8());
         if (argb == kErrorColour) {
             Finish();
         }
@@ -115,9 +115,9 @@ class WaitingListener : public LoginLinkListener {
         host = next->host;
         return true;
     }
-    void Log(const std::string& line) override {
+    void Log(const platform::GbkText& line) override {
         std::lock_guard guard(mutex_);
-        log += line + "\n";
+        log += line.Bytes() + "\n";
     }
     bool Wait(LoginLink& link) {
         std::unique_lock guard(mutex_);

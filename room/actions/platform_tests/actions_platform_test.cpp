@@ -90,7 +90,7 @@ class Platform {
 
 class LoginWaiter : public login_panel::LoginLinkListener {
   public:
-    void OnStatus(const std::string&, uint32_t argb) override {
+    void OnStatus(const platform::GbkText&, uint32_t argb) override {
         if (argb == login_panel::kErrorColour) {
             End(false);
         }
@@ -100,7 +100,7 @@ class LoginWaiter : public login_panel::LoginLinkListener {
     void OnLoginComplete() override { End(true); }
     void OnLoginRefused(int) override {}
     bool NextLineServer(uint16_t&, std::string&) override { return false; }
-    void Log(const std::string&) override {}
+    void Log(const platform::GbkText&) override {}
     bool Wait(login_panel::LoginLink& link) {
         std::unique_lock guard(mutex_);
         for (int i = 0; i < 300 && !ended_; ++i) {
