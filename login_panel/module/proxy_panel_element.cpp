@@ -171,7 +171,10 @@ std::intptr_t ProxyPanelElement::OnNotify(engine::Element* sender, int code, std
 
 // ---- what the logic asks of the panel ----
 
-void ProxyPanelElement::ShowMessage(const std::string& textGbk, const std::string& captionGbk) {
+void ProxyPanelElement::ShowMessage(const platform::GbkText& text,
+                                    const platform::GbkText& caption) {
+    const std::string textGbk = text.Bytes();
+    const std::string captionGbk = caption.Bytes();
     engine::LogPrintf(0, "%s: %s", captionGbk.c_str(), textGbk.c_str());
     // Shown after the handler has returned, so no lock is held while the box waits.
     platform::WindowHandle owner = dialog_;
@@ -191,9 +194,9 @@ void ProxyPanelElement::TestStarted() {
     Notify(kNotifyProxyTestStarted, 0, 0);
 }
 
-void ProxyPanelElement::TestFinished(const std::string& textGbk, bool succeeded) {
+void ProxyPanelElement::TestFinished(const platform::GbkText& text, bool succeeded) {
     std::weak_ptr<bool> alive = alive_;
-    poster_([this, alive, textGbk] {
+    poster_([this, alive, text] {
         auto held = alive.lock();
         if (!held || !*held) {
             return;
@@ -201,7 +204,7 @@ void ProxyPanelElement::TestFinished(const std::string& textGbk, bool succeeded)
         EnableControls(true);
         Notify(kNotifyProxyTestEnded, 0, 0);
         if (logic_) {
-            logic_->ShowTestResult(textGbk);
+            logic_->ShowTestResult(text);
         }
     });
 }

@@ -53,10 +53,10 @@ class ProxyPanelElement : public engine::Element, private login_panel::ProxyPane
 
   private:
     // ProxyPanelView.
-    void ShowMessage(const std::string& textGbk, const std::string& captionGbk) override;
+    void ShowMessage(const platform::GbkText& text, const platform::GbkText& caption) override;
     void PanelClosed() override;
     void TestStarted() override;
-    void TestFinished(const std::string& textGbk, bool succeeded) override;
+    void TestFinished(const platform::GbkText& text, bool succeeded) override;
 
     login_panel::ProxyBoxes ReadBoxes() const;
     void Fill(const login_panel::ProxyBoxes& boxes);

@@ -22,7 +22,7 @@ ProxyPanel::ProxyPanel(std::string pxyPath, network_link::LinkSocket& testSocket
                        const platform::Clock& clock, ProxyPanelView& view)
     : path_(std::move(pxyPath)), socket_(testSocket), view_(view), record_(ReadProxyFile(path_)),
       test_(testSocket, clock,
-            [this](const std::string& text, bool ok) { view_.TestFinished(text, ok); }) {
+            [this](const platform::GbkText& text, bool ok) { view_.TestFinished(text, ok); }) {
     socket_.SetSink(&test_);
 }
 
@@ -56,11 +56,13 @@ bool ProxyPanel::Save(const ProxyBoxes& boxes) {
     ProxyRecord record = RecordOf(boxes, &complete);
     if (!complete) {
         // A setting that cannot be used is not stored: every later login would fail on it.
-        view_.ShowMessage(Gbk(kIncomplete), Gbk(kIncompleteCaption));
+        view_.ShowMessage(platform::GbkText::FromUtf8(kIncomplete),
+                          platform::GbkText::FromUtf8(kIncompleteCaption));
         return false;
     }
     if (!WriteProxyFile(path_, record)) {
-        view_.ShowMessage(Gbk(kSaveFailed), Gbk(kIncompleteCaption));
+        view_.ShowMessage(platform::GbkText::FromUtf8(kSaveFailed),
+                          platform::GbkText::FromUtf8(kIncompleteCaption));
         return false;
     }
     record_ = record;
@@ -77,18 +79,20 @@ bool ProxyPanel::Test(const ProxyBoxes& boxes, uint16_t lobbyPort, const std::st
         return false;
     }
     if (!IsProxyType(boxes.type)) {
-        view_.ShowMessage(Gbk(kChooseAType), Gbk(kTestCaption));
+        view_.ShowMessage(platform::GbkText::FromUtf8(kChooseAType),
+                          platform::GbkText::FromUtf8(kTestCaption));
         return false;
     }
     bool complete = false;
     ProxyRecord record = RecordOf(boxes, &complete);
     if (!complete) {
-        view_.ShowMessage(Gbk(kIncomplete), Gbk(kIncompleteCaption));
+        view_.ShowMessage(platform::GbkText::FromUtf8(kIncomplete),
+                          platform::GbkText::FromUtf8(kIncompleteCaption));
         return false;
     }
     record_ = record; // the test tries what the boxes hold, and logins use it from now on
     view_.TestStarted();
-    std::string refusal;
+    platform::GbkText refusal;
     if (!test_.Start(record, lobbyPort, lobbyHost, &refusal)) {
         view_.TestFinished(refusal, false);
         return false;
@@ -100,18 +104,18 @@ void ProxyPanel::Tick() {
     test_.Tick();
 }
 
-void ProxyPanel::ShowTestResult(const std::string& textGbk) {
-    view_.ShowMessage(textGbk, Gbk(kTestCaption));
+void ProxyPanel::ShowTestResult(const platform::GbkText& text) {
+    view_.ShowMessage(text, platform::GbkText::FromUtf8(kTestCaption));
 }
 
-std::string ProxyPanel::LoginRefusal() const {
+platform::GbkText ProxyPanel::LoginRefusal() const {
     if (record_.type == kProxyNone) {
         return {};
     }
     if (IsProxyType(record_.type) && IsProxyComplete(record_)) {
         return {};
     }
-    return Gbk(kInvalidForLogin);
+    return platform::GbkText::FromUtf8(kInvalidForLogin);
 }
 
 } // namespace login_panel

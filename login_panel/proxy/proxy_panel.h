@@ -22,7 +22,7 @@ struct ProxyBoxes {
 class ProxyPanelView {
   public:
     // A modal message box (texts GBK). Main thread.
-    virtual void ShowMessage(const std::string& textGbk, const std::string& captionGbk) = 0;
+    virtual void ShowMessage(const platform::GbkText& text, const platform::GbkText& caption) = 0;
     // The panel saved or was left: the dialog hides it. Main thread.
     virtual void PanelClosed() = 0;
     // A test began: the dialog starts its busy animation and disables the panel's buttons
@@ -30,7 +30,7 @@ class ProxyPanelView {
     virtual void TestStarted() = 0;
     // A test ended with this result (GBK). May come on the network library's thread: the
     // dialog carries it to its own thread, then calls ProxyPanel::ShowTestResult.
-    virtual void TestFinished(const std::string& textGbk, bool succeeded) = 0;
+    virtual void TestFinished(const platform::GbkText& text, bool succeeded) = 0;
 
   protected:
     ~ProxyPanelView() = default;
@@ -64,13 +64,13 @@ class ProxyPanel {
     void Tick();
     bool testing() const { return test_.running(); }
     // On the dialog's thread, for a result that TestFinished carried there.
-    void ShowTestResult(const std::string& textGbk);
+    void ShowTestResult(const platform::GbkText& text);
 
     // The setting logins use.
     const ProxyRecord& record() const { return record_; }
     // Why a login may not start with this setting (GBK), or empty when it may: a proxy type
     // that is chosen needs a host and a port from 1 to 65535.
-    std::string LoginRefusal() const;
+    platform::GbkText LoginRefusal() const;
 
     // The record the boxes describe (each text cut to 63 bytes); `complete` tells whether
     // it can be used.

@@ -9,8 +9,8 @@ namespace {
 
 constexpr uint32_t kTestSeconds = 20;
 
-std::string Numbered(std::string_view prefixUtf8, int code) {
-    return Gbk(std::string(prefixUtf8) + std::to_string(code));
+platform::GbkText Numbered(std::string_view prefixUtf8, int code) {
+    return platform::GbkText::FromUtf8(std::string(prefixUtf8) + std::to_string(code));
 }
 
 } // namespace
@@ -20,17 +20,17 @@ ProxyTest::ProxyTest(network_link::LinkSocket& socket, const platform::Clock& cl
     : socket_(socket), clock_(clock), onResult_(std::move(onResult)) {}
 
 bool ProxyTest::Start(const ProxyRecord& proxy, uint16_t serverPort, const std::string& serverHost,
-                      std::string* refusal) {
+                      platform::GbkText* refusal) {
     if (proxy.type != kProxySocks5 && proxy.type != kProxyHttp11) {
         if (refusal) {
-            *refusal = Gbk("请先选择一种代理方式!");
+            *refusal = platform::GbkText::FromUtf8("请先选择一种代理方式!");
         }
         return false;
     }
     auto proxyPort = ProxyPortNumber(proxy);
     if (!IsProxyComplete(proxy) || !proxyPort) {
         if (refusal) {
-            *refusal = Gbk("请填写完整的代理信息!");
+            *refusal = platform::GbkText::FromUtf8("请填写完整的代理信息!");
         }
         return false;
     }
@@ -54,7 +54,7 @@ void ProxyTest::Tick() {
     std::lock_guard guard(lock_);
     if (running_ && platform::TicksBetween(startTick_, clock_.Now()) / 1000 > kTestSeconds) {
         socket_.Close();
-        Finish(Gbk("连接到代理服务器超时!"), false);
+        Finish(platform::GbkText::FromUtf8("连接到代理服务器超时!"), false);
     }
 }
 
@@ -65,7 +65,7 @@ void ProxyTest::OnConnect(network_link::LinkSocket*, int32_t code) {
     }
     if (code == 0) {
         socket_.Close();
-        Finish(Gbk("连接到代理服务器成功!"), true);
+        Finish(platform::GbkText::FromUtf8("连接到代理服务器成功!"), true);
         return;
     }
     int32_t reported = socket_.GetErrorCode();
@@ -84,10 +84,10 @@ void ProxyTest::OnClose(network_link::LinkSocket*, int32_t code) {
     socket_.Close();
 }
 
-void ProxyTest::Finish(const std::string& textGbk, bool succeeded) {
+void ProxyTest::Finish(const platform::GbkText& text, bool succeeded) {
     running_ = false;
     startTick_ = 0;
-    onResult_(textGbk, succeeded);
+    onResult_(text, succeeded);
 }
 
 } // namespace login_panel

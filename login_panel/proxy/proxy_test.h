@@ -2,6 +2,7 @@
 
 #include "login_panel/proxy/proxy_settings.h"
 #include "network_link/link_interface.h"
+#include "platform/text/gbk_text.h"
 #include "platform/tick.h"
 
 #include <cstdint>
@@ -15,15 +16,15 @@ namespace login_panel {
 // socket of its own. The result is one text (GBK) for the user, given once per test.
 class ProxyTest : public network_link::LinkSocketSink {
   public:
-    using ResultHandler = std::function<void(const std::string& textGbk, bool succeeded)>;
+    using ResultHandler = std::function<void(const platform::GbkText& text, bool succeeded)>;
 
     ProxyTest(network_link::LinkSocket& socket, const platform::Clock& clock,
               ResultHandler onResult);
 
-    // Starts a test; false with `refusal` (GBK) set when the settings cannot be tried:
+    // Starts a test; false with `refusal` set when the settings cannot be tried:
     // no proxy chosen, or host or port missing.
     bool Start(const ProxyRecord& proxy, uint16_t serverPort, const std::string& serverHost,
-               std::string* refusal);
+               platform::GbkText* refusal);
     bool running() const;
     // From the panel's frame update: a test older than 20 whole seconds ends.
     void Tick();
@@ -35,7 +36,7 @@ class ProxyTest : public network_link::LinkSocketSink {
     void OnClose(network_link::LinkSocket* socket, int32_t code) override;
 
   private:
-    void Finish(const std::string& textGbk, bool succeeded);
+    void Finish(const platform::GbkText& text, bool succeeded);
 
     network_link::LinkSocket& socket_;
     const platform::Clock& clock_;

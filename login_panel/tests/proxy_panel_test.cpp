@@ -17,13 +17,13 @@ namespace fs = std::filesystem;
 namespace {
 
 struct RecordingView : ProxyPanelView {
-    void ShowMessage(const std::string& text, const std::string& caption) override {
-        messages.push_back(platform::GbkToUtf8(caption) + ": " + platform::GbkToUtf8(text));
+    void ShowMessage(const platform::GbkText& text, const platform::GbkText& caption) override {
+        messages.push_back(caption.ToUtf8() + ": " + text.ToUtf8());
     }
     void PanelClosed() override { ++closed; }
     void TestStarted() override { ++started; }
-    void TestFinished(const std::string& text, bool ok) override {
-        results.push_back((ok ? "ok: " : "failed: ") + platform::GbkToUtf8(text));
+    void TestFinished(const platform::GbkText& text, bool ok) override {
+        results.push_back((ok ? "ok: " : "failed: ") + text.ToUtf8());
     }
     std::vector<std::string> messages;
     std::vector<std::string> results;
@@ -67,7 +67,7 @@ TEST_F(ProxyPanelTest, OpensWithTheFilesSettingAndAnUnknownTypeAsNone) {
     ASSERT_TRUE(WriteProxyFile(PxyPath(), stored));
     auto panel = MakePanel();
     EXPECT_EQ(panel->Open().type, kProxyNone);
-    EXPECT_FALSE(panel->LoginRefusal().empty()); // a login would not know what to speak
+    EXPECT_FALSE(panel->LoginRefusal().Empty()); // a login would not know what to speak
 }
 
 TEST_F(ProxyPanelTest, AnIncompleteSettingIsRefusedAndNotSaved) {
@@ -95,7 +95,7 @@ TEST_F(ProxyPanelTest, ACompleteSettingIsSavedForItsOwnerOnlyAndUsedByLogins) {
     EXPECT_EQ(read.type, kProxySocks5);
     EXPECT_STREQ(read.port, "65535");
     EXPECT_STREQ(read.password, "pw");
-    EXPECT_TRUE(panel->LoginRefusal().empty());
+    EXPECT_TRUE(panel->LoginRefusal().Empty());
     // No proxy is always complete, whatever the boxes hold.
     ASSERT_TRUE(panel->Save({kProxyNone, "", "junk", "", ""}));
     EXPECT_EQ(ReadProxyFile(PxyPath()).type, kProxyNone);
@@ -107,7 +107,7 @@ TEST_F(ProxyPanelTest, ALoginIsRefusedWithAnUnusableStoredSetting) {
     SetProxyField(stored.host, "proxy.lan");
     SetProxyField(stored.port, "70000");
     ASSERT_TRUE(WriteProxyFile(PxyPath(), stored));
-    EXPECT_EQ(platform::GbkToUtf8(MakePanel()->LoginRefusal()), "无效的代理服务器地址或端口！");
+    EXPECT_EQ(MakePanel()->LoginRefusal().ToUtf8(), "无效的代理服务器地址或端口！");
 }
 
 TEST_F(ProxyPanelTest, TheTestNeedsAChosenTypeAndACompleteSetting) {
@@ -133,7 +133,8 @@ TEST_F(ProxyPanelTest, TheTestConnectsThroughTheProxyToTheLobbyServer) {
     socket_.sink()->OnConnect(&socket_, 0);
     EXPECT_EQ(view_.results, (std::vector<std::string>{"ok: 连接到代理服务器成功!"}));
     EXPECT_FALSE(panel->testing());
-    panel->ShowTestResult(platform::Utf8ToGbk("连接到代理服务器成功!"));
+    panel->ShowTestResult(
+        platform::GbkText::FromBytes(platform::Utf8ToGbk("连接到代理服务器成功!")));
     EXPECT_EQ(view_.messages.back(), "代理测试: 连接到代理服务器成功!");
 }
 

@@ -20,19 +20,19 @@ struct ProxyTestFixture : ::testing::Test {
     login_test::FakeLinkSocket socket;
     platform::ManualClock clock{5000};
     std::vector<std::string> results;
-    ProxyTest test{socket, clock, [this](const std::string& text, bool) {
-                       results.push_back(platform::GbkToUtf8(text));
+    ProxyTest test{socket, clock, [this](const platform::GbkText& text, bool) {
+                       results.push_back(text.ToUtf8());
                    }};
 };
 
 } // namespace
 
 TEST_F(ProxyTestFixture, SettingsThatCannotBeTriedAreRefusedWithTheirTexts) {
-    std::string refusal;
+    platform::GbkText refusal;
     EXPECT_FALSE(test.Start(ProxyRecord{}, 17001, "127.0.0.1", &refusal));
-    EXPECT_EQ(platform::GbkToUtf8(refusal), "请先选择一种代理方式!");
+    EXPECT_EQ(refusal.ToUtf8(), "请先选择一种代理方式!");
     EXPECT_FALSE(test.Start(Socks("65536"), 17001, "127.0.0.1", &refusal));
-    EXPECT_EQ(platform::GbkToUtf8(refusal), "请填写完整的代理信息!");
+    EXPECT_EQ(refusal.ToUtf8(), "请填写完整的代理信息!");
     EXPECT_TRUE(socket.connects.empty());
 }
 

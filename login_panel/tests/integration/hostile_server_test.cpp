@@ -198,11 +198,12 @@ TEST(ProxyTestThroughCordex, ReportsSuccessThroughARealSocks5ProxyAndFailureOnAD
     std::condition_variable done;
     std::vector<std::string> results;
     network_link::LinkSocket* socket = library->CreateSocket(network_link::kKindServerSocket);
-    ProxyTest test(*socket, platform::SystemClock::Instance(), [&](const std::string& text, bool) {
-        std::lock_guard guard(mutex);
-        results.push_back(platform::GbkToUtf8(text));
-        done.notify_all();
-    });
+    ProxyTest test(*socket, platform::SystemClock::Instance(),
+                   [&](const platform::GbkText& text, bool) {
+                       std::lock_guard guard(mutex);
+                       results.push_back(text.ToUtf8());
+                       done.notify_all();
+                   });
     socket->SetSink(&test);
     auto run = [&](int proxyPort) {
         ProxyRecord proxy;

@@ -23,12 +23,12 @@ namespace {
 
 class WaitingView : public ProxyPanelView {
   public:
-    void ShowMessage(const std::string&, const std::string&) override {}
+    void ShowMessage(const platform::GbkText&, const platform::GbkText&) override {}
     void PanelClosed() override {}
     void TestStarted() override {}
-    void TestFinished(const std::string& text, bool ok) override {
+    void TestFinished(const platform::GbkText& text, bool ok) override {
         std::lock_guard guard(mutex_);
-        results_.push_back((ok ? "ok: " : "failed: ") + platform::GbkToUtf8(text));
+        results_.push_back((ok ? "ok: " : "failed: ") + text.ToUtf8());
         changed_.notify_all();
     }
     std::string WaitForResult(size_t count) {
