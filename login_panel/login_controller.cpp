@@ -87,7 +87,7 @@ bool LoginController::Start(std::string* error) {
                                               " refused: " + refused.reason));
     }
     for (const SavedAccount& entry : store_->list().entries()) {
-        view_.AddAccountLine(entry.account);
+        view_.AddAccountLine(platform::GbkText::FromBytes(entry.account));
     }
     ShowLatestAccount();
     Info(kEnterAccount);
@@ -96,8 +96,10 @@ bool LoginController::Start(std::string* error) {
 
 void LoginController::ShowLatestAccount() {
     const SavedAccount* latest = store_->list().Latest();
-    view_.SetAccountText(latest ? latest->account : std::string());
-    view_.SetPasswordText(latest ? latest->password : std::string());
+    view_.SetAccountText(latest ? platform::GbkText::FromBytes(latest->account)
+                                : platform::GbkText());
+    view_.SetPasswordText(latest ? platform::GbkText::FromBytes(latest->password)
+                                 : platform::GbkText());
     view_.SetSavePassword(latest && latest->savePassword != 0);
 }
 
@@ -118,7 +120,7 @@ void LoginController::RequestLogin() {
         view_.ShowAgreementHint();
         return;
     }
-    if (view_.AccountText().empty() || view_.PasswordText().empty()) {
+    if (view_.AccountText().Empty() || view_.PasswordText().Empty()) {
         Error(kIncomplete);
         return;
     }
@@ -163,12 +165,13 @@ int32_t LoginController::ContinueLogin(const panel::LoginStatusRecord* status) {
 }
 
 void LoginController::StartLogin() {
-    std::string account = view_.AccountText();
+    // The account is cut, cased and trimmed as GBK bytes, as the server compares them.
+    std::string account = view_.AccountText().Bytes();
     if (account.size() > kAccountBoxBytes) {
         account.resize(engine::GbkCutLength(account, kAccountBoxBytes));
     }
     account = AccountForLogin(account, settings_.accountCase);
-    std::string password = view_.PasswordText();
+    const std::string password = view_.PasswordText().Bytes();
     if (account.empty() || password.empty()) {
         view_.SetBusy(false);
         Error(kIncomplete);
@@ -176,9 +179,9 @@ void LoginController::StartLogin() {
     }
     Info(kPreparing);
     account = Trimmed(account);
-    view_.SetAccountText(account);
+    view_.SetAccountText(platform::GbkText::FromBytes(account));
     if (!view_.SavePasswordOn()) {
-        view_.SetPasswordText("");
+        view_.SetPasswordText(platform::GbkText());
     }
     if (!link_) {
         view_.SetBusy(false);
@@ -196,8 +199,8 @@ void LoginController::StartLogin() {
         Error(account.empty() ? kIncomplete : kTooLong);
         return;
     }
-    sentAccount_ = account;
-    sentPassword_ = password;
+    sentAccount_ = platform::GbkText::FromBytes(account);
+    sentPassword_ = platform::GbkText::FromBytes(password);
 
     std::optional<ServerAddress> chosen;
     {
@@ -237,24 +240,24 @@ std::optional<platform::GbkText> LoginController::CurrentProxyRefusal() const {
 }
 
 void LoginController::ClearAccount() {
-    std::string account = view_.AccountText();
-    if (!account.empty()) {
-        store_->Forget(account);
+    const platform::GbkText account = view_.AccountText();
+    if (!account.Empty()) {
+        store_->Forget(account.Bytes());
         view_.RemoveAccountLine(account);
-        view_.SetAccountText("");
-        view_.SetPasswordText("");
+        view_.SetAccountText(platform::GbkText());
+        view_.SetPasswordText(platform::GbkText());
     }
     ShowLatestAccount();
     store_->Save();
 }
 
-void LoginController::ChooseAccount(const std::string& lineGbk) {
-    const SavedAccount* entry = store_->list().Find(lineGbk);
+void LoginController::ChooseAccount(const platform::GbkText& line) {
+    const SavedAccount* entry = store_->list().Find(line.Bytes());
     if (!entry) {
         return;
     }
-    view_.SetAccountText(entry->account);
-    view_.SetPasswordText(entry->password);
+    view_.SetAccountText(platform::GbkText::FromBytes(entry->account));
+    view_.SetPasswordText(platform::GbkText::FromBytes(entry->password));
     view_.SetSavePassword(entry->savePassword != 0);
 }
 
@@ -320,7 +323,8 @@ void LoginController::OnBusy(bool busy) {
 void LoginController::OnLoginAccepted(const panel::LoginResultRecord& record) {
     Post([this, record] {
         record_ = record;
-        store_->Remember(view_.SavePasswordOn() ? 1 : 0, sentAccount_, sentPassword_);
+        store_->Remember(view_.SavePasswordOn() ? 1 : 0, sentAccount_.Bytes(),
+                         sentPassword_.Bytes());
         view_.AddAccountLine(sentAccount_);
     });
 }

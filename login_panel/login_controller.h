@@ -27,17 +27,17 @@ class LoginDialogView {
     virtual void ShowStatus(const platform::GbkText& text, uint32_t argb) = 0;
     virtual void SetBusy(bool busy) = 0;
     virtual void ShowAgreementHint() = 0;
-    virtual std::string AccountText() const = 0;
-    virtual std::string PasswordText() const = 0;
+    virtual platform::GbkText AccountText() const = 0;
+    virtual platform::GbkText PasswordText() const = 0;
     virtual bool SavePasswordOn() const = 0;
     virtual bool AgreementOn() const = 0;
-    virtual void SetAccountText(const std::string& textGbk) = 0;
-    virtual void SetPasswordText(const std::string& textGbk) = 0;
+    virtual void SetAccountText(const platform::GbkText& text) = 0;
+    virtual void SetPasswordText(const platform::GbkText& text) = 0;
     virtual void SetSavePassword(bool on) = 0;
     // The saved-account list box: adds a line unless one equals it ignoring ASCII case;
     // removes the line that equals it ignoring ASCII case.
-    virtual void AddAccountLine(const std::string& accountGbk) = 0;
-    virtual void RemoveAccountLine(const std::string& accountGbk) = 0;
+    virtual void AddAccountLine(const platform::GbkText& account) = 0;
+    virtual void RemoveAccountLine(const platform::GbkText& account) = 0;
     // Sends a panel event to the lobby and waits for its answer.
     virtual std::intptr_t SendPanelEvent(int32_t kind, int32_t first, std::intptr_t second) = 0;
     virtual void Log(const platform::GbkText& line) = 0;
@@ -98,7 +98,7 @@ class LoginController : private LoginLinkListener {
     // "清除按钮": forgets the account in the account box.
     void ClearAccount();
     // A line chosen in the saved-account list.
-    void ChooseAccount(const std::string& lineGbk);
+    void ChooseAccount(const platform::GbkText& line);
     // The user closed the dialog.
     void CloseByUser();
     // From every frame: the conversation's watchdog.
@@ -159,8 +159,8 @@ class LoginController : private LoginLinkListener {
 
     std::array<char, 256> updateSite_{};
     bool awaitingUpdateAnswer_ = false;
-    std::string sentAccount_;
-    std::string sentPassword_;
+    platform::GbkText sentAccount_;
+    platform::GbkText sentPassword_;
     panel::LoginResultRecord record_{};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -377,7 +377,8 @@ void LoginDialog::ToggleAccountList() {
 void LoginDialog::ChooseListedAccount() {
     int line = platform::ListBoxSelection(accountList_);
     if (line >= 0 && controller_) {
-        controller_->ChooseAccount(platform::ListBoxText(accountList_, line));
+        controller_->ChooseAccount(
+            platform::GbkText::FromBytes(platform::ListBoxText(accountList_, line)));
     }
     platform::ShowWindow(accountList_, platform::ShowMode::Hide);
 }
@@ -525,12 +526,12 @@ void LoginDialog::ShowAgreementHint() {
     hint_->Show(true);
 }
 
-std::string LoginDialog::AccountText() const {
-    return platform::EditText(accountBox_);
+platform::GbkText LoginDialog::AccountText() const {
+    return platform::GbkText::FromBytes(platform::EditText(accountBox_));
 }
 
-std::string LoginDialog::PasswordText() const {
-    return platform::EditText(passwordBox_);
+platform::GbkText LoginDialog::PasswordText() const {
+    return platform::GbkText::FromBytes(platform::EditText(passwordBox_));
 }
 
 bool LoginDialog::SavePasswordOn() const {
@@ -541,12 +542,12 @@ bool LoginDialog::AgreementOn() const {
     return !agreement_ || agreement_->IsOn();
 }
 
-void LoginDialog::SetAccountText(const std::string& textGbk) {
-    platform::EditSetText(accountBox_, textGbk);
+void LoginDialog::SetAccountText(const platform::GbkText& text) {
+    platform::EditSetText(accountBox_, text.Bytes());
 }
 
-void LoginDialog::SetPasswordText(const std::string& textGbk) {
-    platform::EditSetText(passwordBox_, textGbk);
+void LoginDialog::SetPasswordText(const platform::GbkText& text) {
+    platform::EditSetText(passwordBox_, text.Bytes());
 }
 
 void LoginDialog::SetSavePassword(bool on) {
@@ -555,14 +556,14 @@ void LoginDialog::SetSavePassword(bool on) {
     }
 }
 
-void LoginDialog::AddAccountLine(const std::string& accountGbk) {
-    if (accountList_ && platform::ListBoxFind(accountList_, accountGbk) < 0) {
-        platform::ListBoxAdd(accountList_, accountGbk);
+void LoginDialog::AddAccountLine(const platform::GbkText& account) {
+    if (accountList_ && platform::ListBoxFind(accountList_, account.Bytes()) < 0) {
+        platform::ListBoxAdd(accountList_, account.Bytes());
     }
 }
 
-void LoginDialog::RemoveAccountLine(const std::string& accountGbk) {
-    int line = accountList_ ? platform::ListBoxFind(accountList_, accountGbk) : -1;
+void LoginDialog::RemoveAccountLine(const platform::GbkText& account) {
+    int line = accountList_ ? platform::ListBoxFind(accountList_, account.Bytes()) : -1;
     if (line >= 0) {
         platform::ListBoxDelete(accountList_, line);
     }

@@ -53,15 +53,17 @@ struct FakeDialog : LoginDialogView {
     }
     void SetBusy(bool on) override { busy = on; }
     void ShowAgreementHint() override { ++hints; }
-    std::string AccountText() const override { return account; }
-    std::string PasswordText() const override { return password; }
+    platform::GbkText AccountText() const override { return platform::GbkText::FromBytes(account); }
+    platform::GbkText PasswordText() const override {
+        return platform::GbkText::FromBytes(password);
+    }
     bool SavePasswordOn() const override { return savePassword; }
     bool AgreementOn() const override { return agreement; }
-    void SetAccountText(const std::string& t) override { account = t; }
-    void SetPasswordText(const std::string& t) override { password = t; }
+    void SetAccountText(const platform::GbkText& t) override { account = t.Bytes(); }
+    void SetPasswordText(const platform::GbkText& t) override { password = t.Bytes(); }
     void SetSavePassword(bool on) override { savePassword = on; }
-    void AddAccountLine(const std::string& a) override { lines.push_back(a); }
-    void RemoveAccountLine(const std::string& a) override { std::erase(lines, a); }
+    void AddAccountLine(const platform::GbkText& a) override { lines.push_back(a.Bytes()); }
+    void RemoveAccountLine(const platform::GbkText& a) override { std::erase(lines, a.Bytes()); }
     std::intptr_t SendPanelEvent(int32_t kind, int32_t first, std::intptr_t second) override {
         std::string site =
             second ? std::string(reinterpret_cast<const char*>(second), static_cast<size_t>(first))
@@ -158,7 +160,7 @@ TEST_F(LoginControllerTest, StartsWithTheMostRecentSavedAccountInTheBoxes) {
     EXPECT_EQ(dialog_.password, "");
     EXPECT_FALSE(dialog_.savePassword);
     EXPECT_EQ(dialog_.statuses, (std::vector<std::string>{"请输入帐号与密码后登录！"}));
-    controller_->ChooseAccount("ALICE");
+    controller_->ChooseAccount(platform::GbkText::FromBytes("ALICE"));
     EXPECT_EQ(dialog_.account, "alice");
     EXPECT_EQ(dialog_.password, "pw-a");
     EXPECT_TRUE(dialog_.savePassword);
