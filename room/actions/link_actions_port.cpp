@@ -48,7 +48,7 @@ void LinkActionsPort::ColouredTip(std::uint32_t argb, std::string_view utf8) {
 }
 
 void LinkActionsPort::NoticeBox(std::string_view utf8) {
-    events_.Push(NoticeBoxEvent{std::string(utf8), 10, false});
+    events_.Push(NoticeBoxEvent{platform::GbkText::FromUtf8(utf8), 10, false});
 }
 
 void LinkActionsPort::RefreshPlayer(PlayerKey player, std::int8_t mark) {

@@ -5,6 +5,7 @@
 // wake-up callback asks it to, so nothing of the window is ever touched on the network
 // thread and the lobby never gets a synchronous message from it.
 
+#include "platform/text/gbk_text.h"
 #include "room/core/chat_lines.h"
 #include "room/core/room_messages.h"
 
@@ -27,7 +28,7 @@ struct LineEvent {
 };
 // The notice box (Part of the window): a plain notice or a closing one, with its seconds.
 struct NoticeBoxEvent {
-    std::string text; // UTF-8
+    platform::GbkText text;
     std::int32_t seconds = 10;
     bool closing = false;
 };

@@ -98,8 +98,14 @@ RoomLink::~RoomLink() {
 }
 
 void RoomLink::SetLogin(const panel::LoginResultRecord& login) {
+    PlayerLogin fields;
+    fields.versionNumber = login.VersionNumber;
+    fields.n1 = login.UserNumber();
+    fields.account = login.Account().Bytes();
+    fields.password = login.Password().Bytes();
+    fields.n5to8 = login.RoomLoginValues();
     std::lock_guard guard(lock_);
-    login_ = login;
+    login_ = std::move(fields);
 }
 
 void RoomLink::SetRelay(RoomRelay* relay) {
@@ -115,6 +121,11 @@ void RoomLink::SetConsoleVisible(bool visible) {
 int RoomLink::step() const {
     std::lock_guard guard(lock_);
     return step_;
+}
+
+bool RoomLink::IsClosed() const {
+    std::lock_guard guard(lock_);
+    return step_ == STEP_CLOSE && !connecting_;
 }
 
 RoomEntry RoomLink::currentEntry() const {
@@ -145,8 +156,8 @@ void RoomLink::TipColoured(std::uint32_t argb, std::string_view utf8) {
     Emit(LineEvent{ColouredTip(argb, utf8)});
 }
 
-void RoomLink::NoticeBox(std::string_view utf8, std::int32_t seconds, bool closing) {
-    Emit(NoticeBoxEvent{std::string(utf8), seconds, closing});
+void RoomLink::NoticeBox(platform::GbkText text, std::int32_t seconds, bool closing) {
+    Emit(NoticeBoxEvent{std::move(text), seconds, closing});
 }
 
 void RoomLink::Log(std::string_view utf8) {
@@ -178,15 +189,9 @@ void RoomLink::SetStep(int step) {
     }
     case STEP_PLAYER_CONNECT: {
         step_ = step;
-        PlayerLogin login;
-        login.versionNumber = login_.VersionNumber;
-        login.n1 = login_.N1;
-        login.account.assign(login_.T1, strnlen(login_.T1, sizeof login_.T1));
-        login.password.assign(login_.password, strnlen(login_.password, sizeof login_.password));
-        login.n5to8 = {login_.N5, login_.N6, login_.N7, login_.N8};
         std::optional<codec::Outgoing> message;
         try {
-            message = codec::BuildPlayerLogin(login);
+            message = codec::BuildPlayerLogin(login_);
         } catch (const channel::PayloadError&) {
             // The login block holds 50 bytes of account and 20 of password; a longer one
             // could never log in, so say so instead of waiting for the time-out.
@@ -346,18 +351,19 @@ void RoomLink::EnterRoom(const std::optional<RoomEntry>& entry, int flags) {
         // 5) or a join not yet answered (6): wait for it either way.
         if (step_ >= STEP_ENCRYPT_VER && step_ <= STEP_JOIN_ROOM) {
             Tip("登录中，正在等待回应，请稍候！");
-            NoticeBox("登录中，正在等待回应，请稍候！", 10, false);
+            NoticeBox(platform::GbkText::FromUtf8("登录中，正在等待回应，请稍候！"), 10, false);
             return;
         }
         if (batchTotal_ != 0) {
             Tip("正在获取房间信息，请稍候再更换房间！");
-            NoticeBox("正在获取房间信息，请稍候再更换房间！", 10, false);
+            NoticeBox(platform::GbkText::FromUtf8("正在获取房间信息，请稍候再更换房间！"), 10,
+                      false);
             return;
         }
     }
     if (!(flags & kEnterSkipClientCheck) && options_.gameClientRunning &&
         options_.gameClientRunning()) {
-        NoticeBox("请先关闭游戏客户端程序后再更换房间！", 10, false);
+        NoticeBox(platform::GbkText::FromUtf8("请先关闭游戏客户端程序后再更换房间！"), 10, false);
         return;
     }
     if (needNew) {
@@ -437,7 +443,7 @@ void RoomLink::OnClose(network_link::LinkSocket*, std::int32_t code) {
     const std::string text =
         Format("与%s服务器连接断开,请重新登陆房间!", Utf8(current_.gameName).c_str());
     Tip(text);
-    NoticeBox(text, 10, true);
+    NoticeBox(platform::GbkText::FromUtf8(text), 10, true);
     CloseLocked(Format("the server closed the link (%d)", code));
 }
 
@@ -583,7 +589,7 @@ void RoomLink::OnNotice(codec::Payload payload) {
 
 void RoomLink::OnClosingText(codec::Payload payload) {
     ClosingText closing = codec::DecodeClosingText(payload);
-    NoticeBox(Utf8(closing.text), closing.seconds, true);
+    NoticeBox(platform::GbkText::FromBytes(closing.text), closing.seconds, true);
 }
 
 void RoomLink::OnFlaggedNotice(codec::Payload payload) {
@@ -780,10 +786,12 @@ void RoomLink::OnPlayerLogin(codec::Payload payload) {
         return;
     }
     if (answer.result != 0) {
-        const std::string text = answer.result == 1 && answer.notice
-                                     ? Utf8(answer.notice->text)
-                                     : std::string(PlayerLoginRefusal(answer.result));
-        NoticeBox(text, answer.notice ? answer.notice->seconds : 10, true);
+        const platform::GbkText shown =
+            answer.result == 1 && answer.notice
+                ? platform::GbkText::FromBytes(answer.notice->text)
+                : platform::GbkText::FromUtf8(PlayerLoginRefusal(answer.result));
+        const std::string text = shown.ToUtf8();
+        NoticeBox(shown, answer.notice ? answer.notice->seconds : 10, true);
         CloseLocked(Format("player login refused (%d): %s", answer.result, text.c_str()));
         return;
     }
@@ -882,22 +890,23 @@ void RoomLink::OnJoinRoom(codec::Payload payload) {
     if (!ExpectStep(kJoinRoomAnswer, STEP_JOIN_ROOM)) {
         return;
     }
-    auto refuse = [&](const std::string& text, const std::string& reason) {
+    const platform::GbkText joinError = platform::GbkText::FromUtf8("加入房间错误!");
+    auto refuse = [&](const platform::GbkText& shown, const std::string& reason) {
         Log(Format("LINKSTEP: 加入房间错误!\nMESSAGE => %s:%s",
                    answer.notice ? Utf8(Printable(answer.notice->title)).c_str() : "",
-                   Printable(text).c_str()));
-        NoticeBox(text, answer.notice ? answer.notice->seconds : 10, true);
+                   Printable(shown.ToUtf8()).c_str()));
+        NoticeBox(shown, answer.notice ? answer.notice->seconds : 10, true);
         CloseLocked(reason);
     };
     if (answer.result != 0) {
-        refuse(answer.notice ? Utf8(answer.notice->text) : "加入房间错误!",
+        refuse(answer.notice ? platform::GbkText::FromBytes(answer.notice->text) : joinError,
                Format("join refused (%d)", answer.result));
         return;
     }
     // A kind the room does not know, or a room it has no usable record of, would leave it
     // in the normal state with the previous room's tables: a failed join instead.
     if (answer.joinKind > 2) {
-        refuse("加入房间错误!", Format("join kind %d", answer.joinKind));
+        refuse(joinError, Format("join kind %d", answer.joinKind));
         return;
     }
     RoomRecord record;
@@ -912,7 +921,7 @@ void RoomLink::OnJoinRoom(codec::Payload payload) {
         }
     }
     if (!built) {
-        refuse("加入房间错误!", Format("no usable record of room %d", answer.roomNumber));
+        refuse(joinError, Format("no usable record of room %d", answer.roomNumber));
         return;
     }
     static const char* const joined[] = {"LINKSTEP: 进入%d号房间成功!",
@@ -1065,8 +1074,10 @@ void RoomLink::OnSeatAnswer(codec::Payload payload) {
     ResultWithNotice answer = codec::DecodeSeatActionAnswer(payload);
     std::string text;
     if (answer.result != 0) {
-        text = answer.notice ? Utf8(answer.notice->text) : "";
-        NoticeBox(text, answer.notice ? answer.notice->seconds : 10, false);
+        const platform::GbkText shown =
+            answer.notice ? platform::GbkText::FromBytes(answer.notice->text) : platform::GbkText();
+        text = shown.ToUtf8();
+        NoticeBox(shown, answer.notice ? answer.notice->seconds : 10, false);
         if (pendingSeat_ && pendingSeat_->action == kSeatSit) {
             std::lock_guard model(modelLock_);
             const PlayerKey own = model_.own();
@@ -1160,7 +1171,7 @@ void RoomLink::CarryOut(const Notice& notice) {
     Emit(NoticeEvent{notice.action, Utf8(notice.title), Utf8(notice.text)});
     switch (notice.action) {
     case kNoticeClose:
-        NoticeBox(Utf8(notice.text), notice.seconds, true);
+        NoticeBox(platform::GbkText::FromBytes(notice.text), notice.seconds, true);
         CloseLocked("closing notice: " + Utf8(notice.text));
         return;
     case kNoticeOpenAddress:
@@ -1172,7 +1183,7 @@ void RoomLink::CarryOut(const Notice& notice) {
         }
         return;
     case kNoticeBox:
-        NoticeBox(Utf8(notice.text), notice.seconds, false);
+        NoticeBox(platform::GbkText::FromBytes(notice.text), notice.seconds, false);
         return;
     case kNoticeChatLine: {
         ChatLine line = NoticeLine(Utf8(notice.title), Utf8(notice.text), notice.colour);
@@ -1216,11 +1227,12 @@ bool RoomLink::SeatAction(std::uint16_t table, std::uint8_t seat, const std::str
         if (occupant != 0 && occupant != own) {
             const PlayerEntry* other = model_.FindPlayer(occupant);
             if (ownState != US_STAND) {
-                NoticeBox("请先关闭游戏客户端，才能旁观游戏!", 10, false);
+                NoticeBox(platform::GbkText::FromUtf8("请先关闭游戏客户端，才能旁观游戏!"), 10,
+                          false);
                 return false;
             }
             if (!other || other->record.state != US_GAMING) {
-                NoticeBox("该玩家未在游戏状态中!", 10, false);
+                NoticeBox(platform::GbkText::FromUtf8("该玩家未在游戏状态中!"), 10, false);
                 return false;
             }
             action = kSeatWatch;

@@ -14,6 +14,7 @@
 #include "channel/frame_assembler.h"
 #include "network_link/link_interface.h"
 #include "panel/login_result_record.h"
+#include "platform/text/gbk_text.h"
 #include "platform/tick.h"
 #include "room/core/proxy_file.h"
 #include "room/core/room_codec.h"
@@ -82,7 +83,10 @@ class RoomLink : public network_link::LinkSocketSink {
     RoomLink(const RoomLink&) = delete;
     RoomLink& operator=(const RoomLink&) = delete;
 
+    // Takes what the login message needs of the record; the record stays the caller's.
     void SetLogin(const panel::LoginResultRecord& login);
+    // Step 0 and no connection under way: the socket is not touched any more.
+    bool IsClosed() const;
     void SetRelay(RoomRelay* relay);
     void SetConsoleVisible(bool visible);
 
@@ -270,7 +274,7 @@ class RoomLink : public network_link::LinkSocketSink {
 
     void Tip(std::string_view utf8);
     void TipColoured(std::uint32_t argb, std::string_view utf8);
-    void NoticeBox(std::string_view utf8, std::int32_t seconds, bool closing);
+    void NoticeBox(platform::GbkText text, std::int32_t seconds, bool closing);
     void Log(std::string_view utf8);
     void Emit(RoomEvent event) { events_.Push(std::move(event)); }
 
@@ -293,7 +297,8 @@ class RoomLink : public network_link::LinkSocketSink {
     int keepAlivesSent_ = 0;
     int keepAlivesReceived_ = 0;
     std::uint32_t lastFlush_ = 0;
-    panel::LoginResultRecord login_{};
+    // What the login message carries of the login record (the record stays its owner's).
+    PlayerLogin login_;
     RoomEntry pending_;
     RoomEntry current_;
     bool hasCurrent_ = false;

@@ -487,8 +487,7 @@ void RoomFrame::Apply(const RoomEvent& event) {
     if (const auto* line = std::get_if<LineEvent>(&event)) {
         ShowLine(line->line);
     } else if (const auto* notice = std::get_if<NoticeBoxEvent>(&event)) {
-        ShowNotice(notice_, tableArea_, platform::Utf8ToGbk(notice->text), notice->seconds,
-                   notice->closing);
+        ShowNotice(notice_, tableArea_, notice->text.Bytes(), notice->seconds, notice->closing);
     } else if (const auto* entered = std::get_if<RoomEnteredEvent>(&event)) {
         roomNumber_ = entered->room;
         if (tableView_) {

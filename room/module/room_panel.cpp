@@ -13,10 +13,6 @@ namespace room::module {
 namespace {
 
 // A fixed text field, read up to its terminator or its end.
-template <std::size_t N> std::string Field(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
-
 constexpr std::uint32_t kRoomWindowStyle = 0x2000002;
 
 } // namespace
@@ -116,7 +112,7 @@ std::int32_t RoomPanel::SetLoginRecord(const panel::LoginResultRecord* record) {
     }
     login_ = *record;
     // The password never reaches a log.
-    engine::LogPrintf(0, "LOGIN: \n Customer:%s", Field(login_.T1).c_str());
+    engine::LogPrintf(0, "LOGIN: \n Customer:%s", login_.Account().Bytes().c_str());
     return 1;
 }
 

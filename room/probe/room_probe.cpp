@@ -221,7 +221,7 @@ class Probe {
                     }
                 } else if constexpr (std::is_same_v<T, NoticeBoxEvent>) {
                     // The notice box: local refusals and server texts, for the operator.
-                    std::cerr << "room-probe: " << e.text << std::endl;
+                    std::cerr << "room-probe: " << e.text.ToUtf8() << std::endl;
                 } else if constexpr (std::is_same_v<T, ClosedEvent>) {
                     closed_ = true;
                     cause = e.cause;

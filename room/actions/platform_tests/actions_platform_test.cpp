@@ -267,7 +267,7 @@ class ActionsOnThePlatform : public ::testing::Test {
                 } else if (auto* line = std::get_if<LineEvent>(&e)) {
                     lines_.push_back(line->line.text);
                 } else if (auto* box = std::get_if<NoticeBoxEvent>(&e)) {
-                    lines_.push_back("box:" + box->text);
+                    lines_.push_back("box:" + box->text.ToUtf8());
                 }
             }
             link_->IdleTick();

@@ -128,7 +128,7 @@ struct LinkedRoom {
             } else if (auto* line = std::get_if<LineEvent>(&e)) {
                 lines.push_back(line->line.text);
             } else if (auto* box = std::get_if<NoticeBoxEvent>(&e)) {
-                lines.push_back("box:" + box->text);
+                lines.push_back("box:" + box->text.ToUtf8());
             }
         }
         return lines;

@@ -112,7 +112,7 @@ struct Room {
             if (auto* line = std::get_if<LineEvent>(&e)) {
                 texts.push_back(line->line.text);
             } else if (auto* box = std::get_if<NoticeBoxEvent>(&e)) {
-                texts.push_back("box:" + box->text);
+                texts.push_back("box:" + box->text.ToUtf8());
             }
         }
         return texts;
@@ -485,7 +485,7 @@ TEST(RoomLink, NoticesByAction) {
         } else if (auto* open = std::get_if<OpenAddressEvent>(&e)) {
             seen.push_back("open:" + open->address);
         } else if (auto* box = std::get_if<NoticeBoxEvent>(&e)) {
-            seen.push_back("box:" + box->text + (box->closing ? " closing" : ""));
+            seen.push_back("box:" + box->text.ToUtf8() + (box->closing ? " closing" : ""));
         }
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"line:【" + platform::GbkToUtf8("标题") + "】chat",
