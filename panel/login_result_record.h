@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 
 namespace panel {
 
@@ -59,7 +58,7 @@ template <std::size_t Width> void Put(char (&field)[Width], const platform::GbkT
 }
 } // namespace login_fields
 
-// A record as tools and benchmarks make one without a login: the user number, the account
+// A record as benchmarks and tests make one without a login: the user number, the account
 // and the password (cut to their fields), everything else 0.
 inline LoginResultRecord LoginRecordFor(int32_t userNumber, const platform::GbkText& account,
                                         const platform::GbkText& password) {
@@ -68,36 +67,6 @@ inline LoginResultRecord LoginRecordFor(int32_t userNumber, const platform::GbkT
     login_fields::Put(record.T1, account);
     login_fields::Put(record.password, password);
     return record;
-}
-
-// The fields tools take by their names ("--field N5=7"): N1 and N5..N8 as numbers, T1..T4
-// as texts cut to their field. False for any other name.
-inline bool SetNumberField(LoginResultRecord& record, std::string_view name, int32_t value) {
-    int32_t* const fields[] = {&record.N1, &record.N5, &record.N6, &record.N7, &record.N8};
-    constexpr std::string_view names[] = {"N1", "N5", "N6", "N7", "N8"};
-    for (std::size_t i = 0; i < std::size(names); ++i) {
-        if (name == names[i]) {
-            *fields[i] = value;
-            return true;
-        }
-    }
-    return false;
-}
-
-inline bool SetTextField(LoginResultRecord& record, std::string_view name,
-                         const platform::GbkText& text) {
-    if (name == "T1") {
-        login_fields::Put(record.T1, text);
-    } else if (name == "T2") {
-        login_fields::Put(record.T2, text);
-    } else if (name == "T3") {
-        login_fields::Put(record.T3, text);
-    } else if (name == "T4") {
-        login_fields::Put(record.T4, text);
-    } else {
-        return false;
-    }
-    return true;
 }
 
 static_assert(sizeof(LoginResultRecord) == 220);

@@ -8,6 +8,7 @@
 #include "channel/frame_assembler.h"
 #include "room/core/room_link.h"
 #include "room/core/tests/room_test_harness.h"
+#include "room/session/room_session.h"
 
 #include <cstdio>
 
@@ -88,26 +89,27 @@ Bytes Session(std::size_t& burstStart) {
 struct LiveRoom {
     platform::ManualClock clock{1000};
     FakeSocket socket;
-    RoomEventQueue events;
-    RoomLog log{""};
-    RoomLink link{socket, clock, events, log};
+    std::unique_ptr<session::RoomSession> room;
     LiveRoom() {
-        panel::LoginResultRecord login{};
-        login.N1 = kOwnId;
-        std::snprintf(login.T1, sizeof login.T1, "bench");
-        link.SetLogin(login);
+        session::RoomSessionSetup setup;
+        setup.clock = &clock;
+        room =
+            session::RoomSession::Open([this](std::int32_t) { return &socket; }, std::move(setup));
+        room->SetLogin(panel::LoginRecordFor(kOwnId, platform::GbkText::FromBytes("bench"), {}));
         RoomEntry entry;
         entry.serverAddress = "127.0.0.1";
         entry.portText = "1";
         entry.roomNumber = 901;
-        link.EnterRoom(entry, kEnterNewConnection);
+        room->Enter(entry, kEnterNewConnection);
         socket.connected = true;
-        link.OnConnect(&socket, 0);
+        link().OnConnect(&socket, 0);
     }
+    RoomLink& link() { return room->link(); }
+    std::vector<RoomEvent> TakeEvents() { return room->TakeEvents(); }
     void Deliver(const Bytes& bytes) {
         socket.inbox = bytes;
         while (!socket.inbox.empty()) {
-            link.OnSocketReceive(&socket, 0);
+            link().OnSocketReceive(&socket, 0);
         }
     }
 };
@@ -139,12 +141,12 @@ int main() {
     {
         LiveRoom check;
         check.Deliver(session);
-        const auto counts = check.link.WithModel(
+        const auto counts = check.link().WithModel(
             [](const RoomModel& m) { return std::pair(m.TableCount(), m.PlayerCount()); });
-        if (check.link.step() != STEP_NORMAL || counts.first != kTables ||
+        if (check.link().step() != STEP_NORMAL || counts.first != kTables ||
             counts.second != static_cast<std::size_t>(kPlayers)) {
             std::printf("the entry burst did not apply (step %d, %u tables, %zu players)\n",
-                        check.link.step(), counts.first, counts.second);
+                        check.link().step(), counts.first, counts.second);
             return 1;
         }
     }
@@ -153,7 +155,7 @@ int main() {
         for (long i = 0; i < count; ++i) {
             LiveRoom room;
             room.Deliver(session);
-            sink = sink + room.events.Drain().size();
+            sink = sink + room.TakeEvents().size();
         }
     };
     const auto deframed = [&](long count) {
@@ -171,7 +173,7 @@ int main() {
     // Steady churn: 200 state changes (sit, ready, stand) across the full room.
     LiveRoom live;
     live.Deliver(session);
-    live.events.Drain();
+    live.TakeEvents();
     ServerSide server;
     server.KeyFrame(kKey);
     Bytes churn;
@@ -190,11 +192,11 @@ int main() {
         w.i32(1).i32(id);
         Append(churn, server.Frame(kPlayerState, w));
     }
-    live.link.SortPlayers(SortColumn::kState, SortDirection::kAscending);
+    live.link().SortPlayers(SortColumn::kState, SortDirection::kAscending);
     const auto changes = [&](long count) {
         for (long i = 0; i < count; ++i) {
             live.Deliver(churn);
-            sink = sink + live.events.Drain().size();
+            sink = sink + live.TakeEvents().size();
         }
     };
     const auto plain = [&](long count) {

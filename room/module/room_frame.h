@@ -1,8 +1,8 @@
 #pragma once
 
-// The room window's main frame: it owns the room's connection (the link, its socket, the
+// The room window's main frame: it owns the room (its session: the link, its socket, the
 // event queue and the room log) and every element of the window, lays them out, applies
-// what the link reports, and tells the lobby what it must know.
+// what the room reports, and tells the lobby what it must know.
 //
 // Threads: the network thread only queues events and posts the window a wake-up; the
 // window's messages (main thread) and its frame loop take the window's lock, under which
@@ -22,37 +22,25 @@
 #include "room/core/room_events.h"
 #include "room/core/room_link.h"
 #include "room/core/room_log.h"
-#include "room/dialogs/desk_rule_form.h"
 #include "room/elements/room_data.h"
+#include "room/module/console_windows.h"
+#include "room/module/friend_marks.h"
+#include "room/module/room_popups.h"
+#include "room/module/wake_poster.h"
 #include "room/props/props_records.h"
+#include "room/session/room_session.h"
 
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 
-namespace room::bank {
-class BankWindow;
-class LinkBankSender;
-} // namespace room::bank
-namespace room::controls {
-class PopupMenu;
-} // namespace room::controls
 namespace room::dialogs {
-class TablePasswordBox;
-class SpeakerPanel;
-class FindSeatPanel;
-class FindUserPanel;
 class NoticeBox;
 class ProgressPanel;
-class DeskRulePanel;
-class PlayerInfoPanel;
 } // namespace room::dialogs
 namespace room::elements {
-class InvitationPopups;
-class QueueHint;
 class RightColumn;
 class RoomToolBar;
 class TableView;
@@ -61,7 +49,7 @@ class WebPagePanel;
 
 namespace room::module {
 
-class GameSession;
+class FrameActions;
 class FrameActionsPort;
 
 // What the panel object hands to the frame it creates.
@@ -70,16 +58,11 @@ struct RoomSetup {
     network_link::LinkLibrary* links = nullptr; // null: the room cannot connect
 };
 
-inline constexpr std::uint32_t kRoomWakeMessage = 0x0400 + 0x2A1;
-// A room menu item chosen (wParam: the item), posted back from the menu's own loop.
-inline constexpr std::uint32_t kRoomMenuMessage = 0x0400 + 0x2A2;
-inline constexpr std::uint32_t kConsoleMessage = 0x13A0;
-inline constexpr std::uintptr_t kConsoleEnter = 0x202;
 inline constexpr std::uintptr_t kIdleTimer = 2;
 inline constexpr std::uintptr_t kPlayTimeTimer = 1000;
 inline constexpr unsigned kPlayTimePeriodMs = 10'800'000;
 
-class RoomFrame : public engine::Element, private ConsoleWindow {
+class RoomFrame : public engine::Element, private ConsoleWindows::Frame {
   public:
     explicit RoomFrame(RoomSetup setup);
     ~RoomFrame() override;
@@ -106,12 +89,13 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
 
   private:
     platform::WindowHandle Handle() const;
+    bool OpenSession();
     void BuildElements();
-    void CreateConsole();
     void DrainEvents();
     void Apply(const RoomEvent& event);
-    void ShowLine(const ChatLine& line);
     void Tip(const char* utf8);
+    // The notice box with a text of the room's own, for its usual seconds.
+    void Notice(const platform::GbkText& text);
     void NotifyLobby(std::int32_t kind, std::int32_t first, std::intptr_t second,
                      std::string keepAlive = {});
     void OnToolCommand(int command);
@@ -123,56 +107,35 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     // Friend and blocked marks of the players not looked up yet (all with `again`).
     void RefreshFriendMarks(bool again);
     void LocatePlayer(PlayerKey key);
-    void OpenFindSeat();
-    void FindSeat(bool sit, int wanted);
     void ShowRoomMenu();
     void OnRoomMenuItem(std::uintptr_t item);
-    // The desk rule: the panel loaded with the rule kept (1033, menu item 4), and the rule
-    // it fills kept and sent (1042).
-    void OpenDeskRule();
-    void SendDeskRule();
-    // The player information panel (576 with 1, card item 9).
-    void ShowPlayerInfo(PlayerKey player);
-    void RunConsoleCommand();
     void Progress(const ProgressEvent& progress);
     void StartGameClient(const GameStartEvent& start);
 
-    // ConsoleWindow.
-    void HideConsole() override;
-    bool ToggleTextConsole() override;
-    void ToggleDebug() override;
+    // ConsoleWindows::Frame.
+    void ShowLine(const ChatLine& line) override;
     void ClearChat() override;
     void Locate(std::uint16_t table, std::uint8_t seat) override;
 
     // The player actions, the bank and the props.
     friend class FrameActionsPort;
     void BuildActions();
-    void BuildBank();
-    void ShowBank();
-    void ShowCard(PlayerKey player);
-    bool ApplyActionEvent(const RoomEvent& event);
-    // Buttons of the invitation pop-ups and the queue hint (kNotifyPanel).
-    bool OnPanelButton(engine::Element* sender, std::uintptr_t value);
+    void BuildPopups();
     void FollowOwnState();
-    void RefreshItemBar();
-    void UseFromItemBar(std::int32_t prop);
     void OnStartClick();
 
     RoomSetup setup_;
-    network_link::LinkSocket* socket_ = nullptr;
-    RoomEventQueue events_;
-    std::unique_ptr<RoomLog> log_;
-    std::unique_ptr<RoomLink> link_;
+    std::unique_ptr<session::RoomSession> session_;
+    // The session's link and log (null without a session).
+    RoomLink* link_ = nullptr;
+    RoomLog* log_ = nullptr;
     std::unique_ptr<elements::RoomData> data_;
-    std::unique_ptr<RoomConsole> console_;
-    std::unique_ptr<GameSession> game_;
     panel::LocalFriendStore* friends_ = nullptr;
-    std::unordered_set<PlayerKey> marked_; // players looked up in the friend store
+    FriendMarks friendMarks_;
     std::shared_ptr<std::atomic<bool>> wakePending_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<platform::WindowHandle>> handle_ =
         std::make_shared<std::atomic<platform::WindowHandle>>(nullptr);
-    platform::WindowHandle consoleWindow_ = nullptr;
-    platform::WindowHandle debugWindow_ = nullptr;
+    std::unique_ptr<ConsoleWindows> console_;
     bool closeRequested_ = false;
     std::int32_t roomNumber_ = 0;
 
@@ -184,25 +147,10 @@ class RoomFrame : public engine::Element, private ConsoleWindow {
     dialogs::NoticeBox* notice_ = nullptr;
     dialogs::ProgressPanel* progress_ = nullptr;
 
-    std::unique_ptr<FrameActionsPort> actionsPort_;
-    props::PropsRecords props_;
-    std::unique_ptr<actions::RoomActions> actions_;
-    std::unique_ptr<bank::LinkBankSender> bankSender_;
-    std::unique_ptr<bank::BankSession> bankSession_;
-    bank::BankWindow* bank_ = nullptr;
-    dialogs::TablePasswordBox* passwordBox_ = nullptr;
-    controls::PopupMenu* card_ = nullptr;
-    dialogs::SpeakerPanel* speaker_ = nullptr;
-    dialogs::FindUserPanel* findUser_ = nullptr;
-    dialogs::FindSeatPanel* findSeat_ = nullptr;
-    dialogs::DeskRulePanel* deskRule_ = nullptr;
-    dialogs::DeskRuleRecord deskRuleRecord_{};
-    dialogs::PlayerInfoPanel* playerInfo_ = nullptr;
-    std::unique_ptr<elements::InvitationPopups> invitations_;
-    std::unique_ptr<elements::QueueHint> queueHint_;
-    // The table of the last find-seat result (kNoTable: none yet).
-    std::uint16_t foundTable_ = kNoTable;
-    PlayerKey cardPlayer_ = 0;
+    std::unique_ptr<FrameActions> playerActions_;
+    actions::RoomActions* actions_ = nullptr; // the player actions' own
+
+    std::unique_ptr<RoomPopups> popups_;
     // The own player's state as last shown, and whether a start command awaits its answer.
     std::int16_t ownState_ = -1;
     std::uint16_t ownTable_ = kNoTable;

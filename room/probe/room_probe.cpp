@@ -30,8 +30,7 @@
 #include "platform/text/code_page.h"
 #include "platform/tick.h"
 #include "room/core/room_link.h"
-#include "room/relay/game_client_host.h"
-#include "room/relay/game_relay.h"
+#include "room/session/room_session.h"
 #include "tool_support/command_line.h"
 #include "tool_support/login_fields.h"
 #include "tool_support/login_waiter.h"
@@ -111,16 +110,13 @@ class LoginWaiter : public tool_support::LoginWaiter {
 
 class Probe {
   public:
-    Probe(room::RoomLink& link, room::RoomEventQueue& events) : link_(link), events_(events) {}
+    explicit Probe(room::session::RoomSession& session) : session_(session) {}
 
     // Prints the events that came; answers false once the link closed.
     void Pump(int milliseconds) {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         do {
-            for (room::RoomEvent& event : events_.WaitAndDrain(100)) {
-                Print(event);
-            }
-            link_.IdleTick();
+            PrintWaiting();
         } while (std::chrono::steady_clock::now() < until && !closed_);
     }
 
@@ -131,10 +127,7 @@ class Probe {
             if (closed_ || std::chrono::steady_clock::now() >= until) {
                 return false;
             }
-            for (room::RoomEvent& event : events_.WaitAndDrain(100)) {
-                Print(event);
-            }
-            link_.IdleTick();
+            PrintWaiting();
         }
         return true;
     }
@@ -150,93 +143,105 @@ class Probe {
     bool gameStarted = false;
     bool gameEnded = false;
     int64_t wallet = 0, bank = 0;
-    // The game client's host, when the probe launches game clients.
-    std::function<void(const room::GameStartEvent&)> onGameStart;
-    std::function<void()> onGameEnd;
 
   private:
-    void Print(room::RoomEvent& event) {
-        using namespace room;
-        std::visit(
-            [&](auto& e) {
-                using T = std::decay_t<decltype(e)>;
-                if constexpr (std::is_same_v<T, StepEvent>) {
-                    std::cout << "step=" << e.step << "\n";
-                } else if constexpr (std::is_same_v<T, EntryAppliedEvent>) {
-                    std::cout << "room=" << e.room << " tables=" << e.tables
-                              << " players=" << e.players << "\n";
-                    entered = true;
-                    PrintOwn(true);
-                } else if constexpr (std::is_same_v<T, ModelChangedEvent>) {
-                    if (e.ownChanged && entered) {
-                        PrintOwn(false);
-                        PrintNumbers();
-                    }
-                } else if constexpr (std::is_same_v<T, SeatAnswerEvent>) {
-                    std::cout << "seat-answer: result=" << int(e.result);
-                    if (!e.text.empty()) {
-                        std::cout << " text=" << e.text;
-                    }
-                    std::cout << "\n";
-                    seatAnswer = e;
-                } else if constexpr (std::is_same_v<T, ChatReceivedEvent>) {
-                    std::cout << "chat: channel=" << int(e.channel) << " area=" << e.area
-                              << " id=" << e.id << " text=" << e.text << "\n";
-                    lastChat = e;
-                } else if constexpr (std::is_same_v<T, BankAnswerEvent>) {
-                    if (e.result == 0) {
-                        if (e.messageId != kBankTransferAnswer &&
-                            e.messageId != kBankPasswordAnswer) {
-                            wallet = e.wallet;
-                        }
-                        if (e.messageId != kBankPasswordAnswer) {
-                            bank = e.bank;
-                        }
-                    }
-                    std::cout << "bank: result=" << int(e.result) << " wallet=" << wallet
-                              << " bank=" << bank << "\n";
-                    bankAnswer = e;
-                } else if constexpr (std::is_same_v<T, PropUseEvent>) {
-                    std::cout << "prop: result=" << int(e.answer.result) << " id=" << e.answer.prop
-                              << " count=" << e.answer.value1 << "\n";
-                    propAnswer = e;
-                } else if constexpr (std::is_same_v<T, GameStartEvent>) {
-                    std::cout << "game-start: table=" << e.table << "\n";
-                    gameStarted = true;
-                    if (onGameStart) {
-                        onGameStart(e);
-                    }
-                } else if constexpr (std::is_same_v<T, GameEndEvent>) {
-                    std::cout << "game-end: text=" << e.text << "\n";
-                    gameEnded = true;
-                    if (onGameEnd) {
-                        onGameEnd();
-                    }
-                } else if constexpr (std::is_same_v<T, NoticeEvent>) {
-                    std::cout << "notice: action=" << int(e.action) << " text=" << e.text << "\n";
-                } else if constexpr (std::is_same_v<T, LineEvent>) {
-                    if (e.line.kind == LineKind::kSystemTip ||
-                        e.line.kind == LineKind::kColouredTip) {
-                        std::cout << "status: " << e.line.text << "\n";
-                    }
-                } else if constexpr (std::is_same_v<T, NoticeBoxEvent>) {
-                    // The notice box: local refusals and server texts, for the operator.
-                    std::cerr << "room-probe: " << e.text.ToUtf8() << std::endl;
-                } else if constexpr (std::is_same_v<T, ClosedEvent>) {
-                    closed_ = true;
-                    cause = e.cause;
-                    closedReason = e.reason;
-                }
-            },
-            event);
-        std::cout << std::flush;
+    void PrintWaiting() {
+        for (room::RoomEvent& event : session_.WaitForEvents(100)) {
+            std::visit([&](auto& e) { Print(e); }, event);
+            std::cout << std::flush;
+        }
+        session_.link().IdleTick();
     }
 
-    void PrintOwn(bool always) {
-        auto own = link_.WithModel([](const room::RoomModel& m) {
+    void Print(const room::StepEvent& e) { std::cout << "step=" << e.step << "\n"; }
+    void Print(const room::EntryAppliedEvent& e) {
+        std::cout << "room=" << e.room << " tables=" << e.tables << " players=" << e.players
+                  << "\n";
+        entered = true;
+        PrintOwn(true);
+    }
+    void Print(const room::ModelChangedEvent& e) {
+        if (e.ownChanged && entered) {
+            PrintOwn(false);
+            PrintNumbers();
+        }
+    }
+    void Print(const room::SeatAnswerEvent& e) {
+        std::cout << "seat-answer: result=" << int(e.result);
+        if (!e.text.empty()) {
+            std::cout << " text=" << e.text;
+        }
+        std::cout << "\n";
+        seatAnswer = e;
+    }
+    void Print(const room::ChatReceivedEvent& e) {
+        std::cout << "chat: channel=" << int(e.channel) << " area=" << e.area << " id=" << e.id
+                  << " text=" << e.text << "\n";
+        lastChat = e;
+    }
+    void Print(const room::BankAnswerEvent& e) {
+        if (e.result == 0) {
+            if (e.messageId != room::kBankTransferAnswer &&
+                e.messageId != room::kBankPasswordAnswer) {
+                wallet = e.wallet;
+            }
+            if (e.messageId != room::kBankPasswordAnswer) {
+                bank = e.bank;
+            }
+        }
+        std::cout << "bank: result=" << int(e.result) << " wallet=" << wallet << " bank=" << bank
+                  << "\n";
+        bankAnswer = e;
+    }
+    void Print(const room::PropUseEvent& e) {
+        std::cout << "prop: result=" << int(e.answer.result) << " id=" << e.answer.prop
+                  << " count=" << e.answer.value1 << "\n";
+        propAnswer = e;
+    }
+    void Print(const room::GameStartEvent& e) {
+        std::cout << "game-start: table=" << e.table << "\n";
+        gameStarted = true;
+        if (room::session::GameSession* game = session_.game()) {
+            game->OnGameStart(e);
+        }
+    }
+    void Print(const room::GameEndEvent& e) {
+        std::cout << "game-end: text=" << e.text << "\n";
+        gameEnded = true;
+        if (room::session::GameSession* game = session_.game()) {
+            game->OnGameEnd();
+        }
+    }
+    void Print(const room::NoticeEvent& e) {
+        std::cout << "notice: action=" << int(e.action) << " text=" << e.text << "\n";
+    }
+    void Print(const room::LineEvent& e) {
+        if (e.line.kind == room::LineKind::kSystemTip ||
+            e.line.kind == room::LineKind::kColouredTip) {
+            std::cout << "status: " << e.line.text << "\n";
+        }
+    }
+    void Print(const room::NoticeBoxEvent& e) {
+        // The notice box: local refusals and server texts, for the operator.
+        std::cerr << "room-probe: " << e.text.ToUtf8() << std::endl;
+    }
+    void Print(const room::ClosedEvent& e) {
+        closed_ = true;
+        cause = e.cause;
+        closedReason = e.reason;
+    }
+    // Everything else shows nothing.
+    template <class Event> void Print(const Event&) {}
+
+    std::optional<room::PlayerRecord> Own() const {
+        return session_.link().WithModel([](const room::RoomModel& m) {
             const room::PlayerEntry* self = m.Own();
             return self ? std::optional(self->record) : std::nullopt;
         });
+    }
+
+    void PrintOwn(bool always) {
+        auto own = Own();
         if (!own) {
             return;
         }
@@ -251,10 +256,7 @@ class Probe {
 
     // The own player's score and results, once they change (a game's end).
     void PrintNumbers() {
-        auto own = link_.WithModel([](const room::RoomModel& m) {
-            const room::PlayerEntry* self = m.Own();
-            return self ? std::optional(self->record) : std::nullopt;
-        });
+        auto own = Own();
         if (!own) {
             return;
         }
@@ -267,58 +269,221 @@ class Probe {
         lastNumbers_ = line;
     }
 
-    room::RoomLink& link_;
-    room::RoomEventQueue& events_;
+    room::session::RoomSession& session_;
     std::string lastOwn_;
     std::string lastNumbers_;
 };
 
-// The room's link as the relay forwards to it.
-class LinkForwarder : public room::ServerForwarder {
+// The game client's relay and launch as the probe prints them.
+class ProbeGameReport final : public room::session::GameSessionReport {
   public:
-    explicit LinkForwarder(room::RoomLink& link) : link_(link) {}
-    bool Forward(std::uint16_t id, std::span<const std::uint8_t> payload) override {
-        return link_.Forward(id, payload);
+    void RelayStep(const std::string& step) override {
+        std::cout << "relay: " << step << std::endl;
     }
-
-  private:
-    room::RoomLink& link_;
+    void RelayListening(const std::string&, std::uint16_t) override {}
+    void RelayFailed(const std::string& error) override {
+        std::cout << "relay: " << error << std::endl;
+    }
+    void Launched(const room::GameStartEvent&, const game_launch::LaunchOutcome& outcome) override {
+        std::cout << "launch: " << (outcome.started ? "started" : "not started");
+        if (!outcome.tip.empty()) {
+            std::cout << " tip=" << platform::GbkToUtf8(outcome.tip);
+        }
+        std::cout << std::endl;
+    }
 };
 
 int ExitForClose(const Probe& probe) {
     return probe.cause == room::CloseCause::kServer ? kExitRefused : kExitFailed;
 }
 
-int Run(const Options& options) {
-    auto get = [&](const char* name) {
-        auto it = options.single.find(name);
-        return it == options.single.end() ? std::string() : it->second;
-    };
-    for (const char* needed : {"ini", "host", "port", "room", "account", "password"}) {
-        if (!options.single.count(needed)) {
-            return Usage();
+std::string OptionText(const Options& options, const char* name) {
+    auto it = options.single.find(name);
+    return it == options.single.end() ? std::string() : it->second;
+}
+
+// A count of seconds an action waits (0..86400).
+std::optional<int> ActionSeconds(const Action& action) {
+    auto seconds = Number(action.value);
+    if (!seconds || *seconds < 0 || *seconds > 86400) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*seconds);
+}
+
+// The actions in order, each waiting for its answer: 0, or the exit status of the first
+// that did not succeed.
+class ProbeActions {
+  public:
+    ProbeActions(Probe& probe, room::RoomLink& link, const Options& options)
+        : probe_(probe), link_(link), options_(options),
+          bankPassword_(platform::Utf8ToGbk(OptionText(options, "bank-password"))) {}
+
+    int Run(const Action& action) {
+        if (action.name == "sit") {
+            return Sit(action);
         }
-    }
-    auto port = Number(get("port"));
-    auto roomNumber = Number(get("room"));
-    if (!port || *port < 1 || *port > 65535 || !roomNumber || *roomNumber < INT32_MIN ||
-        *roomNumber > INT32_MAX) {
-        return Usage();
-    }
-    login_panel::LoginSettings settings;
-    std::string error;
-    if (!login_panel::ReadLoginSettings(get("ini"), settings, &error)) {
-        std::cerr << "room-probe: " << error << "\n";
-        return kExitFailed;
-    }
-    std::string password = get("password");
-    if (password == "-") {
-        password = ReadPasswordLine();
+        if (action.name == "ready") {
+            return Seated(answered(probe_.seatAnswer, [&] { return link_.StartGame(); }));
+        }
+        if (action.name == "stand") {
+            return Stand();
+        }
+        if (action.name == "chat") {
+            return Chat(action);
+        }
+        if (action.name == "bank-info") {
+            return banked(room::kBankInfoAnswer, [&] { return link_.BankInfo(); });
+        }
+        if (action.name == "deposit" || action.name == "withdraw") {
+            return Move(action);
+        }
+        if (action.name == "transfer") {
+            return Transfer(action);
+        }
+        if (action.name == "use-prop") {
+            return UseProp(action);
+        }
+        if (action.name == "wait-game") {
+            return WaitUntil(action, probe_.gameStarted);
+        }
+        if (action.name == "wait-game-end") {
+            return WaitUntil(action, probe_.gameEnded);
+        }
+        if (action.name == "stay") {
+            return Stay(action);
+        }
+        return 0;
     }
 
-    // Amounts and accounts are checked before anything is sent.
-    for (const Action& action : options.actions) {
-        auto inRange = [](std::optional<long long> v) { return v && *v >= 1 && *v <= INT32_MAX; };
+  private:
+    template <class Slot> int answered(Slot& slot, const std::function<bool()>& send) {
+        slot.reset();
+        if (!send()) {
+            return kExitRefused;
+        }
+        if (!probe_.WaitFor(kAnswerSeconds, [&] { return slot.has_value(); })) {
+            return probe_.closed_ ? ExitForClose(probe_) : kExitFailed;
+        }
+        return 0;
+    }
+
+    // The room asks for its balances by itself after entering: an answer counts only when
+    // it is the one the action waits for.
+    int banked(std::uint16_t wanted, const std::function<bool()>& send) {
+        probe_.bankAnswer.reset();
+        if (!send()) {
+            return kExitRefused;
+        }
+        if (!probe_.WaitFor(kAnswerSeconds, [&] {
+                return probe_.bankAnswer && probe_.bankAnswer->messageId == wanted;
+            })) {
+            return probe_.closed_ ? ExitForClose(probe_) : kExitFailed;
+        }
+        return probe_.bankAnswer->result == 0 ? 0 : kExitRefused;
+    }
+
+    // A seat answer that came refused the action.
+    int Seated(int step) const {
+        return step == 0 && probe_.seatAnswer->result != 0 ? kExitRefused : step;
+    }
+
+    int Sit(const Action& action) {
+        const size_t colon = action.value.find(':');
+        auto t = Number(action.value.substr(0, colon));
+        auto s = Number(action.value.substr(colon + 1));
+        if (!t || !s || *t < 1 || *t > 0xFFFF || *s < 0 || *s > 254) {
+            return Usage();
+        }
+        return Seated(answered(probe_.seatAnswer, [&] {
+            return link_.SeatAction(static_cast<uint16_t>(*t), static_cast<uint8_t>(*s),
+                                    platform::Utf8ToGbk(OptionText(options_, "table-password")));
+        }));
+    }
+
+    int Stand() {
+        auto where = link_.WithModel([](const room::RoomModel& m) {
+            const room::PlayerEntry* self = m.Own();
+            return self ? std::pair(self->record.table, self->record.seat)
+                        : std::pair(room::kNoTable, room::kNoSeat);
+        });
+        return Seated(answered(probe_.seatAnswer,
+                               [&] { return link_.SeatAction(where.first, where.second); }));
+    }
+
+    int Chat(const Action& action) {
+        const std::string text = "CHAT:ROOM:" + action.value;
+        return answered(probe_.lastChat, [&] {
+            return link_.SendChatCommand(room::kChannelRoom, 0xFF008080, platform::Utf8ToGbk(text));
+        });
+    }
+
+    int Move(const Action& action) {
+        const bool deposit = action.name == "deposit";
+        return banked(room::kBankMoveAnswer, [&] {
+            return link_.BankMove(deposit ? room::kBankDeposit : room::kBankFetch,
+                                  *Number(action.value), deposit ? "" : bankPassword_);
+        });
+    }
+
+    int Transfer(const Action& action) {
+        const size_t colon = action.value.find(':');
+        return banked(room::kBankTransferAnswer, [&] {
+            return link_.BankTransfer(*Number(action.value.substr(0, colon)),
+                                      *Number(action.value.substr(colon + 1)), bankPassword_);
+        });
+    }
+
+    int UseProp(const Action& action) {
+        const size_t first = action.value.find(':');
+        const size_t second =
+            first == std::string::npos ? first : action.value.find(':', first + 1);
+        auto id = Number(action.value.substr(0, first));
+        auto count = first == std::string::npos
+                         ? std::nullopt
+                         : Number(action.value.substr(first + 1, second - first - 1));
+        if (!id || !count || *id < INT32_MIN || *id > INT32_MAX || *count < 1 ||
+            *count > INT32_MAX) {
+            return Usage();
+        }
+        const std::string text = second == std::string::npos ? "" : action.value.substr(second + 1);
+        const int step = answered(probe_.propAnswer, [&] {
+            return link_.UseProp(static_cast<int32_t>(*id), static_cast<int32_t>(*count),
+                                 platform::Utf8ToGbk(text), 0);
+        });
+        return step == 0 && probe_.propAnswer->answer.result != 0 ? kExitRefused : step;
+    }
+
+    int WaitUntil(const Action& action, const bool& happened) {
+        auto seconds = ActionSeconds(action);
+        if (!seconds) {
+            return Usage();
+        }
+        if (!probe_.WaitFor(*seconds, [&] { return happened; })) {
+            return probe_.closed_ ? ExitForClose(probe_) : kExitFailed;
+        }
+        return 0;
+    }
+
+    int Stay(const Action& action) {
+        auto seconds = ActionSeconds(action);
+        if (!seconds) {
+            return Usage();
+        }
+        probe_.Pump(*seconds * 1000);
+        return probe_.closed_ ? ExitForClose(probe_) : 0;
+    }
+
+    Probe& probe_;
+    room::RoomLink& link_;
+    const Options& options_;
+    std::string bankPassword_;
+};
+
+// Amounts and accounts are checked before anything is sent: 0, or the exit status.
+int CheckActions(const std::vector<Action>& actions) {
+    auto inRange = [](std::optional<long long> v) { return v && *v >= 1 && *v <= INT32_MAX; };
+    for (const Action& action : actions) {
         if (action.name == "deposit" || action.name == "withdraw") {
             if (!inRange(Number(action.value))) {
                 std::cerr << "room-probe: amount outside 1..2147483647: " << action.value << "\n";
@@ -339,341 +504,221 @@ int Run(const Options& options) {
             return Usage();
         }
     }
+    return 0;
+}
 
-    panel::LoginResultRecord record{};
-    record.VersionNumber = login_panel::VersionNumber(settings.versionText);
-    SetText(record.T1, get("account"));
-    SetText(record.password, password);
-    for (const auto& [name, value] : options.fields) {
-        auto number = Number(value);
-        auto numeric = [&](int32_t& field) {
-            if (!number || *number < INT32_MIN || *number > INT32_MAX) {
-                return false;
-            }
-            field = static_cast<int32_t>(*number);
-            return true;
-        };
-        bool ok = true;
-        if (name == "N1") {
-            ok = numeric(record.N1);
-        } else if (name == "N5") {
-            ok = numeric(record.N5);
-        } else if (name == "N6") {
-            ok = numeric(record.N6);
-        } else if (name == "N7") {
-            ok = numeric(record.N7);
-        } else if (name == "N8") {
-            ok = numeric(record.N8);
-        } else if (name == "T1") {
-            SetText(record.T1, value);
-        } else if (name == "T2") {
-            SetText(record.T2, value);
-        } else if (name == "T3") {
-            SetText(record.T3, value);
-        } else if (name == "T4") {
-            SetText(record.T4, value);
-        } else {
-            ok = false;
+// The login record from the account, the password and the --field options; none for a
+// field the record does not take.
+std::optional<panel::LoginResultRecord>
+RecordFromOptions(const Options& options, const login_panel::LoginSettings& settings,
+                  const std::string& password) {
+    return tool_support::LoginRecordFromFields(login_panel::VersionNumber(settings.versionText),
+                                               OptionText(options, "account"), password,
+                                               options.fields);
+}
+
+// --proxy and its settings; false for a usage error.
+bool ReadProxy(const Options& options, std::optional<room::ProxySetting>& proxy) {
+    if (!options.single.count("proxy")) {
+        return true;
+    }
+    proxy.emplace();
+    const std::string kind = OptionText(options, "proxy");
+    proxy->type = kind == "socks5" ? 1 : kind == "http" ? 2 : 0;
+    auto proxyPort = Number(OptionText(options, "proxy-port"));
+    if (proxy->type == 0 || !proxyPort || *proxyPort < 1 || *proxyPort > 65535) {
+        return false;
+    }
+    proxy->host = OptionText(options, "proxy-host");
+    proxy->port = static_cast<uint16_t>(*proxyPort);
+    proxy->portText = OptionText(options, "proxy-port");
+    proxy->user = OptionText(options, "proxy-user");
+    proxy->password = OptionText(options, "proxy-password");
+    return true;
+}
+
+// What the real login is given: the settings, the network link library and the proxy.
+struct LoginInputs {
+    const login_panel::LoginSettings& settings;
+    network_link::LinkLibrary& library;
+    const std::optional<room::ProxySetting>& proxy;
+    const std::string& password;
+};
+
+// A real login first (--login), through the login side, filling `record` as the lobby
+// would: 0, or the exit status.
+int LogIn(const Options& options, const LoginInputs& in, panel::LoginResultRecord& record) {
+    auto authPort = Number(OptionText(options, "auth-port"));
+    if (!authPort || *authPort < 1 || *authPort > 65535 ||
+        OptionText(options, "auth-host").empty()) {
+        return Usage();
+    }
+    network_link::LinkSocket* socket = in.library.CreateSocket(network_link::kKindServerSocket);
+    if (!socket) {
+        return kExitFailed;
+    }
+    LoginWaiter waiter;
+    // Files the server pushes during the login land in a scratch folder that goes.
+    char folder[] = "/tmp/room-probe-XXXXXX";
+    if (!::mkdtemp(folder)) {
+        socket->Release();
+        return kExitFailed;
+    }
+    login_panel::LoginLink login(*socket, waiter, in.settings.keys,
+                                 platform::SystemClock::Instance(), folder);
+    socket->SetSink(&login);
+    login_panel::LoginRequestFields request;
+    request.areaId = in.settings.areaId;
+    request.account = login_panel::AccountForLogin(
+        platform::Utf8ToGbk(OptionText(options, "account")), in.settings.accountCase);
+    request.password = platform::Utf8ToGbk(in.password);
+    if (!login.SetRequest(request, record.VersionNumber)) {
+        socket->Release();
+        return kExitRefused;
+    }
+    if (in.proxy) {
+        login_panel::ProxyRecord viaProxy;
+        viaProxy.type = static_cast<uint16_t>(in.proxy->type);
+        login_panel::SetProxyField(viaProxy.host, in.proxy->host);
+        login_panel::SetProxyField(viaProxy.port, in.proxy->portText);
+        login_panel::SetProxyField(viaProxy.user, in.proxy->user);
+        login_panel::SetProxyField(viaProxy.password, in.proxy->password);
+        login.SetProxy(viaProxy);
+    }
+    login.Start(static_cast<uint16_t>(*authPort), OptionText(options, "auth-host"));
+    waiter.Wait(login);
+    const panel::LoginResultRecord filled = login.record();
+    socket->Release();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    if (!waiter.complete()) {
+        return waiter.refused() ? kExitRefused : kExitFailed;
+    }
+    record = filled;
+    return 0;
+}
+
+// The room the probe enters, as the lobby's room record would name it.
+room::RoomEntry EntryFromOptions(const Options& options, long long port, long long roomNumber) {
+    room::RoomEntry entry;
+    entry.gameKeyword = OptionText(options, "keyword");
+    entry.serverAddress = OptionText(options, "host");
+    entry.portText = std::to_string(port);
+    entry.roomNumber = static_cast<int32_t>(roomNumber);
+    entry.roomName = platform::Utf8ToGbk("房间" + std::to_string(roomNumber));
+    entry.gameName = platform::Utf8ToGbk("游戏");
+    return entry;
+}
+
+// The room as the room window builds it, without the window; with --games the game
+// client's relay and launch as well.
+std::unique_ptr<room::session::RoomSession> OpenRoom(const Options& options,
+                                                     const login_panel::LoginSettings& settings,
+                                                     network_link::LinkLibrary& library,
+                                                     ProbeGameReport& report) {
+    const char* logFile = std::getenv("ROOM_PROBE_LOG");
+    room::session::RoomSessionSetup setup;
+    setup.logFile = logFile ? logFile : "";
+    setup.link.keys = settings.keys;
+    setup.link.windowVisible = false;
+    const std::string games = OptionText(options, "games");
+    if (!games.empty()) {
+        setup.game = room::session::GameSessionSetup{platform::ProgramFolder() + "..",
+                                                     platform::ProgramFolder() + "../Lobby", games,
+                                                     OptionText(options, "keyword")};
+        setup.gameReport = &report;
+    }
+    return room::session::RoomSession::Open(room::session::SocketsOf(library), std::move(setup));
+}
+
+// Enters the room, runs the actions and closes: 0, or the exit status.
+int RunRoom(room::session::RoomSession& session, const Options& options,
+            const room::RoomEntry& entry) {
+    session.Enter(entry, room::kEnterNewConnection);
+    Probe probe(session);
+    const int result = [&]() -> int {
+        if (!probe.WaitFor(kEntrySeconds, [&] { return probe.entered; })) {
+            return probe.closed_ ? ExitForClose(probe) : kExitFailed;
         }
-        if (!ok) {
+        ProbeActions actions(probe, session.link(), options);
+        for (const Action& action : options.actions) {
+            if (const int step = actions.Run(action); step != 0) {
+                return step;
+            }
+        }
+        return 0;
+    }();
+    probe.Pump(200);
+    if (!probe.closed_) {
+        session.link().Close("the probe is done");
+        probe.Pump(100);
+    }
+    std::cout << "closed: "
+              << (probe.closedReason.empty() ? "the probe is done" : probe.closedReason)
+              << std::endl;
+    return result;
+}
+
+int Run(const Options& options) {
+    for (const char* needed : {"ini", "host", "port", "room", "account", "password"}) {
+        if (!options.single.count(needed)) {
             return Usage();
         }
     }
-
+    auto port = Number(OptionText(options, "port"));
+    auto roomNumber = Number(OptionText(options, "room"));
+    if (!port || *port < 1 || *port > 65535 || !roomNumber || *roomNumber < INT32_MIN ||
+        *roomNumber > INT32_MAX) {
+        return Usage();
+    }
+    login_panel::LoginSettings settings;
+    std::string error;
+    if (!login_panel::ReadLoginSettings(OptionText(options, "ini"), settings, &error)) {
+        std::cerr << "room-probe: " << error << "\n";
+        return kExitFailed;
+    }
+    std::string password = OptionText(options, "password");
+    if (password == "-") {
+        password = ReadPasswordLine();
+    }
+    if (const int refused = CheckActions(options.actions); refused != 0) {
+        return refused;
+    }
+    std::optional<panel::LoginResultRecord> record = RecordFromOptions(options, settings, password);
+    if (!record) {
+        return Usage();
+    }
     const std::string cordex = options.single.count("cordex")
-                                   ? get("cordex")
+                                   ? OptionText(options, "cordex")
                                    : platform::ProgramFolder() + "../Lobby/Cordex.so";
     auto library = network_link::LinkLibrary::Load(cordex, &error);
     if (!library) {
         std::cerr << "room-probe: " << error << "\n";
         return kExitFailed;
     }
-
     std::optional<room::ProxySetting> proxy;
-    if (options.single.count("proxy")) {
-        proxy.emplace();
-        const std::string kind = get("proxy");
-        proxy->type = kind == "socks5" ? 1 : kind == "http" ? 2 : 0;
-        auto proxyPort = Number(get("proxy-port"));
-        if (proxy->type == 0 || !proxyPort || *proxyPort < 1 || *proxyPort > 65535) {
-            return Usage();
-        }
-        proxy->host = get("proxy-host");
-        proxy->port = static_cast<uint16_t>(*proxyPort);
-        proxy->portText = get("proxy-port");
-        proxy->user = get("proxy-user");
-        proxy->password = get("proxy-password");
+    if (!ReadProxy(options, proxy)) {
+        return Usage();
     }
-
     if (options.login) {
-        auto authPort = Number(get("auth-port"));
-        if (!authPort || *authPort < 1 || *authPort > 65535 || get("auth-host").empty()) {
-            return Usage();
+        if (const int failed = LogIn(options, {settings, *library, proxy, password}, *record);
+            failed != 0) {
+            return failed;
         }
-        network_link::LinkSocket* socket = library->CreateSocket(network_link::kKindServerSocket);
-        if (!socket) {
-            return kExitFailed;
-        }
-        LoginWaiter waiter;
-        // Files the server pushes during the login land in a scratch folder that goes.
-        char folder[] = "/tmp/room-probe-XXXXXX";
-        if (!::mkdtemp(folder)) {
-            socket->Release();
-            return kExitFailed;
-        }
-        login_panel::LoginLink login(*socket, waiter, settings.keys,
-                                     platform::SystemClock::Instance(), folder);
-        socket->SetSink(&login);
-        login_panel::LoginRequestFields request;
-        request.areaId = settings.areaId;
-        request.account =
-            login_panel::AccountForLogin(platform::Utf8ToGbk(get("account")), settings.accountCase);
-        request.password = platform::Utf8ToGbk(password);
-        if (!login.SetRequest(request, record.VersionNumber)) {
-            socket->Release();
-            return kExitRefused;
-        }
-        if (proxy) {
-            login_panel::ProxyRecord viaProxy;
-            viaProxy.type = static_cast<uint16_t>(proxy->type);
-            login_panel::SetProxyField(viaProxy.host, proxy->host);
-            login_panel::SetProxyField(viaProxy.port, proxy->portText);
-            login_panel::SetProxyField(viaProxy.user, proxy->user);
-            login_panel::SetProxyField(viaProxy.password, proxy->password);
-            login.SetProxy(viaProxy);
-        }
-        login.Start(static_cast<uint16_t>(*authPort), get("auth-host"));
-        waiter.Wait(login);
-        const panel::LoginResultRecord filled = login.record();
-        socket->Release();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-        if (!waiter.complete()) {
-            return waiter.refused() ? kExitRefused : kExitFailed;
-        }
-        record = filled;
     }
-
-    network_link::LinkSocket* socket = library->CreateSocket(network_link::kKindServerSocket);
-    if (!socket) {
+    const std::string games = OptionText(options, "games");
+    if (!games.empty() && !game_launch::IsPlainKeyword(OptionText(options, "keyword"))) {
+        return Usage();
+    }
+    ProbeGameReport report;
+    auto session = OpenRoom(options, settings, *library, report);
+    if (!session) {
         std::cerr << "room-probe: Can't create socket.\n";
         return kExitFailed;
     }
-    room::RoomEventQueue events;
-    room::RoomLog log(std::getenv("ROOM_PROBE_LOG") ? std::getenv("ROOM_PROBE_LOG") : "");
-    room::RoomLinkOptions linkOptions;
-    linkOptions.keys = settings.keys;
-    linkOptions.windowVisible = false;
-    const std::string games = get("games");
-    if (!games.empty() && !game_launch::IsPlainKeyword(get("keyword"))) {
-        return Usage();
-    }
-    room::GameClientHost* host = nullptr;
-    linkOptions.gameClientRunning = [&host] { return host != nullptr && host->ClientRunning(); };
-    int result = 0;
-    {
-        room::RoomLink link(*socket, platform::SystemClock::Instance(), events, log, linkOptions);
-        socket->SetSink(&link);
-        link.SetLogin(record);
-        link.SetProxy(proxy);
-
-        // The relay and the game client's launch, as the room sets them up.
-        LinkForwarder forwarder(link);
-        std::unique_ptr<room::GameRelay> relay;
-        std::unique_ptr<room::GameClientHost> gameHost;
-        if (!games.empty()) {
-            relay = std::make_unique<room::GameRelay>(
-                [&library] { return library->CreateSocket(network_link::kKindPlainSocket); },
-                forwarder, platform::SystemClock::Instance(), settings.keys);
-            relay->SetObserver(
-                [](const std::string& event) { std::cout << "relay: " << event << std::endl; });
-            if (!relay->Open(&error)) {
-                std::cout << "relay: " << error << std::endl;
-                relay.reset();
-            } else {
-                link.SetRelay(relay.get());
-            }
-            gameHost = std::make_unique<room::GameClientHost>(
-                link, relay.get(), platform::ProgramFolder() + "..",
-                platform::ProgramFolder() + "../Lobby");
-            gameHost->SetGamesFolder(games);
-            gameHost->SetKeyword(get("keyword"));
-            host = gameHost.get();
-        }
-        room::RoomEntry entry;
-        entry.gameKeyword = get("keyword");
-        entry.serverAddress = get("host");
-        entry.portText = std::to_string(*port);
-        entry.roomNumber = static_cast<int32_t>(*roomNumber);
-        entry.roomName = platform::Utf8ToGbk("房间" + std::to_string(*roomNumber));
-        entry.gameName = platform::Utf8ToGbk("游戏");
-        link.EnterRoom(entry, room::kEnterNewConnection);
-
-        Probe probe(link, events);
-        if (gameHost) {
-            probe.onGameStart = [&](const room::GameStartEvent& e) {
-                game_launch::LaunchOutcome outcome = gameHost->OnGameStart(e);
-                std::cout << "launch: " << (outcome.started ? "started" : "not started");
-                if (!outcome.tip.empty()) {
-                    std::cout << " tip=" << platform::GbkToUtf8(outcome.tip);
-                }
-                std::cout << std::endl;
-            };
-            probe.onGameEnd = [&] { gameHost->OnGameEnd(); };
-        }
-        result = [&]() -> int {
-            if (!probe.WaitFor(kEntrySeconds, [&] { return probe.entered; })) {
-                return probe.closed_ ? ExitForClose(probe) : kExitFailed;
-            }
-            std::string bankPassword = platform::Utf8ToGbk(get("bank-password"));
-            for (const Action& action : options.actions) {
-                auto answered = [&](auto& slot, const std::function<bool()>& send) -> int {
-                    slot.reset();
-                    if (!send()) {
-                        return kExitRefused;
-                    }
-                    if (!probe.WaitFor(kAnswerSeconds, [&] { return slot.has_value(); })) {
-                        return probe.closed_ ? ExitForClose(probe) : kExitFailed;
-                    }
-                    return 0;
-                };
-                // The room asks for its balances by itself after entering: an answer counts
-                // only when it is the one the action waits for.
-                auto banked = [&](std::uint16_t wanted, const std::function<bool()>& send) -> int {
-                    probe.bankAnswer.reset();
-                    if (!send()) {
-                        return kExitRefused;
-                    }
-                    if (!probe.WaitFor(kAnswerSeconds, [&] {
-                            return probe.bankAnswer && probe.bankAnswer->messageId == wanted;
-                        })) {
-                        return probe.closed_ ? ExitForClose(probe) : kExitFailed;
-                    }
-                    return probe.bankAnswer->result == 0 ? 0 : kExitRefused;
-                };
-                int step = 0;
-                if (action.name == "sit") {
-                    const size_t colon = action.value.find(':');
-                    auto t = Number(action.value.substr(0, colon));
-                    auto s = Number(action.value.substr(colon + 1));
-                    if (!t || !s || *t < 1 || *t > 0xFFFF || *s < 0 || *s > 254) {
-                        return Usage();
-                    }
-                    step = answered(probe.seatAnswer, [&] {
-                        return link.SeatAction(static_cast<uint16_t>(*t), static_cast<uint8_t>(*s),
-                                               platform::Utf8ToGbk(get("table-password")));
-                    });
-                    if (step == 0 && probe.seatAnswer->result != 0) {
-                        step = kExitRefused;
-                    }
-                } else if (action.name == "ready") {
-                    step = answered(probe.seatAnswer, [&] { return link.StartGame(); });
-                    if (step == 0 && probe.seatAnswer->result != 0) {
-                        step = kExitRefused;
-                    }
-                } else if (action.name == "stand") {
-                    auto where = link.WithModel([](const room::RoomModel& m) {
-                        const room::PlayerEntry* self = m.Own();
-                        return self ? std::pair(self->record.table, self->record.seat)
-                                    : std::pair(room::kNoTable, room::kNoSeat);
-                    });
-                    step = answered(probe.seatAnswer,
-                                    [&] { return link.SeatAction(where.first, where.second); });
-                    if (step == 0 && probe.seatAnswer->result != 0) {
-                        step = kExitRefused;
-                    }
-                } else if (action.name == "chat") {
-                    const std::string text = "CHAT:ROOM:" + action.value;
-                    step = answered(probe.lastChat, [&] {
-                        return link.SendChatCommand(room::kChannelRoom, 0xFF008080,
-                                                    platform::Utf8ToGbk(text));
-                    });
-                } else if (action.name == "bank-info") {
-                    step = banked(room::kBankInfoAnswer, [&] { return link.BankInfo(); });
-                } else if (action.name == "deposit" || action.name == "withdraw") {
-                    const bool deposit = action.name == "deposit";
-                    step = banked(room::kBankMoveAnswer, [&] {
-                        return link.BankMove(deposit ? room::kBankDeposit : room::kBankFetch,
-                                             *Number(action.value), deposit ? "" : bankPassword);
-                    });
-                } else if (action.name == "transfer") {
-                    const size_t colon = action.value.find(':');
-                    step = banked(room::kBankTransferAnswer, [&] {
-                        return link.BankTransfer(*Number(action.value.substr(0, colon)),
-                                                 *Number(action.value.substr(colon + 1)),
-                                                 bankPassword);
-                    });
-                } else if (action.name == "use-prop") {
-                    const size_t first = action.value.find(':');
-                    const size_t second =
-                        first == std::string::npos ? first : action.value.find(':', first + 1);
-                    auto id = Number(action.value.substr(0, first));
-                    auto count = first == std::string::npos
-                                     ? std::nullopt
-                                     : Number(action.value.substr(first + 1, second - first - 1));
-                    if (!id || !count || *id < INT32_MIN || *id > INT32_MAX || *count < 1 ||
-                        *count > INT32_MAX) {
-                        return Usage();
-                    }
-                    const std::string text =
-                        second == std::string::npos ? "" : action.value.substr(second + 1);
-                    step = answered(probe.propAnswer, [&] {
-                        return link.UseProp(static_cast<int32_t>(*id), static_cast<int32_t>(*count),
-                                            platform::Utf8ToGbk(text), 0);
-                    });
-                    if (step == 0 && probe.propAnswer->answer.result != 0) {
-                        step = kExitRefused;
-                    }
-                } else if (action.name == "wait-game") {
-                    auto seconds = Number(action.value);
-                    if (!seconds || *seconds < 0 || *seconds > 86400) {
-                        return Usage();
-                    }
-                    if (!probe.WaitFor(static_cast<int>(*seconds),
-                                       [&] { return probe.gameStarted; })) {
-                        step = probe.closed_ ? ExitForClose(probe) : kExitFailed;
-                    }
-                } else if (action.name == "wait-game-end") {
-                    auto seconds = Number(action.value);
-                    if (!seconds || *seconds < 0 || *seconds > 86400) {
-                        return Usage();
-                    }
-                    if (!probe.WaitFor(static_cast<int>(*seconds),
-                                       [&] { return probe.gameEnded; })) {
-                        step = probe.closed_ ? ExitForClose(probe) : kExitFailed;
-                    }
-                } else if (action.name == "stay") {
-                    auto seconds = Number(action.value);
-                    if (!seconds || *seconds < 0 || *seconds > 86400) {
-                        return Usage();
-                    }
-                    probe.Pump(static_cast<int>(*seconds * 1000));
-                    if (probe.closed_) {
-                        step = ExitForClose(probe);
-                    }
-                }
-                if (step != 0) {
-                    return step;
-                }
-            }
-            return 0;
-        }();
-        probe.Pump(200);
-        if (!probe.closed_) {
-            link.Close("the probe is done");
-            probe.Pump(100);
-        }
-        std::cout << "closed: "
-                  << (probe.closedReason.empty() ? "the probe is done" : probe.closedReason)
-                  << std::endl;
-        // The relay's sockets go before the link it forwards to.
-        link.SetRelay(nullptr);
-        host = nullptr;
-        gameHost.reset();
-        relay.reset();
-        socket->Release(); // no event arrives after this, so the link can go
-    }
-    return result;
+    session->SetLogin(*record);
+    session->link().SetProxy(proxy);
+    return RunRoom(*session, options, EntryFromOptions(options, *port, *roomNumber));
 }
 
 } // namespace
