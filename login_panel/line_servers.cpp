@@ -5,8 +5,8 @@
 
 namespace login_panel {
 
-std::string LineServers::AutomaticTitle() {
-    static const std::string title = Gbk("自动");
+platform::GbkText LineServers::AutomaticTitle() {
+    static const platform::GbkText title = platform::GbkText::FromUtf8("自动");
     return title;
 }
 
@@ -21,8 +21,8 @@ bool LineServers::Load(const std::string& listPath, const std::string& choicePat
     for (int n = 1; n <= total && n <= 1000; ++n) {
         std::string section = "SERVER" + std::to_string(n);
         LineServer entry;
-        entry.title = list.GetString(section, "TITLE", "", 256);
-        if (entry.title.empty()) {
+        entry.title = platform::GbkText::FromBytes(list.GetString(section, "TITLE", "", 256));
+        if (entry.title.Empty()) {
             continue;
         }
         entry.host = list.GetString(section, "HOST", "", 64);
@@ -40,24 +40,24 @@ bool LineServers::Load(const std::string& listPath, const std::string& choicePat
     if (entries_.empty()) {
         return false;
     }
-    std::string chosen = platform::ProfileGetString(choicePath_, "SERVER", "TITLE", "", 256);
-    SelectOrAutomatic(chosen);
+    SelectOrAutomatic(platform::GbkText::FromBytes(
+        platform::ProfileGetString(choicePath_, "SERVER", "TITLE", "", 256)));
     return true;
 }
 
-std::vector<std::string> LineServers::Labels() const {
-    std::vector<std::string> labels{AutomaticTitle()};
+std::vector<platform::GbkText> LineServers::Labels() const {
+    std::vector<platform::GbkText> labels{AutomaticTitle()};
     for (const LineServer& entry : entries_) {
         labels.push_back(entry.title);
     }
     return labels;
 }
 
-bool LineServers::Select(const std::string& titleGbk) {
-    std::vector<std::string> labels = Labels();
-    int found = titleGbk.empty() ? 0 : -1;
+bool LineServers::Select(const platform::GbkText& title) {
+    std::vector<platform::GbkText> labels = Labels();
+    int found = title.Empty() ? 0 : -1;
     for (size_t i = 0; i < labels.size() && found < 0; ++i) {
-        if (platform::ProfileNamesEqual(labels[i], titleGbk)) {
+        if (platform::ProfileNamesEqual(labels[i].Bytes(), title.Bytes())) {
             found = static_cast<int>(i);
         }
     }
@@ -67,18 +67,18 @@ bool LineServers::Select(const std::string& titleGbk) {
     selected_ = found;
     if (!choicePath_.empty()) {
         platform::ProfileWriteString(choicePath_, "SERVER", "TITLE",
-                                     labels[static_cast<size_t>(found)]);
+                                     labels[static_cast<size_t>(found)].Bytes());
     }
     return true;
 }
 
-void LineServers::SelectOrAutomatic(const std::string& titleGbk) {
-    if (!Select(titleGbk)) {
-        Select("");
+void LineServers::SelectOrAutomatic(const platform::GbkText& title) {
+    if (!Select(title)) {
+        Select(platform::GbkText());
     }
 }
 
-std::string LineServers::SelectedTitle() const {
+platform::GbkText LineServers::SelectedTitle() const {
     return Labels()[static_cast<size_t>(selected_)];
 }
 

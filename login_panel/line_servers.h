@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/gbk_text.h"
+
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -10,8 +12,8 @@ namespace login_panel {
 
 // One line of "LineServer.Ini": an entry point of the authentication service.
 struct LineServer {
-    std::string title; // GBK, at most 255 bytes
-    std::string host;  // at most 63 bytes
+    platform::GbkText title; // at most 255 bytes
+    std::string host;        // at most 63 bytes
     uint16_t port = 0;
     std::string updateServer; // AUTOSERVER, at most 255 bytes
 };
@@ -25,8 +27,8 @@ struct ServerAddress {
 // order in which a login attempt tries them.
 class LineServers {
   public:
-    // The label text of the automatic choice, GBK.
-    static std::string AutomaticTitle();
+    // The label text of the automatic choice.
+    static platform::GbkText AutomaticTitle();
 
     // Reads the list; false when it has no usable entry. Then selects the choice file's
     // title, or the automatic choice.
@@ -35,13 +37,13 @@ class LineServers {
 
     // Selects the label with that title (ignoring case) and writes it to the choice file;
     // false when no label has it. An empty title selects the first label.
-    bool Select(const std::string& titleGbk);
-    // Selects the first label when `titleGbk` matches none.
-    void SelectOrAutomatic(const std::string& titleGbk);
+    bool Select(const platform::GbkText& title);
+    // Selects the first label when `title` matches none.
+    void SelectOrAutomatic(const platform::GbkText& title);
 
     // The labels in order: the automatic choice, then one per entry.
-    std::vector<std::string> Labels() const;
-    std::string SelectedTitle() const;
+    std::vector<platform::GbkText> Labels() const;
+    platform::GbkText SelectedTitle() const;
     const LineServer* SelectedServer() const;
     const std::vector<LineServer>& entries() const { return entries_; }
 

@@ -286,19 +286,19 @@ bool LoginController::HasLines() const {
     return hasLines_;
 }
 
-std::vector<std::string> LoginController::LineLabels() const {
+std::vector<platform::GbkText> LoginController::LineLabels() const {
     std::lock_guard guard(linesLock_);
     return lines_.Labels();
 }
 
-std::string LoginController::SelectedLine() const {
+platform::GbkText LoginController::SelectedLine() const {
     std::lock_guard guard(linesLock_);
     return lines_.SelectedTitle();
 }
 
-void LoginController::SelectLine(const std::string& titleGbk) {
+void LoginController::SelectLine(const platform::GbkText& title) {
     std::lock_guard guard(linesLock_);
-    lines_.SelectOrAutomatic(titleGbk);
+    lines_.SelectOrAutomatic(title);
 }
 
 // ---- events of the conversation, on any thread ----

@@ -114,9 +114,9 @@ class LoginController : private LoginLinkListener {
 
     // The line selector.
     bool HasLines() const;
-    std::vector<std::string> LineLabels() const;
-    std::string SelectedLine() const;
-    void SelectLine(const std::string& titleGbk);
+    std::vector<platform::GbkText> LineLabels() const;
+    platform::GbkText SelectedLine() const;
+    void SelectLine(const platform::GbkText& title);
 
     // For tests: the conversation and the update-site text of the last update event.
     LoginLink* link() { return link_.get(); }

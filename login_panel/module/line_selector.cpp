@@ -31,15 +31,15 @@ bool LineSelector::CreateSelector(engine::Element* listener) {
     return Create("选择线路", 1, 1, listener);
 }
 
-bool LineSelector::SetLines(const std::vector<std::string>& labelsGbk) {
+bool LineSelector::SetLines(const std::vector<platform::GbkText>& labels) {
     engine::Label* caption = AddText(platform::Utf8ToGbk("线路选择："), "提示", 0);
     if (!caption) {
         return false;
     }
     caption->SetTakesInput(false);
     int x = caption->Width();
-    for (const std::string& text : labelsGbk) {
-        engine::Label* label = AddText(text, "线路", x);
+    for (const platform::GbkText& text : labels) {
+        engine::Label* label = AddText(text.Bytes(), "线路", x);
         if (!label) {
             continue;
         }
@@ -50,10 +50,11 @@ bool LineSelector::SetLines(const std::vector<std::string>& labelsGbk) {
     return !labels_.empty();
 }
 
-void LineSelector::MarkSelected(const std::string& titleGbk) {
+void LineSelector::MarkSelected(const platform::GbkText& title) {
     selected_ = -1;
     for (size_t i = 0; i < labels_.size(); ++i) {
-        bool chosen = selected_ < 0 && engine::GbkEqualsNoCase(labels_[i]->GetText(), titleGbk);
+        bool chosen =
+            selected_ < 0 && engine::GbkEqualsNoCase(labels_[i]->GetText(), title.Bytes());
         if (chosen) {
             selected_ = static_cast<int>(i);
         }

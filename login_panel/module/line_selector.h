@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ui/element.h"
+#include "platform/text/gbk_text.h"
 
 #include <string>
 #include <vector>
@@ -25,9 +26,9 @@ class LineSelector : public engine::Element {
     bool CreateSelector(engine::Element* listener);
     // Makes the caption and the labels; call it once the selector is in the window, where
     // texts can be measured. False when no label could be made.
-    bool SetLines(const std::vector<std::string>& labelsGbk);
+    bool SetLines(const std::vector<platform::GbkText>& labels);
     // Colours the label with this text (ignoring ASCII case) as chosen, the others normal.
-    void MarkSelected(const std::string& titleGbk);
+    void MarkSelected(const platform::GbkText& title);
     std::string SelectedText() const;
 
     std::intptr_t OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,

@@ -439,8 +439,9 @@ std::intptr_t LoginDialog::OnNotify(engine::Element* sender, int code, std::uint
         }
         return 0;
     case kNotifyLineChosen: {
+        // The chosen label's text, as the engine holds it.
         const auto* title = reinterpret_cast<const std::string*>(lparam);
-        controller_->SelectLine(*title);
+        controller_->SelectLine(platform::GbkText::FromBytes(*title));
         lines_->MarkSelected(controller_->SelectedLine());
         return 0;
     }

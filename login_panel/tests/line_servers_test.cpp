@@ -49,10 +49,10 @@ TEST_F(LineServersTest, EntriesNeedATitleAndAnUpdateServerAndTakeDefaults) {
     ASSERT_EQ(lines.entries().size(), 3u);
     EXPECT_EQ(lines.entries()[2].host, "B");
     EXPECT_EQ(lines.entries()[2].port, 17001);
-    std::vector<std::string> labels = lines.Labels();
+    std::vector<platform::GbkText> labels = lines.Labels();
     ASSERT_EQ(labels.size(), 4u);
-    EXPECT_EQ(platform::GbkToUtf8(labels[0]), "自动");
-    EXPECT_EQ(platform::GbkToUtf8(labels[1]), "电信");
+    EXPECT_EQ(labels[0].ToUtf8(), "自动");
+    EXPECT_EQ(labels[1].ToUtf8(), "电信");
     EXPECT_EQ(lines.SelectedServer(), nullptr); // no choice file: automatic
 }
 
@@ -60,7 +60,7 @@ TEST_F(LineServersTest, FailoverSkipsHostsAlreadyTried) {
     WriteList(kThreeLines);
     LineServers lines;
     ASSERT_TRUE(lines.Load(list, choice, "A", 17001));
-    ASSERT_TRUE(lines.Select(Gbk("电信")));
+    ASSERT_TRUE(lines.Select(platform::GbkText::FromBytes(Gbk("电信"))));
     lines.StartAttempt();
     auto first = lines.ServerForAttempt();
     ASSERT_TRUE(first);
@@ -72,7 +72,7 @@ TEST_F(LineServersTest, FailoverSkipsHostsAlreadyTried) {
 
     // With the automatic choice the default host is not recorded: an entry with the same
     // host is still tried.
-    ASSERT_TRUE(lines.Select(""));
+    ASSERT_TRUE(lines.Select(platform::GbkText()));
     lines.StartAttempt();
     EXPECT_FALSE(lines.ServerForAttempt());
     auto afterDefault = lines.NextServer();
@@ -86,7 +86,7 @@ TEST_F(LineServersTest, TheChoiceIsRememberedAndMatchedIgnoringCase) {
     {
         LineServers lines;
         ASSERT_TRUE(lines.Load(list, choice, "h", 1));
-        ASSERT_TRUE(lines.Select("Second"));
+        ASSERT_TRUE(lines.Select(platform::GbkText::FromBytes("Second")));
         EXPECT_EQ(lines.UpdateServer().value_or(""), "SERVER2");
     }
     EXPECT_EQ(platform::ProfileGetString(choice, "SERVER", "TITLE"), "Second");
@@ -95,7 +95,7 @@ TEST_F(LineServersTest, TheChoiceIsRememberedAndMatchedIgnoringCase) {
     ASSERT_TRUE(again.Load(list, choice, "h", 1));
     ASSERT_NE(again.SelectedServer(), nullptr);
     EXPECT_EQ(again.SelectedServer()->port, 1002);
-    EXPECT_FALSE(again.Select("nothing like it"));
+    EXPECT_FALSE(again.Select(platform::GbkText::FromBytes("nothing like it")));
 }
 
 TEST_F(LineServersTest, NoUsableEntryOrNoFileGivesNoSelector) {

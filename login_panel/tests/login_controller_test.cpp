@@ -213,8 +213,8 @@ TEST_F(LoginControllerTest, ALoginGoesToTheChosenLineWithItsUpdateSite) {
     Write("LineServer.Cfg", "[SERVER]\nTITLE=south\n");
     Make();
     ASSERT_TRUE(controller_->HasLines());
-    EXPECT_EQ(U(controller_->LineLabels()[0]), "自动");
-    EXPECT_EQ(controller_->SelectedLine(), "South");
+    EXPECT_EQ(controller_->LineLabels()[0].ToUtf8(), "自动");
+    EXPECT_EQ(controller_->SelectedLine().Bytes(), "South");
     LobbyLetsLoginsThrough();
     dialog_.account = "  HuiYuan ";
     dialog_.password = "demo123";

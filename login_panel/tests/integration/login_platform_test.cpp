@@ -376,7 +376,7 @@ TEST_F(LoginPlatformTest, AFailedLineFailsOverToTheNextUntriedServer) {
     LineServers lines;
     ASSERT_TRUE(lines.Load((folder / "LineServer.Ini").string(),
                            (folder / "LineServer.Cfg").string(), "127.0.0.1", 1));
-    ASSERT_TRUE(lines.Select("dead"));
+    ASSERT_TRUE(lines.Select(platform::GbkText::FromBytes("dead")));
     lines.StartAttempt();
     auto first = lines.ServerForAttempt();
     ASSERT_TRUE(first);
