@@ -98,10 +98,6 @@ int Usage() {
     return kExitFailed;
 }
 
-template <size_t Width> void SetText(char (&field)[Width], const std::string& utf8) {
-    tool_support::SetField(field, platform::GbkText::FromUtf8(utf8));
-}
-
 // A real login first, through the login side, to fill the record as the lobby would.
 class LoginWaiter : public tool_support::LoginWaiter {
   public:
