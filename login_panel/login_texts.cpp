@@ -78,10 +78,6 @@ platform::GbkText LoginFailureText(int code, const platform::GbkText& serverMess
     return platform::GbkText::FromUtf8(WithNumber(text::kUnknownResult, code));
 }
 
-std::string Gbk(std::string_view utf8) {
-    return platform::Utf8ToGbk(utf8);
-}
-
 std::string WithNumber(std::string_view format, int number) {
     std::string out(format);
     size_t at = out.find("%d");

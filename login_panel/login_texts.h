@@ -7,8 +7,8 @@
 
 namespace login_panel {
 
-// The texts the login conversation shows, as UTF-8 source literals. They become GBK once,
-// when first used (see Gbk below).
+// The texts the login conversation shows, as UTF-8 source literals. They become GBK
+// (platform::GbkText::FromUtf8) where they are shown.
 namespace text {
 inline constexpr std::string_view kConnected = "连接服务器成功,准备登录...";
 inline constexpr std::string_view kLoggingIn = "正在登录...";
@@ -30,9 +30,6 @@ std::string_view ResultCodeText(int code);
 // The text shown for a refused login: the server's message for code 1, the table text for
 // a tabled code, else the numbered fallback.
 platform::GbkText LoginFailureText(int code, const platform::GbkText& serverMessage);
-
-// A UTF-8 literal of this file turned into GBK.
-std::string Gbk(std::string_view utf8);
 
 // Fills the single "%d" of a format with a number.
 std::string WithNumber(std::string_view format, int number);

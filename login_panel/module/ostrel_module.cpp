@@ -8,6 +8,7 @@
 #include "panel/panel_module.h"
 #include "platform/path_mapping.h"
 #include "platform/program_folder.h"
+#include "platform/text/code_page.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/module_work/module_work.h"
 
@@ -44,7 +45,7 @@ bool OstrelModule::Start() {
     std::string error;
     module->links_ = network_link::LinkLibrary::Load(path, &error);
     if (!module->links_) {
-        platform::MessageBox(nullptr, login_panel::Gbk("加载网络通讯库失败!"), "",
+        platform::MessageBox(nullptr, platform::Utf8ToGbk("加载网络通讯库失败!"), "",
                              platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Error);
         return false;
     }

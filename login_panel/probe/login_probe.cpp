@@ -66,15 +66,13 @@ int32_t PlatformVersionWord() {
 }
 
 void PrintRecord(const panel::LoginResultRecord& r) {
-    auto text = [](const char* field, size_t width) {
-        return platform::GbkToUtf8(std::string(field, strnlen(field, width)));
-    };
+    auto text = [](const auto& field) { return platform::GbkText::FromField(field).ToUtf8(); };
     std::cout << "VersionNumber=" << r.VersionNumber << "\n"
               << "N1=" << r.N1 << "\n"
-              << "T1=" << text(r.T1, sizeof r.T1) << "\n"
-              << "T2=" << text(r.T2, sizeof r.T2) << "\n"
-              << "T3=" << text(r.T3, sizeof r.T3) << "\n"
-              << "T4=" << text(r.T4, sizeof r.T4) << "\n"
+              << "T1=" << text(r.T1) << "\n"
+              << "T2=" << text(r.T2) << "\n"
+              << "T3=" << text(r.T3) << "\n"
+              << "T4=" << text(r.T4) << "\n"
               << "password=(" << strnlen(r.password, sizeof r.password) << " bytes, not shown)\n"
               << "N2=" << r.N2 << "\n";
     const int32_t values[] = {r.N3, r.N4,  r.N5,  r.N6,  r.N7,  r.N8,
