@@ -80,7 +80,7 @@ bool TaskElement::Build(std::string keyword, engine::Element* listener) {
 }
 
 void TaskElement::ShowLook(const update::TaskLook& look, std::uint32_t now_ms) {
-    SetTextIfChanged(*name_, platform::GbkText::FromBytes(look.name));
+    SetTextIfChanged(*name_, look.name);
     SetTextIfChanged(*size_, platform::GbkText::FromBytes(look.sizeText));
     if (look.stopped != stopped_look_) {
         stopped_look_ = look.stopped;

@@ -15,8 +15,14 @@
 namespace lobby {
 namespace {
 
-void Log(const std::string& line) {
-    std::fprintf(stderr, "lobby: %s\n", platform::GbkToUtf8(line).c_str());
+void Log(const platform::GbkText& line) {
+    std::fprintf(stderr, "lobby: %s\n", line.ToUtf8().c_str());
+}
+
+// The web commands' lines quote the command's words, which came in as GBK, and what the
+// lobby made of them.
+void LogWebCommand(const std::string& gbk_line) {
+    Log(platform::GbkText::FromBytes(gbk_line));
 }
 
 } // namespace
@@ -73,7 +79,8 @@ bool GameRooms::EnterRoom(const CatalogueGame& game, const CatalogueRoom& room) 
     }
     // The check asks a server: it runs on its own thread and the entry goes on when the
     // answer is back on the UI thread.
-    checks_.Start(game.keyword, game.caption, update::CheckMode::kAutomatic, {},
+    checks_.Start(game.keyword, platform::GbkText::FromBytes(game.caption),
+                  update::CheckMode::kAutomatic, {},
                   [this, entry](const update::CheckResult& result) {
                       services_.post([this, entry, result] { OnChecked(result, false, &entry); });
                   });
@@ -81,8 +88,8 @@ bool GameRooms::EnterRoom(const CatalogueGame& game, const CatalogueRoom& room) 
 }
 
 void GameRooms::DownloadGame(const CatalogueGame& game) {
-    checks_.Start(game.keyword, game.caption, update::CheckMode::kManual, {},
-                  [this](const update::CheckResult& result) {
+    checks_.Start(game.keyword, platform::GbkText::FromBytes(game.caption),
+                  update::CheckMode::kManual, {}, [this](const update::CheckResult& result) {
                       services_.post([this, result] { OnChecked(result, true, nullptr); });
                   });
 }
@@ -92,13 +99,13 @@ void GameRooms::OnChecked(const update::CheckResult& result, bool manual,
     using update::CheckStatus;
     const std::string& keyword = result.request.keyword;
     if (result.status == CheckStatus::kNoKeyFile) {
-        std::string caption = entry ? std::string(entry->game_caption) : result.request.caption;
-        // The update texts are GBK bytes already.
-        services_.show_page_message(platform::GbkText::FromBytes(update::texts::GameCheckFailedPage(
+        const platform::GbkText caption =
+            entry ? platform::GbkText::FromField(entry->game_caption) : result.request.caption;
+        services_.show_page_message(update::texts::GameCheckFailedPage(
             manual, caption, services_.home_page(),
-            update::texts::DownloadPage(services_.download_page(), services_.home_page()))));
+            update::texts::DownloadPage(services_.download_page(), services_.home_page())));
     } else if (manual && result.status == CheckStatus::kUpToDate) {
-        services_.show_message(platform::GbkText::FromBytes(update::texts::AlreadyNewest(keyword)));
+        services_.show_message(update::texts::AlreadyNewest(keyword));
     }
     if (update::WantsDownloadTask(result.status)) {
         AddTask(result.request);
@@ -123,7 +130,7 @@ bool GameRooms::Enter(const panel::RoomEntryRecord& entry) {
 
 void GameRooms::AddTask(update::DownloadRequest request) {
     const std::string keyword = request.keyword;
-    const std::string caption = request.caption;
+    const platform::GbkText caption = request.caption;
     const std::uint64_t total = request.total;
     auto added = manager_.tasks().Add(
         std::move(request), {}, [this](const std::string& keyword, update::TaskOutcome outcome) {
@@ -144,9 +151,9 @@ void GameRooms::AddTask(update::DownloadRequest request) {
             });
         });
     // A refusal goes to the message panel; an added task shows itself in the container.
-    std::string refusal = update::texts::AddRefusal(added);
-    if (!refusal.empty()) {
-        services_.show_message(platform::GbkText::FromBytes(refusal));
+    const platform::GbkText refusal = update::texts::AddRefusal(added);
+    if (!refusal.Empty()) {
+        services_.show_message(refusal);
     } else if (services_.task_started) {
         services_.task_started(keyword, caption, total);
     }
@@ -173,7 +180,7 @@ void LobbyWebCommands::Run(const std::string& command) {
     switch (action.kind) {
     case Kind::kRunProgram:
         if (!platform::Process::Start(action.program, action.arguments, folder_)) {
-            Log("web command: cannot start " + action.program);
+            LogWebCommand("web command: cannot start " + action.program);
         }
         break;
     case Kind::kMessageBox:
@@ -183,7 +190,7 @@ void LobbyWebCommands::Run(const std::string& command) {
         services_.lobby_command(LobbyCommand::SelectLobbyTab, 0, action.text);
         break;
     case Kind::kRefused:
-        Log("web command refused: " + action.reason);
+        LogWebCommand("web command refused: " + action.reason);
         break;
     case Kind::kNothing:
         break;

@@ -36,7 +36,8 @@ struct FrameServices {
     std::function<std::string()> help_domain;
     // A download task was added, or ended (its worker's report, on the UI thread): the
     // task container follows.
-    std::function<void(const std::string& keyword, const std::string& caption, std::uint64_t total)>
+    std::function<void(const std::string& keyword, const platform::GbkText& caption,
+                       std::uint64_t total)>
         task_started;
     std::function<void(const std::string& keyword, update::TaskOutcome outcome)> task_ended;
     bool no_update = false; // inside.ini [INSIDE] NOUPDATE = 1

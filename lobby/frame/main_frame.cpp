@@ -553,7 +553,7 @@ FrameServices MainFrame::Services() {
         RunCommand(command, value, text);
     };
     services.post = [this](std::function<void()> task) { Defer(std::move(task)); };
-    services.task_started = [this](const std::string& keyword, const std::string& caption,
+    services.task_started = [this](const std::string& keyword, const platform::GbkText& caption,
                                    std::uint64_t total) { OnTaskStarted(keyword, caption, total); };
     services.task_ended = [this](const std::string& keyword, update::TaskOutcome outcome) {
         OnTaskEnded(keyword, outcome);
@@ -638,7 +638,7 @@ void MainFrame::OnRoomTabClose(engine::Element* sender) {
 
 // ------------------------------------------------------------------ download tasks
 
-void MainFrame::OnTaskStarted(const std::string& keyword, const std::string& caption,
+void MainFrame::OnTaskStarted(const std::string& keyword, const platform::GbkText& caption,
                               std::uint64_t total) {
     task_list_.Started(keyword, caption, total);
     ShowTasks();

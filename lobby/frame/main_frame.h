@@ -128,7 +128,8 @@ class MainFrame final : public engine::Element, public LobbyActions, public room
     void TakeCounts();
     void RefreshCaptions();
     std::int32_t GameImage(const CatalogueGame& game);
-    void OnTaskStarted(const std::string& keyword, const std::string& caption, std::uint64_t total);
+    void OnTaskStarted(const std::string& keyword, const platform::GbkText& caption,
+                       std::uint64_t total);
     void OnTaskEnded(const std::string& keyword, update::TaskOutcome outcome);
     void OnTaskClose(const std::string& keyword);
     // The task area follows the download tasks; the column is laid out again when it

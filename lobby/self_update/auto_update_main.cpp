@@ -3,7 +3,7 @@
 
 #include "lobby/self_update/lobby_files_update.h"
 #include "lobby/update/confined_path.h"
-#include "platform/text/code_page.h"
+#include "platform/text/gbk_text.h"
 
 #include <cstring>
 #include <iostream>
@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
     LobbyFilesUpdate update;
     update.autoServerPath = argv[2];
     update.chosenSite = OptionValue(argv[3], "UPDATESITE");
-    update.log = [](const std::string& line) {
-        std::cerr << "AutoUpdate: " << platform::GbkToUtf8(line) << "\n";
+    update.log = [](const platform::GbkText& line) {
+        std::cerr << "AutoUpdate: " << line.ToUtf8() << "\n";
     };
     update.onFile = [](const lobby::update::FileReport& report) {
         if (report.fetched) {

@@ -30,7 +30,7 @@ bool StripLobbyFolder(std::string& name) {
     return true;
 }
 
-void Log(const LobbyFilesUpdate& update, const std::string& line) {
+void Log(const LobbyFilesUpdate& update, const platform::GbkText& line) {
     if (update.log) {
         update.log(line);
     }
@@ -68,7 +68,8 @@ std::uint32_t UpdateLobbyFiles(const LobbyFilesUpdate& update) {
     auto fetched = FetchKeyFile(
         source, [](const UpdateServer& server) { return server.site + "VudeVori/Lobby.key"; });
     if (!fetched) {
-        Log(update, "update check failed: no update server gave the lobby's key file");
+        Log(update, platform::GbkText::FromUtf8(
+                        "update check failed: no update server gave the lobby's key file"));
         return kCheckFailed;
     }
     // Names are relative to "VudeVori/" and start with the lobby's folder "Lobby\\"; what

@@ -2,6 +2,7 @@
 
 #include "lobby/self_update/updater_status.h"
 #include "lobby/update/download_task.h"
+#include "lobby/update/update_servers.h"
 
 #include <functional>
 #include <string>
@@ -15,7 +16,7 @@ namespace lobby::self_update {
 struct LobbyFilesUpdate {
     std::string autoServerPath;
     std::string chosenSite; // empty or "SERVER0": every server in order
-    std::function<void(const std::string&)> log;
+    lobby::update::LogLine log;
     std::function<void(const lobby::update::FileReport&)> onFile;
 };
 

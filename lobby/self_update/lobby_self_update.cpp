@@ -1,7 +1,5 @@
 #include "lobby/self_update/lobby_self_update.h"
 
-#include "platform/text/code_page.h"
-
 #include <thread>
 
 namespace lobby::self_update {
@@ -11,9 +9,10 @@ using namespace std::chrono_literals;
 
 constexpr auto kPollInterval = 20ms;
 
-void Log(const SelfUpdateSettings& settings, const std::string& line) {
+// The lines name native paths: UTF-8, made GBK for the update log.
+void Log(const SelfUpdateSettings& settings, const std::string& utf8Line) {
     if (settings.log) {
-        settings.log(line);
+        settings.log(platform::GbkText::FromUtf8(utf8Line));
     }
 }
 
@@ -58,12 +57,13 @@ UpdaterReaction RunLobbySelfUpdate(const SelfUpdateSettings& settings, bool manu
     }
 }
 
-std::string ReactionText(UpdaterReaction reaction, bool manual) {
+platform::GbkText ReactionText(UpdaterReaction reaction, bool manual) {
     switch (reaction) {
     case UpdaterReaction::kContinue:
-        return manual ? platform::Utf8ToGbk("无需更新，目前已是最新版本！") : std::string();
+        return manual ? platform::GbkText::FromUtf8("无需更新，目前已是最新版本！")
+                      : platform::GbkText();
     case UpdaterReaction::kUpdaterFailed:
-        return platform::Utf8ToGbk("大厅更新检查失败，请稍后再试！");
+        return platform::GbkText::FromUtf8("大厅更新检查失败，请稍后再试！");
     default:
         return {};
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "lobby/self_update/updater_status.h"
+#include "lobby/update/update_servers.h"
+#include "platform/text/gbk_text.h"
 
 #include <chrono>
 #include <functional>
@@ -16,7 +18,7 @@ struct SelfUpdateSettings {
     // Called between two polls of the updater, so that the lobby's windows keep painting
     // (the lobby dispatches one pending message there).
     std::function<void()> pump;
-    std::function<void(const std::string&)> log;
+    lobby::update::LogLine log;
 };
 
 // Runs the updater with its arguments, once more when it asks for it, and gives the
@@ -26,7 +28,7 @@ UpdaterReaction RunLobbySelfUpdate(const SelfUpdateSettings& settings, bool manu
 
 // The text the user sees after a check: for one asked by the user, the login panel's
 // status line ("up to date" or "update check failed"); for an automatic one only the
-// failure. Empty when nothing is to be shown. GBK.
-std::string ReactionText(UpdaterReaction reaction, bool manual);
+// failure. Empty when nothing is to be shown.
+platform::GbkText ReactionText(UpdaterReaction reaction, bool manual);
 
 } // namespace lobby::self_update

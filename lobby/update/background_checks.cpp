@@ -6,8 +6,8 @@ BackgroundChecks::~BackgroundChecks() {
     WaitAll();
 }
 
-void BackgroundChecks::Start(const std::string& keyword, const std::string& caption, CheckMode mode,
-                             const std::string& chosenSite, Done done) {
+void BackgroundChecks::Start(const std::string& keyword, const platform::GbkText& caption,
+                             CheckMode mode, const std::string& chosenSite, Done done) {
     std::lock_guard lock(mutex_);
     threads_.emplace_back([this, keyword, caption, mode, chosenSite, done = std::move(done)] {
         CheckResult result = manager_.CheckGame(keyword, caption, mode, chosenSite);

@@ -24,7 +24,7 @@ class BackgroundChecks {
     BackgroundChecks(const BackgroundChecks&) = delete;
     BackgroundChecks& operator=(const BackgroundChecks&) = delete;
 
-    void Start(const std::string& keyword, const std::string& caption, CheckMode mode,
+    void Start(const std::string& keyword, const platform::GbkText& caption, CheckMode mode,
                const std::string& chosenSite, Done done);
     // Waits until every check started so far has ended (tests, shutdown).
     void WaitAll();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lobby/update/game_key_file.h"
+#include "platform/text/gbk_text.h"
 
 #include <cstdint>
 #include <string>
@@ -26,7 +27,7 @@ struct RefusedEntry {
 
 // What a check hands to a download task.
 struct DownloadRequest {
-    std::string caption; // GBK
+    platform::GbkText caption;
     std::string keyword;
     std::uint64_t total = 0; // bytes of every item
     std::vector<DownloadItem> items;

@@ -79,8 +79,9 @@ void GameUpdateManager::ForgetCheckedGames() {
     }
 }
 
-CheckResult GameUpdateManager::CheckGame(const std::string& keyword, const std::string& caption,
-                                         CheckMode mode, const std::string& chosenSite) {
+CheckResult GameUpdateManager::CheckGame(const std::string& keyword,
+                                         const platform::GbkText& caption, CheckMode mode,
+                                         const std::string& chosenSite) {
     CheckResult result;
     GameEntry* entry = nullptr;
     {

@@ -59,8 +59,8 @@ class GameUpdateManager {
                                const platform::Clock& clock = platform::SystemClock::Instance());
 
     // The game version check. `chosenSite` names the one server to ask (empty: all).
-    CheckResult CheckGame(const std::string& keyword, const std::string& caption, CheckMode mode,
-                          const std::string& chosenSite = {});
+    CheckResult CheckGame(const std::string& keyword, const platform::GbkText& caption,
+                          CheckMode mode, const std::string& chosenSite = {});
 
     DownloadTasks& tasks() { return tasks_; }
 

@@ -10,9 +10,11 @@
 namespace lobby::update {
 namespace {
 
-void Log(const KeyFileSource& source, const std::string& line) {
+// The lines quote an address made of the servers' file bytes, with ASCII reasons: GBK
+// as they stand.
+void Log(const KeyFileSource& source, const std::string& gbkLine) {
     if (source.log) {
-        source.log(line);
+        source.log(platform::GbkText::FromBytes(gbkLine));
     }
 }
 

@@ -33,7 +33,8 @@ bool TaskBoard::Running(const std::string& keyword) const {
     return entry && !entry->ended;
 }
 
-void TaskBoard::Start(const std::string& keyword, const std::string& caption, std::uint64_t total) {
+void TaskBoard::Start(const std::string& keyword, const platform::GbkText& caption,
+                      std::uint64_t total) {
     std::erase_if(entries_, [&](const Entry& e) { return SameGame(e.keyword, keyword); });
     // The download tasks never run more than two at once, so only stopped entries can be
     // in the way.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lobby/update/download_task.h"
+#include "platform/text/gbk_text.h"
 
 #include <cstdint>
 #include <string>
@@ -10,12 +11,12 @@ namespace lobby::update {
 
 // What one task element of the task container shows.
 struct TaskLook {
-    std::string name;     // GBK: "正在下载 <caption>", or the stopped text
-    bool busy = false;    // the busy marks: running, nothing of the bar to show yet
-    bool bar = false;     // the progress bar
-    int barWidth = 0;     // pixels of the bar's full width
-    std::string sizeText; // "<fetched/1000>/<total/1000>kb"; empty before the first byte
-    bool stopped = false; // ended without every file fetched and checked
+    platform::GbkText name; // "正在下载 <caption>", or the stopped text
+    bool busy = false;      // the busy marks: running, nothing of the bar to show yet
+    bool bar = false;       // the progress bar
+    int barWidth = 0;       // pixels of the bar's full width
+    std::string sizeText;   // "<fetched/1000>/<total/1000>kb"; empty before the first byte
+    bool stopped = false;   // ended without every file fetched and checked
 };
 
 // The task container's contents, kept on the UI thread: one entry per download task,
@@ -34,7 +35,7 @@ class TaskBoard {
 
     struct Entry {
         std::string keyword;
-        std::string caption; // GBK
+        platform::GbkText caption;
         std::uint64_t fetched = 0;
         std::uint64_t total = 0;
         bool ended = false;
@@ -44,7 +45,7 @@ class TaskBoard {
 
     // A task was added to the download tasks. An entry of the same game that is still
     // shown (a stopped one) gives way to it.
-    void Start(const std::string& keyword, const std::string& caption, std::uint64_t total);
+    void Start(const std::string& keyword, const platform::GbkText& caption, std::uint64_t total);
     // The counters of a running task; false when nothing shown changes.
     bool Update(const std::string& keyword, std::uint64_t fetched, std::uint64_t total);
     // A task's end, as its worker reported it.

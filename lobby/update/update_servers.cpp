@@ -1,15 +1,25 @@
 #include "lobby/update/update_servers.h"
 
 #include "engine/readers/ini_file.h"
-#include "platform/text/code_page.h"
 
 #include <strings.h>
 
 namespace lobby::update {
 namespace {
 
-std::string Gbk(const char* utf8) {
-    return platform::Utf8ToGbk(utf8);
+platform::GbkText Gbk(const char* utf8) {
+    return platform::GbkText::FromUtf8(utf8);
+}
+
+// "<text> [<file>]", the file's native name as GBK.
+platform::GbkText AboutFile(const platform::GbkText& text, const std::string& iniPath) {
+    return platform::GbkText::FromBytes(text.Bytes() +
+                                        platform::GbkText::FromUtf8(iniPath).Bytes() + "]");
+}
+
+platform::GbkText IniText(const engine::IniFile& ini, const char* section, const char* key,
+                          const platform::GbkText& fallback) {
+    return platform::GbkText::FromBytes(ini.GetIniValue(section, key, fallback.Bytes().c_str()));
 }
 
 std::string WithSlash(std::string site) {
@@ -19,7 +29,7 @@ std::string WithSlash(std::string site) {
     return site;
 }
 
-void Log(const LogLine& log, const std::string& line) {
+void Log(const LogLine& log, const platform::GbkText& line) {
     if (log) {
         log(line);
     }
@@ -31,14 +41,13 @@ std::vector<UpdateServer> ReadUpdateServers(const std::string& iniPath, const Lo
     std::vector<UpdateServer> servers;
     engine::IniFile ini;
     if (!ini.LoadIniFile(iniPath, 0)) {
-        Log(log, Gbk("加载自动更新配置文件失败! [") + platform::Utf8ToGbk(iniPath) + "]");
+        Log(log, AboutFile(Gbk("加载自动更新配置文件失败! ["), iniPath));
         return servers;
     }
-    UpdateServer root{"SERVERROOT",
-                      ini.GetIniValue("SERVERROOT", "TITLE", Gbk("服务器主站").c_str()),
+    UpdateServer root{"SERVERROOT", IniText(ini, "SERVERROOT", "TITLE", Gbk("服务器主站")),
                       ini.GetIniValue("SERVERROOT", "SITE", "")};
     if (root.site.empty()) {
-        Log(log, Gbk("获取自动更新配置主服务器地址失败! [") + platform::Utf8ToGbk(iniPath) + "]");
+        Log(log, AboutFile(Gbk("获取自动更新配置主服务器地址失败! ["), iniPath));
         return servers;
     }
     root.site = WithSlash(root.site);
@@ -47,13 +56,15 @@ std::vector<UpdateServer> ReadUpdateServers(const std::string& iniPath, const Lo
     long total = ini.GetIniInt("SERVERLIST", "TOTAL", 0);
     for (long i = 1; i <= total; ++i) {
         std::string section = "SERVER" + std::to_string(i);
-        std::string fallbackTitle = Gbk("更新服务器") + std::to_string(i);
-        UpdateServer server{section,
-                            ini.GetIniValue(section.c_str(), "TITLE", fallbackTitle.c_str()),
+        const platform::GbkText fallbackTitle =
+            platform::GbkText::FromBytes(Gbk("更新服务器").Bytes() + std::to_string(i));
+        UpdateServer server{section, IniText(ini, section.c_str(), "TITLE", fallbackTitle),
                             ini.GetIniValue(section.c_str(), "SITE", "")};
         if (server.site.empty()) {
-            Log(log, Gbk("获取自动更新配置服务器") + server.title + Gbk("的地址失败! [") +
-                         platform::Utf8ToGbk(iniPath) + "]");
+            const platform::GbkText text =
+                platform::GbkText::FromBytes(Gbk("获取自动更新配置服务器").Bytes() +
+                                             server.title.Bytes() + Gbk("的地址失败! [").Bytes());
+            Log(log, AboutFile(text, iniPath));
             continue;
         }
         server.site = WithSlash(server.site);

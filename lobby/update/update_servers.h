@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/gbk_text.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,14 +9,15 @@
 namespace lobby::update {
 
 // One update server of AutoServer.ini: its section name ("SERVERROOT", "SERVER1", ...),
-// title and base address (always ending with '/'). Texts are GBK, as in the file.
+// title and base address (always ending with '/'), as the file gives them.
 struct UpdateServer {
     std::string name;
-    std::string title;
+    platform::GbkText title;
     std::string site;
 };
 
-using LogLine = std::function<void(const std::string&)>;
+// The update's log lines are GBK: they quote the file's texts as they are.
+using LogLine = std::function<void(const platform::GbkText&)>;
 
 // Reads the update servers of AutoServer.ini in file order: the main server, then
 // SERVER1 to SERVER<TOTAL>. A missing file or an empty main SITE gives no servers; a

@@ -1,38 +1,48 @@
 #include "lobby/update/update_texts.h"
 
-#include "platform/text/code_page.h"
 #include "platform/text/markup_escape.h"
+
+#include <initializer_list>
+#include <string_view>
 
 namespace lobby::update::texts {
 namespace {
 
-std::string Gbk(const char* utf8) {
-    return platform::Utf8ToGbk(utf8);
+platform::GbkText Gbk(const char* utf8) {
+    return platform::GbkText::FromUtf8(utf8);
+}
+
+platform::GbkText Joined(std::initializer_list<std::string_view> gbk_parts) {
+    std::string bytes;
+    for (std::string_view part : gbk_parts) {
+        bytes += part;
+    }
+    return platform::GbkText::FromBytes(std::move(bytes));
 }
 
 } // namespace
 
-std::string AlreadyQueued() {
+platform::GbkText AlreadyQueued() {
     return Gbk("游戏已经存在于下载任务中...");
 }
 
-std::string TooManyTasks() {
+platform::GbkText TooManyTasks() {
     return Gbk("超出游戏下载最大任务数...");
 }
 
-std::string AlreadyNewest(const std::string& keyword) {
-    return Gbk("无需下载,") + keyword + Gbk("已经是最新版本!");
+platform::GbkText AlreadyNewest(const std::string& keyword) {
+    return Joined({Gbk("无需下载,").Bytes(), keyword, Gbk("已经是最新版本!").Bytes()});
 }
 
-std::string Downloading(const std::string& caption) {
-    return Gbk("正在下载 ") + caption;
+platform::GbkText Downloading(const platform::GbkText& caption) {
+    return Joined({Gbk("正在下载 ").Bytes(), caption.Bytes()});
 }
 
-std::string DownloadStopped(const std::string& caption) {
-    return Gbk("下载未完成 ") + caption;
+platform::GbkText DownloadStopped(const platform::GbkText& caption) {
+    return Joined({Gbk("下载未完成 ").Bytes(), caption.Bytes()});
 }
 
-std::string AddRefusal(DownloadTasks::AddResult result) {
+platform::GbkText AddRefusal(DownloadTasks::AddResult result) {
     switch (result) {
     case DownloadTasks::AddResult::kAlreadyQueued:
         return AlreadyQueued();
@@ -48,18 +58,21 @@ std::string EscapeHtml(const std::string& text) {
     return platform::EscapeMarkup(text);
 }
 
-std::string GameCheckFailedPage(bool manual, const std::string& caption,
-                                const std::string& homePage, const std::string& downloadPage) {
-    std::string head = Gbk("<div id=\"outer\" style=\"width:366px;height:71px\" ><div "
-                           "id=\"middle\" ><div id=\"inner\">");
-    std::string lead = manual
-                           ? Gbk("无法完成游戏［") + EscapeHtml(caption) +
-                                 Gbk("］客户端的自动下载,请自行到<a href=\"")
-                           : Gbk("游戏［") + EscapeHtml(caption) +
-                                 Gbk("］客户端版本校验失败,如果游戏中遇到异常情况,请到<a href=\"");
-    return head + lead + EscapeHtml(homePage) +
-           Gbk("\" target=\"_blank\">官网</a>下载最新的客户端版本(<a href=\"") +
-           EscapeHtml(downloadPage) + Gbk("\" target=\"_blank\">点击下载</a> )!</div></div></div>");
+platform::GbkText GameCheckFailedPage(bool manual, const platform::GbkText& caption,
+                                      const std::string& homePage,
+                                      const std::string& downloadPage) {
+    const platform::GbkText head = Gbk("<div id=\"outer\" style=\"width:366px;height:71px\" ><div "
+                                       "id=\"middle\" ><div id=\"inner\">");
+    const platform::GbkText lead =
+        manual
+            ? Joined({Gbk("无法完成游戏［").Bytes(), EscapeHtml(caption.Bytes()),
+                      Gbk("］客户端的自动下载,请自行到<a href=\"").Bytes()})
+            : Joined({Gbk("游戏［").Bytes(), EscapeHtml(caption.Bytes()),
+                      Gbk("］客户端版本校验失败,如果游戏中遇到异常情况,请到<a href=\"").Bytes()});
+    return Joined({head.Bytes(), lead.Bytes(), EscapeHtml(homePage),
+                   Gbk("\" target=\"_blank\">官网</a>下载最新的客户端版本(<a href=\"").Bytes(),
+                   EscapeHtml(downloadPage),
+                   Gbk("\" target=\"_blank\">点击下载</a> )!</div></div></div>").Bytes()});
 }
 
 std::string DownloadPage(const std::string& setting, const std::string& homePage) {

@@ -13,7 +13,7 @@ std::uint32_t NowMs() {
 
 } // namespace
 
-void DownloadTaskList::Started(const std::string& keyword, const std::string& caption,
+void DownloadTaskList::Started(const std::string& keyword, const platform::GbkText& caption,
                                std::uint64_t total) {
     board_.Start(keyword, caption, total);
 }

@@ -16,7 +16,7 @@ class DownloadTaskList {
   public:
     explicit DownloadTaskList(DownloadTaskArea& area) : area_(area) {}
 
-    void Started(const std::string& keyword, const std::string& caption, std::uint64_t total);
+    void Started(const std::string& keyword, const platform::GbkText& caption, std::uint64_t total);
     void Ended(const std::string& keyword, update::TaskOutcome outcome);
     // The task's close button: a running task is stopped (its report takes it away later);
     // an ended one goes at once, and then true.

@@ -64,12 +64,12 @@ TEST(UpdaterStatus, ArgumentsAreAVectorWithTheSiteAsGiven) {
 }
 
 TEST(UpdaterStatus, TextsForTheUser) {
-    EXPECT_EQ(ReactionText(UpdaterReaction::kContinue, true),
+    EXPECT_EQ(ReactionText(UpdaterReaction::kContinue, true).Bytes(),
               platform::Utf8ToGbk("无需更新，目前已是最新版本！"));
-    EXPECT_EQ(ReactionText(UpdaterReaction::kContinue, false), "");
+    EXPECT_EQ(ReactionText(UpdaterReaction::kContinue, false).Bytes(), "");
     // A failed check never reads as "nothing to update".
     for (bool manual : {true, false}) {
-        std::string text = ReactionText(UpdaterReaction::kUpdaterFailed, manual);
+        std::string text = ReactionText(UpdaterReaction::kUpdaterFailed, manual).Bytes();
         EXPECT_FALSE(text.empty());
         EXPECT_EQ(text.find(platform::Utf8ToGbk("无需更新")), std::string::npos);
     }
@@ -143,7 +143,7 @@ TEST(SelfUpdate, AnUpdaterThatCannotBeStartedIsAFailedCheck) {
     settings.updaterPath = "/nonexistent/AutoUpdate";
     settings.autoServerPath = "/x/AutoServer.ini";
     std::string logged;
-    settings.log = [&](const std::string& line) { logged += line; };
+    settings.log = [&](const platform::GbkText& line) { logged += line.Bytes(); };
     EXPECT_EQ(RunLobbySelfUpdate(settings, false, ""), UpdaterReaction::kUpdaterFailed);
     EXPECT_NE(logged.find("update check failed"), std::string::npos);
 }

@@ -142,8 +142,8 @@ class TaskAreaPaint : public ::testing::Test {
 TEST_F(TaskAreaPaint, ProgressBarsOfTwoTasksAndTheirRemoval) {
     EXPECT_FALSE(area_.Sync(board_, 0));
     EXPECT_FALSE(area_.shown()); // hidden while empty
-    board_.Start("wuziqi", platform::Utf8ToGbk("五子棋"), 1000);
-    board_.Start("lianliankan", platform::Utf8ToGbk("连连看"), 0);
+    board_.Start("wuziqi", platform::GbkText::FromUtf8("五子棋"), 1000);
+    board_.Start("lianliankan", platform::GbkText::FromUtf8("连连看"), 0);
     board_.Update("wuziqi", 500, 1000);
     board_.Update("lianliankan", 4096, 0); // size unknown: never a bar, never a division
     EXPECT_TRUE(area_.Sync(board_, 0));
@@ -179,7 +179,7 @@ TEST_F(TaskAreaPaint, ProgressBarsOfTwoTasksAndTheirRemoval) {
 }
 
 TEST_F(TaskAreaPaint, AStoppedTaskShowsNoBarAndItsCloseButtonIsKnown) {
-    board_.Start("wuziqi", platform::Utf8ToGbk("五子棋"), 1000);
+    board_.Start("wuziqi", platform::GbkText::FromUtf8("五子棋"), 1000);
     board_.Update("wuziqi", 1000, 1000);
     area_.Sync(board_, 0);
     root_.Frame(kClear);

@@ -49,7 +49,9 @@ TEST(UpdateTexts, DownloadPageAndEscapedPageMessage) {
     EXPECT_EQ(texts::DownloadPage("", "http://h/"), "http://h/down.htm");
     EXPECT_EQ(texts::DownloadPage("", "http://h"), "http://h/down.htm");
     EXPECT_EQ(texts::DownloadPage("", ""), "");
-    std::string page = texts::GameCheckFailedPage(false, "<b>", "http://h/?a=1&b=\"", "d");
+    std::string page = texts::GameCheckFailedPage(false, platform::GbkText::FromUtf8("<b>"),
+                                                  "http://h/?a=1&b=\"", "d")
+                           .Bytes();
     EXPECT_NE(page.find("&lt;b&gt;"), std::string::npos);
     EXPECT_NE(page.find("http://h/?a=1&amp;b=&quot;"), std::string::npos);
     EXPECT_EQ(page.find("<b>"), std::string::npos);

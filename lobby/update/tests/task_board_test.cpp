@@ -30,14 +30,14 @@ TEST(TaskBoard, LookFollowsTheCountersWithoutDividingByZeroOrOverflowing) {
     };
     for (const Case& c : cases) {
         TaskBoard board;
-        board.Start("wuziqi", "Gomoku", c.total);
+        board.Start("wuziqi", platform::GbkText::FromUtf8("Gomoku"), c.total);
         board.Update("wuziqi", c.fetched, c.total);
         TaskLook look = board.Look(0, 200);
         EXPECT_EQ(look.bar, c.bar) << c.fetched << "/" << c.total;
         EXPECT_EQ(look.busy, c.busy) << c.fetched << "/" << c.total;
         EXPECT_EQ(look.barWidth, c.width) << c.fetched << "/" << c.total;
         EXPECT_EQ(look.sizeText, c.size) << c.fetched << "/" << c.total;
-        EXPECT_EQ(look.name, texts::Downloading("Gomoku"));
+        EXPECT_EQ(look.name, texts::Downloading(platform::GbkText::FromUtf8("Gomoku")));
         EXPECT_FALSE(look.stopped);
     }
 }
@@ -46,8 +46,8 @@ TEST(TaskBoard, TwoTasksStackAndTheContainerFitsThem) {
     TaskBoard board;
     EXPECT_TRUE(board.empty());
     EXPECT_EQ(board.ContainerHeight(), 10);
-    board.Start("wuziqi", "A", 10);
-    board.Start("lianliankan", "B", 20);
+    board.Start("wuziqi", platform::GbkText::FromUtf8("A"), 10);
+    board.Start("lianliankan", platform::GbkText::FromUtf8("B"), 20);
     ASSERT_EQ(board.entries().size(), 2u);
     EXPECT_EQ(board.entries()[1].keyword, "lianliankan");
     EXPECT_EQ(TaskBoard::TaskY(0), 5);
@@ -63,8 +63,8 @@ TEST(TaskBoard, TwoTasksStackAndTheContainerFitsThem) {
 
 TEST(TaskBoard, ADoneTaskLeavesAtOnce) {
     TaskBoard board;
-    board.Start("wuziqi", "A", 10);
-    board.Start("lianliankan", "B", 10);
+    board.Start("wuziqi", platform::GbkText::FromUtf8("A"), 10);
+    board.Start("lianliankan", platform::GbkText::FromUtf8("B"), 10);
     board.Update("wuziqi", 10, 10);
     board.End("wuziqi", TaskOutcome::kDone, 1000);
     ASSERT_EQ(board.entries().size(), 1u);
@@ -77,7 +77,7 @@ TEST(TaskBoard, ADoneTaskLeavesAtOnce) {
 
 TEST(TaskBoard, AStoppedTaskIsShownAsStoppedNeverAsDone) {
     TaskBoard board;
-    board.Start("wuziqi", "A", 1000);
+    board.Start("wuziqi", platform::GbkText::FromUtf8("A"), 1000);
     // Every byte came, but a digest did not match: the task stopped.
     board.Update("wuziqi", 1000, 1000);
     EXPECT_TRUE(board.Look(0, 100).bar);
@@ -85,8 +85,8 @@ TEST(TaskBoard, AStoppedTaskIsShownAsStoppedNeverAsDone) {
     ASSERT_EQ(board.entries().size(), 1u);
     TaskLook look = board.Look(0, 100);
     EXPECT_TRUE(look.stopped);
-    EXPECT_EQ(look.name, texts::DownloadStopped("A"));
-    EXPECT_NE(look.name, texts::Downloading("A"));
+    EXPECT_EQ(look.name, texts::DownloadStopped(platform::GbkText::FromUtf8("A")));
+    EXPECT_NE(look.name, texts::Downloading(platform::GbkText::FromUtf8("A")));
     EXPECT_FALSE(look.bar) << "a full bar would read as done";
     EXPECT_FALSE(look.busy);
     EXPECT_EQ(look.sizeText, "1/1kb");
@@ -101,19 +101,19 @@ TEST(TaskBoard, AStoppedTaskIsShownAsStoppedNeverAsDone) {
 
 TEST(TaskBoard, StoppedTasksGiveWayAndCanBeTakenAway) {
     TaskBoard board;
-    board.Start("a", "A", 1);
-    board.Start("b", "B", 1);
+    board.Start("a", platform::GbkText::FromUtf8("A"), 1);
+    board.Start("b", platform::GbkText::FromUtf8("B"), 1);
     board.End("a", TaskOutcome::kStopped, 10);
     // A running task cannot be dismissed (its close button stops it instead).
     EXPECT_FALSE(board.Dismiss("b"));
     // A new task pushes out the stopped one, never a running one.
-    board.Start("c", "C", 1);
+    board.Start("c", platform::GbkText::FromUtf8("C"), 1);
     ASSERT_EQ(board.entries().size(), 2u);
     EXPECT_EQ(board.entries()[0].keyword, "b");
     EXPECT_EQ(board.entries()[1].keyword, "c");
     // A new task of a game replaces the game's stopped entry.
     board.End("c", TaskOutcome::kStopped, 20);
-    board.Start("C", "C", 5);
+    board.Start("C", platform::GbkText::FromUtf8("C"), 5);
     ASSERT_EQ(board.entries().size(), 2u);
     EXPECT_TRUE(board.Running("c"));
     board.End("c", TaskOutcome::kStopped, 30);

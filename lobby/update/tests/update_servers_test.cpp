@@ -25,7 +25,8 @@ class UpdateServersTest : public ::testing::Test {
     std::vector<UpdateServer> Read(const std::string& text) {
         EXPECT_TRUE(platform::WriteFileAtomic(path_, platform::Utf8ToGbk(text)));
         log_.clear();
-        return ReadUpdateServers(path_, [this](const std::string& line) { log_.push_back(line); });
+        return ReadUpdateServers(
+            path_, [this](const platform::GbkText& line) { log_.push_back(line.Bytes()); });
     }
     std::string path_;
     std::vector<std::string> log_;
@@ -38,13 +39,13 @@ TEST_F(UpdateServersTest, ServersInFileOrderWithDefaultsAndSlashes) {
                         "[server3]\nsite=ftp://c\n");
     ASSERT_EQ(servers.size(), 3u);
     EXPECT_EQ(servers[0].name, "SERVERROOT");
-    EXPECT_EQ(servers[0].title, platform::Utf8ToGbk("服务器主站"));
+    EXPECT_EQ(servers[0].title.Bytes(), platform::Utf8ToGbk("服务器主站"));
     EXPECT_EQ(servers[0].site, "http://a/x/");
     EXPECT_EQ(servers[1].name, "SERVER1");
-    EXPECT_EQ(servers[1].title, platform::Utf8ToGbk("备用"));
+    EXPECT_EQ(servers[1].title.Bytes(), platform::Utf8ToGbk("备用"));
     EXPECT_EQ(servers[1].site, "http://b/");
     EXPECT_EQ(servers[2].name, "SERVER3");
-    EXPECT_EQ(servers[2].title, platform::Utf8ToGbk("更新服务器3"));
+    EXPECT_EQ(servers[2].title.Bytes(), platform::Utf8ToGbk("更新服务器3"));
     EXPECT_EQ(servers[2].site, "ftp://c/");
     ASSERT_EQ(log_.size(), 1u); // SERVER2 has no SITE
     EXPECT_NE(log_[0].find(platform::Utf8ToGbk("空")), std::string::npos);
@@ -62,8 +63,9 @@ TEST_F(UpdateServersTest, NoMainSiteOrNoFileMeansNoServers) {
     EXPECT_EQ(log_.size(), 1u);
     fs::remove(path_);
     log_.clear();
-    EXPECT_TRUE(
-        ReadUpdateServers(path_, [this](const std::string& l) { log_.push_back(l); }).empty());
+    EXPECT_TRUE(ReadUpdateServers(path_, [this](const platform::GbkText& l) {
+                    log_.push_back(l.Bytes());
+                }).empty());
     EXPECT_EQ(log_.size(), 1u);
 }
 

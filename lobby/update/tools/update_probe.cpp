@@ -11,7 +11,7 @@
 
 #include "lobby/update/confined_path.h"
 #include "lobby/update/game_update_manager.h"
-#include "platform/text/code_page.h"
+#include "platform/text/gbk_text.h"
 
 #include <cstring>
 #include <iostream>
@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
         return Usage();
     }
 
-    auto log = [](const std::string& line) {
-        std::cerr << "update-probe: " << platform::GbkToUtf8(line) << "\n";
+    auto log = [](const platform::GbkText& line) {
+        std::cerr << "update-probe: " << line.ToUtf8() << "\n";
     };
     UpdateSettings settings;
     settings.programFolder = (*options)["program-folder"];
@@ -96,7 +96,9 @@ int main(int argc, char** argv) {
     GameUpdateManager manager(settings);
 
     const std::string keyword = (*options)["keyword"];
-    CheckResult check = manager.CheckGame(keyword, keyword, CheckMode::kManual, (*options)["site"]);
+    // The probe shows no caption: the keyword stands in for it.
+    CheckResult check = manager.CheckGame(keyword, platform::GbkText::FromUtf8(keyword),
+                                          CheckMode::kManual, (*options)["site"]);
     if (check.status == CheckStatus::kNoKeyFile) {
         std::cout << "check: no key file\n";
         return 2;

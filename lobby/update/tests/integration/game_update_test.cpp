@@ -16,6 +16,10 @@ namespace {
 
 using namespace lobby::update;
 
+platform::GbkText Caption(const char* text) {
+    return platform::GbkText::FromUtf8(text);
+}
+
 class GameUpdateTest : public LocalPlatformFixture {
   protected:
     GameUpdateManager
@@ -24,7 +28,7 @@ class GameUpdateTest : public LocalPlatformFixture {
         settings.programFolder = program_.string();
         settings.servers = ReadUpdateServers(autoServer());
         settings.download.error_log_path = (scratch_ / "Error.Log").string();
-        settings.log = [this](const std::string& line) { log_.push_back(line); };
+        settings.log = [this](const platform::GbkText& line) { log_.push_back(line.Bytes()); };
         return GameUpdateManager(settings, clock);
     }
 
@@ -57,7 +61,7 @@ mode_t ModeOf(const fs::path& path) {
 
 TEST_F(GameUpdateTest, AFreshInstallFetchesEveryFileAndMakesOnlyTheProgramExecutable) {
     GameUpdateManager manager = MakeManager();
-    CheckResult check = manager.CheckGame("testgame", "Test", CheckMode::kAutomatic);
+    CheckResult check = manager.CheckGame("testgame", Caption("Test"), CheckMode::kAutomatic);
     ASSERT_EQ(check.status, CheckStatus::kFilesToFetch);
     EXPECT_EQ(check.server, "SERVERROOT");
     EXPECT_EQ(check.request.items.size(), 3u);
@@ -78,14 +82,15 @@ TEST_F(GameUpdateTest, AFreshInstallFetchesEveryFileAndMakesOnlyTheProgramExecut
 
 TEST_F(GameUpdateTest, OnlyDifferingAndMissingFilesAreFetched) {
     GameUpdateManager manager = MakeManager();
-    ASSERT_EQ(Install(manager, manager.CheckGame("testgame", "Test", CheckMode::kManual).request),
+    ASSERT_EQ(Install(manager,
+                      manager.CheckGame("testgame", Caption("Test"), CheckMode::kManual).request),
               TaskOutcome::kDone);
-    EXPECT_EQ(manager.CheckGame("testgame", "Test", CheckMode::kManual).status,
+    EXPECT_EQ(manager.CheckGame("testgame", Caption("Test"), CheckMode::kManual).status,
               CheckStatus::kUpToDate);
 
     WriteFile(installed("res/a.txt"), "changed by hand\n");
     fs::remove(installed("testgame"));
-    CheckResult check = manager.CheckGame("testgame", "Test", CheckMode::kManual);
+    CheckResult check = manager.CheckGame("testgame", Caption("Test"), CheckMode::kManual);
     ASSERT_EQ(check.status, CheckStatus::kFilesToFetch);
     std::vector<std::string> names;
     for (const DownloadItem& item : check.request.items) {
@@ -95,54 +100,54 @@ TEST_F(GameUpdateTest, OnlyDifferingAndMissingFilesAreFetched) {
     EXPECT_EQ(check.request.total, 15u + gameFiles_["testgame"].size());
     EXPECT_EQ(Install(manager, check.request), TaskOutcome::kDone);
     EXPECT_EQ(ReadFile(installed("res/a.txt")), gameFiles_["res/a.txt"]);
-    EXPECT_EQ(manager.CheckGame("testgame", "Test", CheckMode::kManual).status,
+    EXPECT_EQ(manager.CheckGame("testgame", Caption("Test"), CheckMode::kManual).status,
               CheckStatus::kUpToDate);
 }
 
 TEST_F(GameUpdateTest, AutomaticChecksAreThrottledForTwoHoursManualOnesAreNot) {
     platform::ManualClock clock(1000);
     GameUpdateManager manager = MakeManager(clock);
-    EXPECT_EQ(manager.CheckGame("testgame", "Test", CheckMode::kAutomatic).status,
+    EXPECT_EQ(manager.CheckGame("testgame", Caption("Test"), CheckMode::kAutomatic).status,
               CheckStatus::kFilesToFetch);
     clock.Advance(GameUpdateManager::kRecheckAfterMs);
-    EXPECT_EQ(manager.CheckGame("testgame", "Test", CheckMode::kAutomatic).status,
+    EXPECT_EQ(manager.CheckGame("testgame", Caption("Test"), CheckMode::kAutomatic).status,
               CheckStatus::kRecentlyChecked);
     // A manual check always asks the server, and restarts the two hours.
-    EXPECT_EQ(manager.CheckGame("testgame", "Test", CheckMode::kManual).status,
+    EXPECT_EQ(manager.CheckGame("testgame", Caption("Test"), CheckMode::kManual).status,
               CheckStatus::kFilesToFetch);
     clock.Advance(1000);
-    EXPECT_EQ(manager.CheckGame("testgame", "Test", CheckMode::kAutomatic).status,
+    EXPECT_EQ(manager.CheckGame("testgame", Caption("Test"), CheckMode::kAutomatic).status,
               CheckStatus::kRecentlyChecked);
     clock.Advance(GameUpdateManager::kRecheckAfterMs);
-    EXPECT_EQ(manager.CheckGame("testgame", "Test", CheckMode::kAutomatic).status,
+    EXPECT_EQ(manager.CheckGame("testgame", Caption("Test"), CheckMode::kAutomatic).status,
               CheckStatus::kFilesToFetch);
     // A stopped download or a rejected version makes the next entry check again.
     manager.ForgetCheck("TESTGAME");
-    EXPECT_EQ(manager.CheckGame("testgame", "Test", CheckMode::kAutomatic).status,
+    EXPECT_EQ(manager.CheckGame("testgame", Caption("Test"), CheckMode::kAutomatic).status,
               CheckStatus::kFilesToFetch);
     manager.ForgetCheckedGames();
-    EXPECT_EQ(manager.CheckGame("testgame", "Test", CheckMode::kAutomatic).status,
+    EXPECT_EQ(manager.CheckGame("testgame", Caption("Test"), CheckMode::kAutomatic).status,
               CheckStatus::kFilesToFetch);
 }
 
 TEST_F(GameUpdateTest, TheThrottleHoldsAcrossTheWrapOfTheTick) {
     platform::ManualClock clock(0xFFFFFF00u);
     GameUpdateManager manager = MakeManager(clock);
-    EXPECT_EQ(manager.CheckGame("testgame", "Test", CheckMode::kAutomatic).status,
+    EXPECT_EQ(manager.CheckGame("testgame", Caption("Test"), CheckMode::kAutomatic).status,
               CheckStatus::kFilesToFetch);
     clock.Advance(0x200); // past the wrap
-    EXPECT_EQ(manager.CheckGame("testgame", "Test", CheckMode::kAutomatic).status,
+    EXPECT_EQ(manager.CheckGame("testgame", Caption("Test"), CheckMode::kAutomatic).status,
               CheckStatus::kRecentlyChecked);
 }
 
 TEST_F(GameUpdateTest, NoServerWithAKeyFileIsReportedAsSuchNotAsUpToDate) {
     GameUpdateManager manager = MakeManager();
-    EXPECT_EQ(manager.CheckGame("nosuchgame", "None", CheckMode::kManual).status,
+    EXPECT_EQ(manager.CheckGame("nosuchgame", Caption("None"), CheckMode::kManual).status,
               CheckStatus::kNoKeyFile);
     // An earlier success elsewhere does not make a later failure look like one.
-    EXPECT_EQ(manager.CheckGame("testgame", "Test", CheckMode::kManual).status,
+    EXPECT_EQ(manager.CheckGame("testgame", Caption("Test"), CheckMode::kManual).status,
               CheckStatus::kFilesToFetch);
-    EXPECT_EQ(manager.CheckGame("nosuchgame", "None", CheckMode::kManual).status,
+    EXPECT_EQ(manager.CheckGame("nosuchgame", Caption("None"), CheckMode::kManual).status,
               CheckStatus::kNoKeyFile);
 }
 
@@ -150,12 +155,14 @@ TEST_F(GameUpdateTest, TheChosenSiteIsTheOnlyServerAsked) {
     ScriptedHttpServer other;
     WriteAutoServer({other.site(), site()});
     GameUpdateManager manager = MakeManager();
-    CheckResult check = manager.CheckGame("testgame", "Test", CheckMode::kManual, "server1");
+    CheckResult check =
+        manager.CheckGame("testgame", Caption("Test"), CheckMode::kManual, "server1");
     EXPECT_EQ(check.status, CheckStatus::kFilesToFetch);
     EXPECT_EQ(check.server, "SERVER1");
     EXPECT_EQ(other.Requests("/VudeVori/Games/testgame.key"), 0);
-    EXPECT_EQ(manager.CheckGame("testgame", "Test", CheckMode::kManual, "SERVERROOT").status,
-              CheckStatus::kNoKeyFile);
+    EXPECT_EQ(
+        manager.CheckGame("testgame", Caption("Test"), CheckMode::kManual, "SERVERROOT").status,
+        CheckStatus::kNoKeyFile);
 }
 
 TEST_F(GameUpdateTest, AThirdDownloadIsRefusedWhileTwoRun) {
@@ -174,16 +181,17 @@ TEST_F(GameUpdateTest, AThirdDownloadIsRefusedWhileTwoRun) {
                           false};
         std::string digest = Md5Of("abc");
         std::copy(digest.begin(), digest.end(), item.digest.begin());
-        requests[i] = DownloadRequest{keyword, keyword, 3, {item}, {}};
+        requests[i] =
+            DownloadRequest{platform::GbkText::FromBytes(keyword), keyword, 3, {item}, {}};
     }
     EXPECT_EQ(manager.tasks().Add(requests[0]), DownloadTasks::AddResult::kAdded);
     EXPECT_EQ(manager.tasks().Add(requests[0]), DownloadTasks::AddResult::kAlreadyQueued);
     EXPECT_EQ(manager.tasks().Add(requests[1]), DownloadTasks::AddResult::kAdded);
     EXPECT_EQ(manager.tasks().Add(requests[2]), DownloadTasks::AddResult::kTooMany);
     // A check while two tasks run leads to the same refusal and does not count as a check.
-    EXPECT_EQ(manager.CheckGame("testgame", "Test", CheckMode::kAutomatic).status,
+    EXPECT_EQ(manager.CheckGame("testgame", Caption("Test"), CheckMode::kAutomatic).status,
               CheckStatus::kTooManyTasks);
-    EXPECT_EQ(manager.CheckGame("slow0", "S", CheckMode::kManual).status,
+    EXPECT_EQ(manager.CheckGame("slow0", Caption("S"), CheckMode::kManual).status,
               CheckStatus::kTaskRunning);
     EXPECT_FALSE(manager.tasks().Remove("slow0")); // still running
 
@@ -194,10 +202,10 @@ TEST_F(GameUpdateTest, AThirdDownloadIsRefusedWhileTwoRun) {
     EXPECT_TRUE(manager.tasks().Remove("slow0"));
     EXPECT_EQ(manager.tasks().Add(requests[2]), DownloadTasks::AddResult::kAdded);
     EXPECT_EQ(manager.tasks().Wait("slow2"), TaskOutcome::kDone);
-    EXPECT_EQ(manager.CheckGame("testgame", "Test", CheckMode::kAutomatic).status,
+    EXPECT_EQ(manager.CheckGame("testgame", Caption("Test"), CheckMode::kAutomatic).status,
               CheckStatus::kTooManyTasks);
     manager.tasks().Remove("slow1");
-    EXPECT_EQ(manager.CheckGame("testgame", "Test", CheckMode::kAutomatic).status,
+    EXPECT_EQ(manager.CheckGame("testgame", Caption("Test"), CheckMode::kAutomatic).status,
               CheckStatus::kFilesToFetch);
 }
 
@@ -207,7 +215,7 @@ TEST_F(GameUpdateTest, AStoppedTaskEndsAsStoppedAndLeavesNoPartOfItsFile) {
     slow.Answer("/held", {"abc", std::string::npos, true, true});
     DownloadItem item{"g\\held", slow.site() + "held", (program_ / "Games/g/held").string(), 3, {},
                       false};
-    ASSERT_EQ(manager.tasks().Add(DownloadRequest{"G", "g", 3, {item}, {}}),
+    ASSERT_EQ(manager.tasks().Add(DownloadRequest{Caption("G"), "g", 3, {item}, {}}),
               DownloadTasks::AddResult::kAdded);
     ASSERT_TRUE(slow.WaitForRequests("/held", 1));
     EXPECT_TRUE(manager.tasks().Stop("g"));
@@ -223,15 +231,16 @@ TEST_F(GameUpdateTest, ASecondCheckOfAGameUnderCheckIsRefusedAsBusy) {
     WriteAutoServer({slow.site()});
     GameUpdateManager manager = MakeManager();
     std::thread first([&] {
-        EXPECT_EQ(manager.CheckGame("testgame", "Test", CheckMode::kManual).status,
+        EXPECT_EQ(manager.CheckGame("testgame", Caption("Test"), CheckMode::kManual).status,
                   CheckStatus::kFilesToFetch);
     });
     ASSERT_TRUE(slow.WaitForRequests("/VudeVori/Games/testgame.key", 1));
-    EXPECT_EQ(manager.CheckGame("testgame", "Test", CheckMode::kManual).status, CheckStatus::kBusy);
-    EXPECT_EQ(manager.CheckGame("TestGame", "Test", CheckMode::kAutomatic).status,
+    EXPECT_EQ(manager.CheckGame("testgame", Caption("Test"), CheckMode::kManual).status,
+              CheckStatus::kBusy);
+    EXPECT_EQ(manager.CheckGame("TestGame", Caption("Test"), CheckMode::kAutomatic).status,
               CheckStatus::kBusy);
     // Other games are not held up by it.
-    EXPECT_EQ(manager.CheckGame("othergame", "Other", CheckMode::kManual).status,
+    EXPECT_EQ(manager.CheckGame("othergame", Caption("Other"), CheckMode::kManual).status,
               CheckStatus::kNoKeyFile);
     slow.Release();
     first.join();
@@ -253,9 +262,9 @@ TEST_F(GameUpdateTest, BackgroundChecksReportFromTheirOwnThreadAndRefuseASecondO
         results.push_back(result.status);
         threads.push_back(std::this_thread::get_id());
     };
-    checks.Start("testgame", "Test", CheckMode::kAutomatic, "", done);
+    checks.Start("testgame", Caption("Test"), CheckMode::kAutomatic, "", done);
     ASSERT_TRUE(slow.WaitForRequests("/VudeVori/Games/testgame.key", 1));
-    checks.Start("testgame", "Test", CheckMode::kManual, "", done);
+    checks.Start("testgame", Caption("Test"), CheckMode::kManual, "", done);
     // The second ends while the first still waits for its key file.
     for (int i = 0; i < 500; ++i) {
         {

@@ -60,7 +60,8 @@ class HostileServerTest : public LocalPlatformFixture {
     std::optional<TaskOutcome> CheckAndInstall(std::vector<FileReport>& reports,
                                                CheckStatus* status = nullptr) {
         GameUpdateManager manager = MakeManager();
-        CheckResult check = manager.CheckGame("evil", "Evil", CheckMode::kManual);
+        CheckResult check =
+            manager.CheckGame("evil", platform::GbkText::FromUtf8("Evil"), CheckMode::kManual);
         if (status) {
             *status = check.status;
         }
@@ -142,7 +143,8 @@ TEST_F(HostileServerTest, ADamagedKeyFileFallsBackToTheNextServer) {
     server.Answer("/VudeVori/Games/testgame.key", {KeyHeader(0x7FFFFFFF)});
     WriteAutoServer({server.site(), site()});
     GameUpdateManager manager = MakeManager();
-    CheckResult check = manager.CheckGame("testgame", "Test", CheckMode::kManual);
+    CheckResult check =
+        manager.CheckGame("testgame", platform::GbkText::FromUtf8("Test"), CheckMode::kManual);
     EXPECT_EQ(check.status, CheckStatus::kFilesToFetch);
     EXPECT_EQ(check.server, "SERVER1");
     EXPECT_EQ(server.Requests("/VudeVori/Games/testgame.key"), 1);
