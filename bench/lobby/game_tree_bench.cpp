@@ -77,7 +77,7 @@ struct LobbyTree {
         tree.Show(1);
     }
     void Run() {
-        shown.Build({}, platform::Utf8ToGbk("正在获取在线人数"),
+        shown.Build({}, platform::GbkText::FromUtf8("正在获取在线人数"),
                     [](const lobby::CatalogueGame&) { return lobby::kImageGame; });
         shown.RefreshCaptions({}, nullptr);
         FinishPendingWork();
@@ -116,10 +116,11 @@ struct PlainTree {
         g_object_unref(store);
         g_object_unref(picture);
     }
-    void Append(GtkTreeIter* iter, GtkTreeIter* parent, unsigned id, const std::string& gbk) {
+    void Append(GtkTreeIter* iter, GtkTreeIter* parent, unsigned id,
+                const platform::GbkText& caption) {
         gtk_tree_store_append(store, iter, parent);
-        gtk_tree_store_set(store, iter, 0, id, 1, platform::GbkToUtf8(gbk).c_str(), 2, picture, 3,
-                           picture, -1);
+        gtk_tree_store_set(store, iter, 0, id, 1, caption.ToUtf8().c_str(), 2, picture, 3, picture,
+                           -1);
     }
     void Run() {
         gtk_tree_store_clear(store);

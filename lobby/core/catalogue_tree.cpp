@@ -1,7 +1,6 @@
 #include "lobby/core/catalogue_tree.h"
 
 #include "engine/text/gbk_text.h"
-#include "platform/text/code_page.h"
 
 #include <array>
 #include <strings.h>
@@ -10,19 +9,19 @@ namespace lobby {
 
 namespace {
 
-const std::string& PersonSuffix() {
-    static const std::string suffix = platform::Utf8ToGbk("人]");
-    return suffix;
+platform::GbkText Gbk(const char* utf8) {
+    return platform::GbkText::FromUtf8(utf8);
 }
 
-std::string WithCount(const std::string& caption, std::int32_t count) {
-    return caption + " [" + std::to_string(count) + PersonSuffix();
+platform::GbkText WithCount(const platform::GbkText& caption, std::int32_t count) {
+    static const platform::GbkText suffix = Gbk("人]");
+    return platform::GbkText::FromBytes(caption.Bytes() + " [" + std::to_string(count) +
+                                        suffix.Bytes());
 }
 
 // The three groups of SORTNODE, in their order, and which group a game goes to.
-std::array<std::string, 3> GroupCaptions() {
-    return {platform::Utf8ToGbk("普通房间模块"), platform::Utf8ToGbk("单通讯房间模块"),
-            platform::Utf8ToGbk("其他房间模块")};
+std::array<platform::GbkText, 3> GroupCaptions() {
+    return {Gbk("普通房间模块"), Gbk("单通讯房间模块"), Gbk("其他房间模块")};
 }
 
 std::size_t GroupOf(const CatalogueGame& game) {
@@ -37,40 +36,43 @@ std::size_t GroupOf(const CatalogueGame& game) {
 
 } // namespace
 
-std::string CatalogueTree::RoomCaption(const CatalogueRoom& room, const std::string* status) {
+platform::GbkText CatalogueTree::RoomCaption(const CatalogueRoom& room,
+                                             const platform::GbkText* status) {
     return status ? room.caption : WithCount(room.caption, room.online);
 }
 
-std::string CatalogueTree::GameCaption(const CatalogueGame& game, bool show_game_key,
-                                       const std::string* status) {
+platform::GbkText CatalogueTree::GameCaption(const CatalogueGame& game, bool show_game_key,
+                                             const platform::GbkText* status) {
     if (show_game_key) {
-        return game.caption + " [" + game.keyword + "]";
+        // The keyword is the document's bytes, as the caption is.
+        return platform::GbkText::FromBytes(game.caption.Bytes() + " [" + game.keyword + "]");
     }
     return status ? game.caption : WithCount(game.caption, GameCatalogue::GameTotal(game));
 }
 
-std::string CatalogueTree::AreaCaption(const CatalogueArea& area, const std::string* status) {
+platform::GbkText CatalogueTree::AreaCaption(const CatalogueArea& area,
+                                             const platform::GbkText* status) {
     if (status) {
-        return area.caption + " [" + *status + "]";
+        return platform::GbkText::FromBytes(area.caption.Bytes() + " [" + status->Bytes() + "]");
     }
     return WithCount(area.caption, GameCatalogue::AreaTotal(area));
 }
 
-void CatalogueTree::Build(const TreeOptions& options, const std::string& status,
+void CatalogueTree::Build(const TreeOptions& options, const platform::GbkText& status,
                           const std::function<std::int32_t(const CatalogueGame&)>& game_image) {
     tree_.DeleteAllItems();
     items_.clear();
     auto& areas = catalogue_.areas();
     for (std::size_t a = 0; a < areas.size(); ++a) {
         CatalogueArea& area = areas[a];
-        area.item =
-            tree_.InsertItem(area.caption.c_str(), panel::kTreeTopLevel, kImageArea, kImageArea);
+        area.item = tree_.InsertItem(area.caption.Bytes().c_str(), panel::kTreeTopLevel, kImageArea,
+                                     kImageArea);
         items_[area.item] = {CatalogueNode::Area, a, 0, 0};
         std::array<std::uint32_t, 3> groups{};
         if (options.sort_node) {
             const auto captions = GroupCaptions();
             for (std::size_t i = 0; i < groups.size(); ++i) {
-                groups[i] = tree_.InsertItem(captions[i].c_str(), area.item, kImageGroup,
+                groups[i] = tree_.InsertItem(captions[i].Bytes().c_str(), area.item, kImageGroup,
                                              kImageGroupSelected);
             }
         }
@@ -92,11 +94,12 @@ void CatalogueTree::Build(const TreeOptions& options, const std::string& status,
 void CatalogueTree::InsertGame(std::size_t a, std::size_t g, std::uint32_t parent,
                                std::int32_t image) {
     CatalogueGame& game = catalogue_.areas()[a].games[g];
-    game.item = tree_.InsertItem(game.caption.c_str(), parent, image, image);
+    game.item = tree_.InsertItem(game.caption.Bytes().c_str(), parent, image, image);
     items_[game.item] = {CatalogueNode::Game, a, g, 0};
     for (std::size_t r = 0; r < game.rooms.size(); ++r) {
         CatalogueRoom& room = game.rooms[r];
-        room.item = tree_.InsertItem(room.caption.c_str(), game.item, kImageRoom, kImageRoom);
+        room.item =
+            tree_.InsertItem(room.caption.Bytes().c_str(), game.item, kImageRoom, kImageRoom);
         items_[room.item] = {CatalogueNode::Room, a, g, r};
     }
 }
@@ -119,15 +122,16 @@ std::size_t CatalogueTree::RefreshGameIcons(
     return refreshed;
 }
 
-void CatalogueTree::RefreshCaptions(const TreeOptions& options, const std::string* status) {
+void CatalogueTree::RefreshCaptions(const TreeOptions& options, const platform::GbkText* status) {
     for (auto& area : catalogue_.areas()) {
         for (auto& game : area.games) {
             for (auto& room : game.rooms) {
-                tree_.SetItemText(room.item, RoomCaption(room, status).c_str());
+                tree_.SetItemText(room.item, RoomCaption(room, status).Bytes().c_str());
             }
-            tree_.SetItemText(game.item, GameCaption(game, options.show_game_key, status).c_str());
+            tree_.SetItemText(game.item,
+                              GameCaption(game, options.show_game_key, status).Bytes().c_str());
         }
-        tree_.SetItemText(area.item, AreaCaption(area, status).c_str());
+        tree_.SetItemText(area.item, AreaCaption(area, status).Bytes().c_str());
     }
 }
 

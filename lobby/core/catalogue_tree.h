@@ -2,6 +2,7 @@
 
 #include "lobby/core/game_catalogue.h"
 #include "panel/game_list_panel_object.h"
+#include "platform/text/gbk_text.h"
 
 #include <cstdint>
 #include <functional>
@@ -42,11 +43,11 @@ class CatalogueTree {
     // Empties the tree and inserts every area, game and room; then shows the captions with
     // `status` (the text shown until the counts arrive). `game_image` gives a game's image
     // index (its icon, or kImageGame).
-    void Build(const TreeOptions& options, const std::string& status,
+    void Build(const TreeOptions& options, const platform::GbkText& status,
                const std::function<std::int32_t(const CatalogueGame&)>& game_image);
     // Rewrites every item's text: with a status text the areas show it and games and rooms
     // their plain captions; without one, the counts.
-    void RefreshCaptions(const TreeOptions& options, const std::string* status);
+    void RefreshCaptions(const TreeOptions& options, const platform::GbkText* status);
     // Reads the icons of the games with `keyword` again (every game for an empty one, the
     // keyword compared without case) and sets them on their items; the number of games.
     std::size_t
@@ -57,10 +58,12 @@ class CatalogueTree {
     std::size_t item_count() const { return items_.size(); }
 
     // Caption texts, exposed for tests.
-    static std::string RoomCaption(const CatalogueRoom& room, const std::string* status);
-    static std::string GameCaption(const CatalogueGame& game, bool show_game_key,
-                                   const std::string* status);
-    static std::string AreaCaption(const CatalogueArea& area, const std::string* status);
+    static platform::GbkText RoomCaption(const CatalogueRoom& room,
+                                         const platform::GbkText* status);
+    static platform::GbkText GameCaption(const CatalogueGame& game, bool show_game_key,
+                                         const platform::GbkText* status);
+    static platform::GbkText AreaCaption(const CatalogueArea& area,
+                                         const platform::GbkText* status);
 
   private:
     void InsertGame(std::size_t a, std::size_t g, std::uint32_t parent, std::int32_t image);

@@ -19,13 +19,17 @@ std::string Text(const engine::XmlReader& xml, engine::XmlElement element, const
     return std::string(value.substr(0, engine::GbkCutLength(value, kCatalogueTextLimit)));
 }
 
+platform::GbkText Caption(const engine::XmlReader& xml, engine::XmlElement element) {
+    return platform::GbkText::FromBytes(Text(xml, element, "caption"));
+}
+
 std::int32_t Number(const engine::XmlReader& xml, engine::XmlElement element, const char* name) {
     return xml.GetAttributeInt(element, name, 0);
 }
 
 CatalogueRoom ReadRoom(const engine::XmlReader& xml, engine::XmlElement element) {
     CatalogueRoom room;
-    room.caption = Text(xml, element, "caption");
+    room.caption = Caption(xml, element);
     room.address = Text(xml, element, "ip");
     room.port = Text(xml, element, "port");
     room.id = Number(xml, element, "id");
@@ -40,7 +44,7 @@ CatalogueRoom ReadRoom(const engine::XmlReader& xml, engine::XmlElement element)
 
 CatalogueGame ReadGame(const engine::XmlReader& xml, engine::XmlElement element) {
     CatalogueGame game;
-    game.caption = Text(xml, element, "caption");
+    game.caption = Caption(xml, element);
     game.id = Number(xml, element, "id");
     game.keyword = Text(xml, element, "keyword");
     game.room_module = Text(xml, element, "comroom");
@@ -69,7 +73,7 @@ bool GameCatalogue::Parse(const std::string& xml_text) {
     for (auto domain = xml.FirstChildElement(nullptr, "domain"); domain;
          domain = xml.NextSiblingElement(domain, "domain")) {
         CatalogueArea area;
-        area.caption = Text(xml, domain, "caption");
+        area.caption = Caption(xml, domain);
         for (auto game = xml.FirstChildElement(domain, "game"); game;
              game = xml.NextSiblingElement(game, "game")) {
             area.games.push_back(ReadGame(xml, game));
@@ -146,8 +150,8 @@ panel::RoomEntryRecord MakeRoomEntry(const CatalogueGame& game, const CatalogueR
     panel::RoomEntryRecord record{};
     CopyToField(record.server_address, room.address);
     CopyToField(record.server_port, room.port);
-    CopyToField(record.game_caption, game.caption);
-    CopyToField(record.room_caption, room.caption);
+    CopyToField(record.game_caption, game.caption.Bytes());
+    CopyToField(record.room_caption, room.caption.Bytes());
     CopyToField(record.game_keyword, game.keyword);
     CopyToField(record.room_module, game.room_module);
     record.game_id = game.id;

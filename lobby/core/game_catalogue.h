@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panel/room_entry_record.h"
+#include "platform/text/gbk_text.h"
 
 #include <cstdint>
 #include <string>
@@ -9,9 +10,10 @@
 namespace lobby {
 
 // What can be played: areas, their games, and each game's rooms, read from "vimbry.zip"
-// (an XML document despite its name) after every login. Texts are GBK.
+// (an XML document despite its name) after every login. Texts are GBK: the captions carry
+// it in their type, the other texts are the document's bytes.
 struct CatalogueRoom {
-    std::string caption;
+    platform::GbkText caption;
     std::string address; // "ip"
     std::string port;
     std::int32_t id = 0;
@@ -26,7 +28,7 @@ struct CatalogueRoom {
 };
 
 struct CatalogueGame {
-    std::string caption;
+    platform::GbkText caption;
     std::int32_t id = 0;
     std::string keyword;
     std::string room_module; // "comroom": "Zarnet", "ZarnetOne" or "GameRun"
@@ -35,7 +37,7 @@ struct CatalogueGame {
 };
 
 struct CatalogueArea {
-    std::string caption;
+    platform::GbkText caption;
     std::uint32_t item = 0;
     std::vector<CatalogueGame> games;
 };

@@ -79,8 +79,7 @@ bool GameRooms::EnterRoom(const CatalogueGame& game, const CatalogueRoom& room) 
     }
     // The check asks a server: it runs on its own thread and the entry goes on when the
     // answer is back on the UI thread.
-    checks_.Start(game.keyword, platform::GbkText::FromBytes(game.caption),
-                  update::CheckMode::kAutomatic, {},
+    checks_.Start(game.keyword, game.caption, update::CheckMode::kAutomatic, {},
                   [this, entry](const update::CheckResult& result) {
                       services_.post([this, entry, result] { OnChecked(result, false, &entry); });
                   });
@@ -88,8 +87,8 @@ bool GameRooms::EnterRoom(const CatalogueGame& game, const CatalogueRoom& room) 
 }
 
 void GameRooms::DownloadGame(const CatalogueGame& game) {
-    checks_.Start(game.keyword, platform::GbkText::FromBytes(game.caption),
-                  update::CheckMode::kManual, {}, [this](const update::CheckResult& result) {
+    checks_.Start(game.keyword, game.caption, update::CheckMode::kManual, {},
+                  [this](const update::CheckResult& result) {
                       services_.post([this, result] { OnChecked(result, true, nullptr); });
                   });
 }

@@ -8,7 +8,7 @@
 #include "lobby/media_filters/media_filters.h"
 #include "lobby/rooms/tab_caption.h"
 #include "platform/profile_ini.h"
-#include "platform/text/code_page.h"
+#include "platform/text/gbk_text.h"
 #include "platform/window/controls.h"
 #include "platform/window/desktop.h"
 #include "platform/window/dialogs.h"
@@ -307,7 +307,7 @@ void MainFrame::BuildTree() {
         return;
     }
     tree_->Clear();
-    tree_->Build(context_.tree_options, platform::Utf8ToGbk("正在获取在线人数"),
+    tree_->Build(context_.tree_options, platform::GbkText::FromUtf8("正在获取在线人数"),
                  [this](const CatalogueGame& game) { return GameImage(game); });
     FetchCounts(0);
 }
@@ -429,7 +429,7 @@ void MainFrame::EnterRoomOf(std::uint32_t item) {
     }
     const CatalogueGame& game = catalogue_.areas()[node->area].games[node->game];
     if (!rooms_->EnterRoom(game, game.rooms[node->room])) {
-        panels_->ShowMessage(texts::EnterRoomFailed(platform::GbkText::FromBytes(game.caption)));
+        panels_->ShowMessage(texts::EnterRoomFailed(game.caption));
     }
 }
 

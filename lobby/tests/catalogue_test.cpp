@@ -77,7 +77,8 @@ TEST(GameCatalogue, ReadsTheDemoCatalogueInDocumentOrder) {
     ASSERT_TRUE(catalogue.Read(kDemo + "/catalogue/vimbry.xml"));
     ASSERT_GE(catalogue.areas().size(), 2u);
     const auto& chess = catalogue.areas()[0];
-    EXPECT_EQ(chess.caption, "棋类游戏"); // the source file is UTF-8; the platform pushes GBK
+    // The source file is UTF-8; the platform pushes GBK.
+    EXPECT_EQ(chess.caption.Bytes(), "棋类游戏");
     ASSERT_GE(chess.games.size(), 2u);
     EXPECT_EQ(chess.games[1].keyword, "wuziqi");
     EXPECT_EQ(chess.games[1].room_module, "ZarnetOne");
@@ -102,7 +103,7 @@ TEST(GameCatalogue, HostileDocuments) {
     // elements are skipped.
     ASSERT_TRUE(catalogue.Parse("<skip/><DOMAIN><Game><junk/><ROOM/></Game></DOMAIN>"));
     const auto& game = catalogue.areas().at(0).games.at(0);
-    EXPECT_EQ(game.caption, "");
+    EXPECT_EQ(game.caption.Bytes(), "");
     EXPECT_EQ(game.id, 0);
     EXPECT_EQ(game.rooms.at(0).port, "");
     EXPECT_EQ(game.rooms.at(0).id, 0);
@@ -126,8 +127,8 @@ TEST(GameCatalogue, OverlongTextsAreCutOnCharacterBoundariesEverywhere) {
     lobby::GameCatalogue catalogue;
     ASSERT_TRUE(catalogue.Parse(document));
     const auto& game = catalogue.areas()[0].games[0];
-    EXPECT_EQ(catalogue.areas()[0].caption.size(), 255u); // "a" + 127 characters
-    EXPECT_EQ(game.caption, long_caption.substr(0, 255));
+    EXPECT_EQ(catalogue.areas()[0].caption.Size(), 255u); // "a" + 127 characters
+    EXPECT_EQ(game.caption.Bytes(), long_caption.substr(0, 255));
     panel::RoomEntryRecord record = lobby::MakeRoomEntry(game, game.rooms[0]);
     // 64-byte fields take "a" and 31 characters (63 bytes); 128-byte fields "a" and 63.
     EXPECT_EQ(std::string(record.server_address), long_caption.substr(0, 63));
@@ -138,7 +139,7 @@ TEST(GameCatalogue, OverlongTextsAreCutOnCharacterBoundariesEverywhere) {
 
     // Without the leading "a" a character straddles each limit and is left out whole.
     lobby::CatalogueGame wide;
-    wide.caption = long_caption.substr(1);
+    wide.caption = platform::GbkText::FromBytes(long_caption.substr(1));
     lobby::CatalogueRoom room;
     room.address = long_caption.substr(1);
     record = lobby::MakeRoomEntry(wide, room);
@@ -157,7 +158,8 @@ TEST(GameCatalogue, TenThousandRoomsAreReadAndShown) {
     ASSERT_EQ(catalogue.areas()[0].games[0].rooms.size(), 10000u);
     FakeTree tree;
     lobby::CatalogueTree shown(catalogue, tree);
-    shown.Build({}, "...", [](const lobby::CatalogueGame&) { return lobby::kImageGame; });
+    shown.Build({}, platform::GbkText::FromUtf8("..."),
+                [](const lobby::CatalogueGame&) { return lobby::kImageGame; });
     EXPECT_EQ(tree.items.size(), 10002u);
     EXPECT_EQ(shown.item_count(), 10002u);
     auto node = shown.NodeOf(catalogue.areas()[0].games[0].rooms[9999].item);
@@ -201,7 +203,7 @@ class CatalogueTreeTest : public ::testing::Test {
 };
 
 TEST_F(CatalogueTreeTest, CaptionsShowTheStatusThenTheCounts) {
-    const std::string status = Gbk("正在获取在线人数");
+    const auto status = platform::GbkText::FromBytes(Gbk("正在获取在线人数"));
     shown_.Build({}, status, [](const lobby::CatalogueGame& g) { return g.id == 1 ? 5 : 11; });
     EXPECT_EQ(Text(catalogue_.areas()[0].item), Gbk("棋 [正在获取在线人数]"));
     EXPECT_EQ(Text(Game(0).item), Gbk("象棋"));
@@ -233,7 +235,7 @@ TEST_F(CatalogueTreeTest, GameIconsAreReadAgainForOneKeyword) {
         auto it = icons.find(g.keyword);
         return it == icons.end() ? lobby::kImageGame : it->second;
     };
-    shown_.Build({}, "", image);
+    shown_.Build({}, platform::GbkText(), image);
     EXPECT_EQ(tree_.items.at(Game(2).item).image, lobby::kImageGame);
     icons["wuziqi"] = 13;
     icons["xiangqi"] = 14;
@@ -249,7 +251,8 @@ TEST_F(CatalogueTreeTest, GameIconsAreReadAgainForOneKeyword) {
 TEST_F(CatalogueTreeTest, SortNodeGroupsGamesByRoomModule) {
     lobby::TreeOptions options;
     options.sort_node = true;
-    shown_.Build(options, "", [](const lobby::CatalogueGame&) { return lobby::kImageGame; });
+    shown_.Build(options, platform::GbkText(),
+                 [](const lobby::CatalogueGame&) { return lobby::kImageGame; });
     const auto area = catalogue_.areas()[0].item;
     std::vector<std::string> groups;
     for (const auto& [item, entry] : tree_.items) {
