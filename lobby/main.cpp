@@ -12,6 +12,7 @@
 #include "platform/profile_ini.h"
 #include "platform/program_folder.h"
 #include "platform/text/code_page.h"
+#include "platform/text/gbk_text.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/window.h"
 
@@ -27,14 +28,14 @@ namespace {
 
 constexpr char kInstanceName[] = "Sarnow";
 
-std::string Gbk(const char* utf8) {
-    return platform::Utf8ToGbk(utf8);
+platform::GbkText Gbk(const char* utf8) {
+    return platform::GbkText::FromUtf8(utf8);
 }
 
-void Tell(const std::string& gbk_text) {
-    std::fprintf(stderr, "lobby: %s\n", platform::GbkToUtf8(gbk_text).c_str());
-    platform::MessageBox(nullptr, gbk_text, Gbk("提示"), platform::MessageBoxButtons::Ok,
-                         platform::MessageBoxIcon::Warning);
+void Tell(const platform::GbkText& text) {
+    std::fprintf(stderr, "lobby: %s\n", text.ToUtf8().c_str());
+    platform::MessageBox(nullptr, text.Bytes(), Gbk("提示").Bytes(),
+                         platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Warning);
 }
 
 struct InsideSettings {
@@ -125,7 +126,10 @@ int main() {
     std::string error;
     auto links = network_link::LinkLibrary::Load(folder + "Cordex.so", &error);
     if (!links) {
-        Tell(Gbk("加载网络通讯库失败!") + " (Cordex.so: " + error + ")");
+        // The loader's reason names the library's native path.
+        Tell(platform::GbkText::FromBytes(
+            Gbk("加载网络通讯库失败!").Bytes() +
+            platform::GbkText::FromUtf8(" (Cordex.so: " + error + ")").Bytes()));
         platform::StopWindowSystem();
         return 1;
     }

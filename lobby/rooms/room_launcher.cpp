@@ -2,23 +2,29 @@
 
 #include "lobby/rooms/direct_start.h"
 #include "lobby/rooms/tab_caption.h"
-#include "platform/text/code_page.h"
 
 #include <cstring>
 
 namespace lobby::rooms {
 namespace {
 
-std::string Gbk(const char* utf8) {
-    return platform::Utf8ToGbk(utf8);
+platform::GbkText Gbk(const char* utf8) {
+    return platform::GbkText::FromUtf8(utf8);
 }
 
 template <std::size_t N> std::string Field(const char (&field)[N]) {
     return std::string(field, strnlen(field, N));
 }
 
+// "<before><game caption><after>": a message about one game.
+platform::GbkText AboutGame(const char* before_utf8, const platform::GbkText& caption,
+                            const char* after_utf8) {
+    return platform::GbkText::FromBytes(Gbk(before_utf8).Bytes() + caption.Bytes() +
+                                        Gbk(after_utf8).Bytes());
+}
+
 // The text a room shows when it may not close or change because the player is seated.
-std::string SeatedText() {
+platform::GbkText SeatedText() {
     return Gbk("你正坐在座位上，如果一定要退出房间，请先站起来。");
 }
 
@@ -55,19 +61,17 @@ RoomTab* RoomLauncher::TabOfWindow(platform::WindowHandle window) {
 }
 
 bool RoomLauncher::EnterRoom(const panel::RoomEntryRecord& record) {
-    std::string caption = Field(record.game_caption);
+    const platform::GbkText caption = platform::GbkText::FromField(record.game_caption);
     if (IsDirectStart(record)) {
         bool started = StartGameDirectly(host_.ProgramFolder(), record, host_.LoginRecord());
         if (!started) {
-            host_.ShowMessage(
-                platform::GbkText::FromBytes(Gbk("启动 ") + caption + Gbk(" 游戏失败!")));
+            host_.ShowMessage(AboutGame("启动 ", caption, " 游戏失败!"));
         }
         return started;
     }
     bool opened = OpenRoom(record);
     if (!opened) {
-        host_.ShowMessage(
-            platform::GbkText::FromBytes(Gbk("进入 ") + caption + Gbk(" 游戏的房间失败!")));
+        host_.ShowMessage(AboutGame("进入 ", caption, " 游戏的房间失败!"));
     }
     return opened;
 }
@@ -76,7 +80,7 @@ bool RoomLauncher::OpenRoom(const panel::RoomEntryRecord& record) {
     if (RoomTab* tab = TabOfKey(record.game_id)) {
         // Another room of the same game replaces the first in the same window, but only
         // when the first may change: a seated player keeps the room.
-        if (tab->room->MayClose(SeatedText().c_str()) != 0) {
+        if (tab->room->MayClose(SeatedText().Bytes().c_str()) != 0) {
             tab->room->SetLoginRecord(host_.LoginRecord());
             tab->room->SetRoomInfo(&record);
             tab->roomId = record.room_id;
@@ -89,8 +93,8 @@ bool RoomLauncher::OpenRoom(const panel::RoomEntryRecord& record) {
             "超出进入房间最大数，请先关掉已经打开的房间，再进入新房间。"));
         return true;
     }
-    std::string caption = Field(record.game_caption);
-    if (record.game_id == 0 || caption.empty()) {
+    const platform::GbkText caption = platform::GbkText::FromField(record.game_caption);
+    if (record.game_id == 0 || caption.Empty()) {
         return false;
     }
     RoomModule* module = modules_.Get(Field(record.room_module));
@@ -102,8 +106,8 @@ bool RoomLauncher::OpenRoom(const panel::RoomEntryRecord& record) {
         return false;
     }
     std::string folder = host_.ProgramFolder();
-    platform::WindowHandle window =
-        room->CreatePanelWindow(Gbk("游戏房间").c_str(), host_.MainWindow(), 0, folder.c_str());
+    platform::WindowHandle window = room->CreatePanelWindow(Gbk("游戏房间").Bytes().c_str(),
+                                                            host_.MainWindow(), 0, folder.c_str());
     if (!window) {
         room->Destroy();
         return false;
@@ -116,7 +120,7 @@ bool RoomLauncher::OpenRoom(const panel::RoomEntryRecord& record) {
     RoomTab tab;
     tab.key = record.game_id;
     tab.roomId = record.room_id;
-    tab.caption = platform::GbkText::FromBytes(CutTabCaption(caption));
+    tab.caption = CutTabCaption(caption);
     tab.room = room;
     tab.window = window;
     tabs_.push_back(tab);
@@ -160,7 +164,7 @@ int RoomLauncher::CloseRoom(platform::WindowHandle roomWindow) {
     if (index == tabs_.size()) {
         return 0;
     }
-    if (tabs_[index].room->MayClose(SeatedText().c_str()) == 0) {
+    if (tabs_[index].room->MayClose(SeatedText().Bytes().c_str()) == 0) {
         return 0;
     }
     std::int32_t roomId = tabs_[index].roomId;

@@ -4,17 +4,18 @@
 
 namespace lobby::rooms {
 
-std::string CutTabCaption(const std::string& gbkCaption) {
+platform::GbkText CutTabCaption(const platform::GbkText& caption) {
+    const std::string& gbkCaption = caption.Bytes();
     constexpr std::size_t kWholeBelow = 11;
     constexpr std::size_t kCutAfter = 7;
     if (gbkCaption.size() < kWholeBelow) {
-        return gbkCaption;
+        return caption;
     }
     std::size_t length = 0;
     while (length <= kCutAfter && length < gbkCaption.size()) {
         length += platform::GbkCharLength(gbkCaption, length);
     }
-    return gbkCaption.substr(0, length) + "...";
+    return platform::GbkText::FromBytes(gbkCaption.substr(0, length) + "...");
 }
 
 } // namespace lobby::rooms

@@ -28,7 +28,8 @@ TEST(TabCaption, ShortCaptionsStayLongOnesAreCutOnWholeCharacters) {
          "123456\xD3\x5C..."},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CutTabCaption(c.caption), c.shown) << c.caption;
+        EXPECT_EQ(CutTabCaption(platform::GbkText::FromBytes(c.caption)).Bytes(), c.shown)
+            << c.caption;
     }
 }
 
