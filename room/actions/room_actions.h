@@ -12,7 +12,7 @@
 #include "room/actions/player_card.h"
 #include "room/actions/prop_use_plan.h"
 #include "room/actions/seat_action_flow.h"
-#include "room/props/props_file.h"
+#include "room/props/props_catalogue.h"
 #include "room/props/props_records.h"
 
 #include <functional>

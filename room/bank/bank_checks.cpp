@@ -1,6 +1,6 @@
 #include "room/bank/bank_checks.h"
 
-#include "room/controls/number_edit.h"
+#include "room/core/decimal_text.h"
 #include "room/core/text_format.h"
 
 namespace room::bank {
@@ -34,7 +34,7 @@ int BackgroundFrame(BankPage page) {
 }
 
 std::int64_t ParseAmount(std::string_view text) {
-    return controls::DecimalNumber(text);
+    return LeadingDecimal(text);
 }
 
 BankCheck CheckDeposit(const DepositForm& form, const Balances& balances) {

@@ -8,7 +8,7 @@
 
 #include "platform/text/gbk_text.h"
 #include "room/core/room_codec.h"
-#include "room/props/props_file.h"
+#include "room/props/props_catalogue.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,12 +2,8 @@
 
 namespace room::bank {
 
-void BankSession::LoadLimits(const std::optional<std::string>& propsFileText) {
-    limits_ = propsFileText ? props::ParseBankLimits(*propsFileText) : props::BankLimits{};
-}
-
-void BankSession::LoadLimitsAndAsk(const std::optional<std::string>& propsFileText) {
-    LoadLimits(propsFileText);
+void BankSession::LoadLimitsAndAsk(const props::BankLimits& limits) {
+    LoadLimits(limits);
     sender_.SendBankInfo();
 }
 

@@ -6,7 +6,7 @@
 
 #include "room/bank/bank_checks.h"
 #include "room/bank/bank_texts.h"
-#include "room/props/props_file.h"
+#include "room/props/props_catalogue.h"
 
 #include <cstdint>
 #include <optional>
@@ -37,11 +37,11 @@ class BankSession {
   public:
     explicit BankSession(BankSender& sender) : sender_(sender) {}
 
-    // Each time the room has entered a room: the limits from the props file (text or
-    // nothing), then the bank information request.
-    void LoadLimitsAndAsk(const std::optional<std::string>& propsFileText);
+    // Each time the room has entered a room: the limits from the props file (none without
+    // the file), then the bank information request.
+    void LoadLimitsAndAsk(const props::BankLimits& limits);
     // The limits alone, for a room whose link asks for the bank information by itself.
-    void LoadLimits(const std::optional<std::string>& propsFileText);
+    void LoadLimits(const props::BankLimits& limits) { limits_ = limits; }
 
     BankView Deposit(const DepositForm& form);
     BankView Fetch(const FetchForm& form);

@@ -70,7 +70,7 @@ void FrameActions::OnRoomEntered(RoomPopups* popups) {
     } else {
         session_.log().Line("Can't init item library!");
     }
-    bankSession_->LoadLimits(propsFile);
+    bankSession_->LoadLimits(props::BankLimitsOf(propsFile));
     if (popups) {
         popups->OnRoomEntered();
     }

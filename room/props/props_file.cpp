@@ -1,33 +1,12 @@
 #include "room/props/props_file.h"
 
 #include "engine/files/resource_files.h"
-#include "engine/text/number_text.h"
-
-#include <algorithm>
-#include <climits>
+#include "engine/readers/xml_reader.h"
 
 namespace room::props {
 
 std::optional<std::string> ReadPropsFile() {
     return engine::ReadResourceFile(kPropsFileName);
-}
-
-std::int32_t DecimalValue(const std::string& text) {
-    const long value = engine::ParseLeadingLong(text, 0);
-    return static_cast<std::int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
-}
-
-std::int32_t PropsEntry::UnitPrice() const {
-    return DecimalValue(price);
-}
-
-std::int32_t PropsEntry::UseValue() const {
-    return DecimalValue(id);
-}
-
-const PropsEntry* PropsCatalogue::Find(std::int32_t prop) const {
-    auto it = byPropNumber.find(prop);
-    return it == byPropNumber.end() ? nullptr : &it->second;
 }
 
 namespace {
@@ -105,6 +84,10 @@ BankLimits ParseBankLimits(const std::string& text) {
         *fields[i] = DecimalValue(value);
     }
     return limits;
+}
+
+BankLimits BankLimitsOf(const std::optional<std::string>& propsFileText) {
+    return propsFileText ? ParseBankLimits(*propsFileText) : BankLimits{};
 }
 
 } // namespace room::props

@@ -12,6 +12,7 @@
 #include "room/actions/link_actions_port.h"
 #include "room/actions/tests/memory_friend_store.h"
 #include "room/bank/link_bank_sender.h"
+#include "room/props/props_file.h"
 #include "test_support/spawn_logged.h"
 
 #include <gtest/gtest.h>
@@ -213,7 +214,7 @@ class ActionsOnThePlatform : public ::testing::Test {
         link_->EnterRoom(entry, kEnterNewConnection);
         ASSERT_TRUE(Until(40, [&] { return entered_ && props_.Own(); }));
         actions_->SetOwn(MakePlayerKey(link_->ownArea(), link_->ownId()));
-        bank_->LoadLimitsAndAsk(catalogue);
+        bank_->LoadLimitsAndAsk(props::BankLimitsOf(catalogue));
         ASSERT_TRUE(Until(15, [&] { return bankInfo_; }));
     }
 

@@ -3,6 +3,7 @@
 
 #include "platform/text/code_page.h"
 #include "room/core/tests/room_test_harness.h"
+#include "room/props/props_file.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "room/actions/tests/memory_friend_store.h"
 
 #include "platform/text/code_page.h"
+#include "room/props/props_file.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "platform/text/code_page.h"
 #include "room/core/tests/wire_bytes.h"
+#include "room/props/props_file.h"
 
 #include <gtest/gtest.h>
 
@@ -291,8 +292,8 @@ class RecordingSender : public BankSender {
 TEST(BankSession, RequestsAndAnswersThroughTheMask) {
     RecordingSender sender;
     BankSession bank(sender);
-    bank.LoadLimitsAndAsk(std::string(
-        R"(<p><banklimit remit_left="10" remit_pertime_min="1" remit_pertime_max="100"/></p>)"));
+    bank.LoadLimitsAndAsk(props::BankLimitsOf(std::string(
+        R"(<p><banklimit remit_left="10" remit_pertime_min="1" remit_pertime_max="100"/></p>)")));
     EXPECT_EQ(sender.infoRequests, 1);
     EXPECT_EQ(bank.limits().remitPerTimeMax, 100);
 
@@ -345,7 +346,7 @@ TEST(BankSession, RequestsAndAnswersThroughTheMask) {
 TEST(BankSession, MissingPropsFileLeavesLimitsAtZero) {
     RecordingSender sender;
     BankSession bank(sender);
-    bank.LoadLimitsAndAsk(std::nullopt);
+    bank.LoadLimitsAndAsk(props::BankLimitsOf(std::nullopt));
     EXPECT_EQ(bank.limits(), props::BankLimits{});
     EXPECT_EQ(sender.infoRequests, 1);
 }

@@ -3,6 +3,7 @@
 #include "engine/ui/tests/element_test_support.h"
 #include "platform/text/code_page.h"
 #include "room/keyboard/key_layout.h"
+#include "room/props/props_file.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ class BankWindowTest : public ::testing::Test {
         w->Create("BankWindow", BankWindow::kWidth, BankWindow::kHeight, nullptr);
         window = root.AddChild(std::move(w), 20, 20);
         window->Build();
-        session.LoadLimitsAndAsk(std::nullopt);
+        session.LoadLimitsAndAsk(props::BankLimitsOf(std::nullopt));
         window->Apply(session.OnAnswer(kBankInfoAnswer, 0, 800, 3000, false));
     }
     void ClickOn(const engine::Element* e) { root.Click(e->AbsoluteX() + 4, e->AbsoluteY() + 4); }

@@ -1,6 +1,7 @@
 #include "room/bank/link_bank_sender.h"
 
 #include "room/core/tests/room_test_harness.h"
+#include "room/props/props_file.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +70,8 @@ TEST(LinkBank, RequestsReachTheServerAndLargeNumbersNever) {
     ASSERT_EQ(room.link.step(), STEP_NORMAL);
     LinkBankSender sender(room.link);
     BankSession bank(sender);
-    bank.LoadLimitsAndAsk(std::string(
-        R"(<p><banklimit remit_left="0" remit_pertime_min="1" remit_pertime_max="2147483647"/></p>)"));
+    bank.LoadLimitsAndAsk(props::BankLimitsOf(std::string(
+        R"(<p><banklimit remit_left="0" remit_pertime_min="1" remit_pertime_max="2147483647"/></p>)")));
     auto sent = room.Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, kBankInfo);

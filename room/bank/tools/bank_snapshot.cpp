@@ -15,6 +15,7 @@
 #include "engine/ui/element_root.h"
 #include "platform/file_io.h"
 #include "platform/program_folder.h"
+#include "room/props/props_file.h"
 
 #include <cstdio>
 
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     }
     NoServer server;
     room::bank::BankSession session(server);
-    session.LoadLimitsAndAsk(std::nullopt);
+    session.LoadLimitsAndAsk(room::props::BankLimitsOf(std::nullopt));
     auto window = std::make_unique<room::bank::BankWindow>(session);
     window->Create("BankWindow", room::bank::BankWindow::kWidth, room::bank::BankWindow::kHeight,
                    nullptr);

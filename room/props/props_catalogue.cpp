@@ -1,0 +1,28 @@
+#include "room/props/props_catalogue.h"
+
+#include "room/core/decimal_text.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace room::props {
+
+std::int32_t DecimalValue(const std::string& text) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(LeadingDecimal(text), INT32_MIN, INT32_MAX));
+}
+
+std::int32_t PropsEntry::UnitPrice() const {
+    return DecimalValue(price);
+}
+
+std::int32_t PropsEntry::UseValue() const {
+    return DecimalValue(id);
+}
+
+const PropsEntry* PropsCatalogue::Find(std::int32_t prop) const {
+    auto it = byPropNumber.find(prop);
+    return it == byPropNumber.end() ? nullptr : &it->second;
+}
+
+} // namespace room::props
