@@ -1,23 +1,15 @@
 #pragma once
 
-// The room window's player actions: the actions over the window's port, the props records
-// and the bank session with its sender. It applies the events that belong to them,
-// refreshes the item bar and uses the props chosen there.
+// The room window's side of the player actions, the props and the bank, which the room
+// session holds: the props file read through the window's engine when a room is entered,
+// the pop-ups of the bank and the team hint, the item bar refreshed and the props chosen
+// there used.
 //
 // Threads: the window's thread, under the window's lock, as the frame.
 
-#include "panel/local_friend_store.h"
-#include "room/actions/room_actions.h"
-#include "room/bank/bank_session.h"
 #include "room/core/room_events.h"
-#include "room/props/props_records.h"
 #include "room/session/room_session.h"
 
-#include <memory>
-
-namespace room::bank {
-class LinkBankSender;
-} // namespace room::bank
 namespace room::props {
 class ItemBarElement;
 } // namespace room::props
@@ -25,18 +17,15 @@ class ItemBarElement;
 namespace room::module {
 
 class FrameActionsPort;
-class RoomFrame;
 class RoomPopups;
 
 class FrameActions {
   public:
-    FrameActions(RoomFrame& frame, session::RoomSession& session, panel::LocalFriendStore* friends);
-    ~FrameActions();
+    // `window` is the window's half of the actions, given to the session as it opened.
+    FrameActions(session::RoomSession& session, FrameActionsPort& window)
+        : session_(session), window_(window) {}
     FrameActions(const FrameActions&) = delete;
     FrameActions& operator=(const FrameActions&) = delete;
-
-    actions::RoomActions& actions() { return *actions_; }
-    bank::BankSession& bank() { return *bankSession_; }
 
     // The events of the actions, the props and the bank: whether `event` was one of them.
     // `popups` and `itemBar` may be null.
@@ -50,11 +39,7 @@ class FrameActions {
     void RefreshItemBar(props::ItemBarElement* bar);
 
     session::RoomSession& session_;
-    std::unique_ptr<FrameActionsPort> port_;
-    props::PropsRecords props_;
-    std::unique_ptr<actions::RoomActions> actions_;
-    std::unique_ptr<bank::LinkBankSender> bankSender_;
-    std::unique_ptr<bank::BankSession> bankSession_;
+    FrameActionsPort& window_;
 };
 
 } // namespace room::module

@@ -1,19 +1,19 @@
 #pragma once
 
-// The room window's half of the player actions' port: tips and notices shown at once, the
-// seat locator, the player list, the table password box, the friend marks and the sounds.
+// The room window's half of the player actions' port, which the room session's actions
+// call: tips and notices shown at once, the seat locator, the player list, the table
+// password box, the friend marks and the sounds.
 
-#include "room/actions/link_actions_port.h"
 #include "room/module/room_sounds.h"
+#include "room/session/session_actions_port.h"
 
 namespace room::module {
 
 class RoomFrame;
 
-class FrameActionsPort : public actions::LinkActionsPort {
+class FrameActionsPort : public session::ActionsWindow {
   public:
-    FrameActionsPort(RoomFrame& frame, RoomLink& link, RoomEventQueue& events)
-        : LinkActionsPort(link, events), frame_(frame) {}
+    explicit FrameActionsPort(RoomFrame& frame) : frame_(frame) {}
 
     void SystemTip(std::string_view utf8) override;
     void ColouredTip(std::uint32_t argb, std::string_view utf8) override;
@@ -31,8 +31,6 @@ class FrameActionsPort : public actions::LinkActionsPort {
     void ShowInvitation(PlayerKey sender, std::uint16_t table, std::string_view utf8) override;
     void CloseInvitations() override;
     void PlaySound(const char* name) override;
-
-  protected:
     void RedrawPlayer(PlayerKey player) override;
 
   private:

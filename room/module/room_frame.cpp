@@ -19,6 +19,7 @@
 #include "room/elements/table_view.h"
 #include "room/elements/web_page_panel.h"
 #include "room/module/frame_actions.h"
+#include "room/module/frame_actions_port.h"
 #include "room/module/layout_lines.h"
 #include "room/module/room_menu.h"
 #include "room/module/wake_poster.h"
@@ -121,6 +122,9 @@ bool RoomFrame::OpenSession() {
     setup.link.keys = channel::LoadChannelKeys(setup_.programFolder + "Lobby.ini");
     setup.game = session::GameSessionSetup{setup_.programFolder, {}, {}, {}};
     setup.listener = std::make_shared<WakePoster>(handle_, wakePending_);
+    actionsWindow_ = std::make_unique<FrameActionsPort>(*this);
+    setup.actionsWindow = actionsWindow_.get();
+    setup.friends = friends_;
     session_ = session::RoomSession::Open(setup_.links ? session::SocketsOf(*setup_.links)
                                                        : session::SocketSource{},
                                           std::move(setup));
@@ -784,13 +788,13 @@ void RoomFrame::Locate(std::uint16_t table, std::uint8_t seat) {
 // ---------------------------------------------------------------- player actions and bank
 
 void RoomFrame::BuildActions() {
-    playerActions_ = std::make_unique<FrameActions>(*this, *session_, friends_);
-    actions_ = &playerActions_->actions();
+    playerActions_ = std::make_unique<FrameActions>(*session_, *actionsWindow_);
+    actions_ = &session_->actions();
 }
 
 void RoomFrame::BuildPopups() {
     popups_ = std::make_unique<RoomPopups>(
-        PopupsContext{*this, *link_, *log_, *actions_, playerActions_->bank(),
+        PopupsContext{*this, *link_, *log_, *actions_, session_->bank(),
                       [this](std::uint16_t table, std::uint8_t seat) { Locate(table, seat); },
                       [this](const char* utf8) { Tip(utf8); }});
     popups_->Build(tableArea_, tableView_);

@@ -125,6 +125,8 @@ class RoomFrame : public engine::Element, private ConsoleWindows::Frame {
     void OnStartClick();
 
     RoomSetup setup_;
+    // The window's half of the session's player actions; it outlives the session.
+    std::unique_ptr<FrameActionsPort> actionsWindow_;
     std::unique_ptr<session::RoomSession> session_;
     // The session's link and log (null without a session).
     RoomLink* link_ = nullptr;
@@ -148,7 +150,7 @@ class RoomFrame : public engine::Element, private ConsoleWindows::Frame {
     dialogs::ProgressPanel* progress_ = nullptr;
 
     std::unique_ptr<FrameActions> playerActions_;
-    actions::RoomActions* actions_ = nullptr; // the player actions' own
+    actions::RoomActions* actions_ = nullptr; // the session's
 
     std::unique_ptr<RoomPopups> popups_;
     // The own player's state as last shown, and whether a start command awaits its answer.

@@ -1,5 +1,7 @@
 #include "room/session/room_session.h"
 
+#include "room/bank/link_bank_sender.h"
+
 namespace room::session {
 
 SocketSource SocketsOf(network_link::LinkLibrary& links) {
@@ -28,9 +30,17 @@ RoomSession::RoomSession(OpenKey, network_link::LinkSocket& socket, std::unique_
     }
     link_ = std::make_unique<RoomLink>(*socket_, *setup_.clock, events_, *log_, options);
     socket_->SetSink(link_.get());
+    BuildActions();
     if (setup_.listener) {
         events_.SetWake([listener = setup_.listener] { listener->OnEventsWaiting(); });
     }
+}
+
+void RoomSession::BuildActions() {
+    actionsPort_ = std::make_unique<SessionActionsPort>(*link_, events_, setup_.actionsWindow);
+    actions_ = std::make_unique<actions::RoomActions>(*actionsPort_, setup_.friends, props_);
+    bankSender_ = std::make_unique<bank::LinkBankSender>(*link_);
+    bank_ = std::make_unique<bank::BankSession>(*bankSender_);
 }
 
 void RoomSession::StartGame(SocketSource sockets) {
@@ -50,6 +60,10 @@ void RoomSession::StartGame(SocketSource sockets) {
 RoomSession::~RoomSession() {
     events_.SetWake({});
     console_.reset();
+    actions_.reset();
+    actionsPort_.reset();
+    bank_.reset();
+    bankSender_.reset();
     game_.reset(); // it takes its relay back from the link
     // A closed link no longer touches its socket: the socket goes first, so that no event
     // reaches the link while it goes. An open one closes through its socket as it goes.
@@ -76,6 +90,27 @@ void RoomSession::Enter(const RoomEntry& entry, int flags) {
 
 void RoomSession::Reconnect(int flags) {
     link_->EnterRoom(std::nullopt, flags);
+}
+
+bool RoomSession::ApplyToActions(const RoomEvent& event) {
+    if (const auto* seat = std::get_if<SeatAnswerEvent>(&event)) {
+        actions_->OnSeatAnswer(seat->result);
+    } else if (std::holds_alternative<GameStartEvent>(event)) {
+        actions_->OnGameStart();
+    } else if (const auto* wealth = std::get_if<WealthEvent>(&event)) {
+        props_.ApplyWealth(wealth->record);
+    } else if (const auto* props = std::get_if<PlayerPropsEvent>(&event)) {
+        props_.ApplyPlayerProps(props->props);
+    } else if (const auto* counts = std::get_if<PlayerPropCountsEvent>(&event)) {
+        props_.ApplyPlayerPropCounts(counts->counts);
+    } else if (const auto* use = std::get_if<PropUseEvent>(&event)) {
+        actions_->OnPropUseAnswer(use->answer);
+    } else if (const auto* invitation = std::get_if<InvitationEvent>(&event)) {
+        actions_->OnInvitation(invitation->invitation);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 std::vector<RoomEvent> RoomSession::TakeEvents() {

@@ -2,30 +2,41 @@
 
 // The room without its window: its socket, its link to the room server, the room log, the
 // event queue between the network thread and the owner's thread, the game client's relay
-// and launch, and the command console. The room window, room-probe and the room core
-// benchmark all build their room through it.
+// and launch, the player actions with every player's props, the bank session, and the
+// command console. The room window, room-probe and the room core benchmark all build their
+// room through it.
 //
 // Threads: the network thread only queues events and tells the listener that some wait
 // (the window posts itself a wake-up there); the owner takes them on its own thread
 // (TakeEvents or WaitForEvents) and applies them. The link's own operations may be called
-// from any thread (see room_link.h).
+// from any thread (see room_link.h); the actions, the props and the bank only on the
+// owner's.
 
 #include "channel/channel_keys.h"
 #include "network_link/link_library.h"
+#include "panel/local_friend_store.h"
 #include "panel/login_result_record.h"
 #include "platform/tick.h"
+#include "room/actions/room_actions.h"
+#include "room/bank/bank_session.h"
 #include "room/core/room_console.h"
 #include "room/core/room_entry.h"
 #include "room/core/room_events.h"
 #include "room/core/room_link.h"
 #include "room/core/room_log.h"
+#include "room/props/props_records.h"
 #include "room/session/game_session.h"
+#include "room/session/session_actions_port.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace room::bank {
+class LinkBankSender;
+} // namespace room::bank
 
 namespace room::session {
 
@@ -53,6 +64,11 @@ struct RoomSessionSetup {
     std::optional<GameSessionSetup> game;
     // Where the game session's lines go; null: the room log.
     GameSessionReport* gameReport = nullptr;
+    // What the player actions show in the window (it must outlive the session); null: a
+    // windowless room.
+    ActionsWindow* actionsWindow = nullptr;
+    // The lobby's friend store, when it was handed over before the room opened.
+    panel::LocalFriendStore* friends = nullptr;
     // Shared with the wake-up it is called from: a wake-up still running on the network
     // thread while the owner goes finds it alive.
     std::shared_ptr<RoomSessionListener> listener;
@@ -84,6 +100,15 @@ class RoomSession {
     RoomEventQueue& events() { return events_; }
     // Null without a game setup.
     GameSession* game() { return game_.get(); }
+
+    // The player actions, every player's props and the bank (owner's thread).
+    actions::RoomActions& actions() { return *actions_; }
+    props::PropsRecords& props() { return props_; }
+    bank::BankSession& bank() { return *bank_; }
+    // The events that belong to the actions and the props alone (seat and prop-use answers,
+    // the game start, wealth and props, invitations): whether `event` was one of them.
+    bool ApplyToActions(const RoomEvent& event);
+
     // The command console, over its window half (which must outlive the session).
     void StartConsole(ConsoleWindow& window);
     // Null until a console is started.
@@ -99,6 +124,7 @@ class RoomSession {
 
   private:
     void StartGame(SocketSource sockets);
+    void BuildActions();
 
     RoomSessionSetup setup_;
     network_link::LinkSocket* socket_;
@@ -107,6 +133,11 @@ class RoomSession {
     std::unique_ptr<RoomLink> link_;
     std::unique_ptr<RoomLogGameReport> logReport_;
     std::unique_ptr<GameSession> game_;
+    props::PropsRecords props_;
+    std::unique_ptr<SessionActionsPort> actionsPort_;
+    std::unique_ptr<actions::RoomActions> actions_;
+    std::unique_ptr<bank::LinkBankSender> bankSender_;
+    std::unique_ptr<bank::BankSession> bank_;
     std::unique_ptr<RoomConsole> console_;
 };
 
