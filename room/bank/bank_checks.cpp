@@ -1,6 +1,6 @@
 #include "room/bank/bank_checks.h"
 
-#include "room/core/decimal_text.h"
+#include "engine/text/number_text.h"
 #include "room/core/text_format.h"
 
 namespace room::bank {
@@ -34,7 +34,7 @@ int BackgroundFrame(BankPage page) {
 }
 
 std::int64_t ParseAmount(std::string_view text) {
-    return LeadingDecimal(text);
+    return engine::ParseLeadingLong(text, 0);
 }
 
 BankCheck CheckDeposit(const DepositForm& form, const Balances& balances) {

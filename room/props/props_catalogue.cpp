@@ -1,6 +1,6 @@
 #include "room/props/props_catalogue.h"
 
-#include "room/core/decimal_text.h"
+#include "engine/text/number_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,7 @@ namespace room::props {
 
 std::int32_t DecimalValue(const std::string& text) {
     return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(LeadingDecimal(text), INT32_MIN, INT32_MAX));
+        std::clamp<long>(engine::ParseLeadingLong(text, 0), INT32_MIN, INT32_MAX));
 }
 
 std::int32_t PropsEntry::UnitPrice() const {
