@@ -25,7 +25,9 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-std::string Trimmed(const std::string& text) {
+// Blanks are ASCII, so trimming the GBK bytes cannot split a character.
+platform::GbkText Trimmed(const platform::GbkText& gbk) {
+    const std::string& text = gbk.Bytes();
     size_t begin = 0, end = text.size();
     while (begin < end && IsBlank(text[begin])) {
         ++begin;
@@ -33,7 +35,16 @@ std::string Trimmed(const std::string& text) {
     while (end > begin && IsBlank(text[end - 1])) {
         --end;
     }
-    return text.substr(begin, end - begin);
+    return platform::GbkText::FromBytes(text.substr(begin, end - begin));
+}
+
+// What the account box can hold, cut before a character that would not fit whole.
+platform::GbkText CutToAccountBox(const platform::GbkText& account) {
+    if (account.Size() <= kAccountBoxBytes) {
+        return account;
+    }
+    return platform::GbkText::FromBytes(
+        account.Bytes().substr(0, engine::GbkCutLength(account.Bytes(), kAccountBoxBytes)));
 }
 
 DialogSettings ReadDialogSettings(const std::string& lobbyIni) {
@@ -166,20 +177,17 @@ int32_t LoginController::ContinueLogin(const panel::LoginStatusRecord* status) {
 
 void LoginController::StartLogin() {
     // The account is cut, cased and trimmed as GBK bytes, as the server compares them.
-    std::string account = view_.AccountText().Bytes();
-    if (account.size() > kAccountBoxBytes) {
-        account.resize(engine::GbkCutLength(account, kAccountBoxBytes));
-    }
-    account = AccountForLogin(account, settings_.accountCase);
-    const std::string password = view_.PasswordText().Bytes();
-    if (account.empty() || password.empty()) {
+    platform::GbkText account =
+        AccountForLogin(CutToAccountBox(view_.AccountText()), settings_.accountCase);
+    const platform::GbkText password = view_.PasswordText();
+    if (account.Empty() || password.Empty()) {
         view_.SetBusy(false);
         Error(kIncomplete);
         return;
     }
     Info(kPreparing);
     account = Trimmed(account);
-    view_.SetAccountText(platform::GbkText::FromBytes(account));
+    view_.SetAccountText(account);
     if (!view_.SavePasswordOn()) {
         view_.SetPasswordText(platform::GbkText());
     }
@@ -194,13 +202,13 @@ void LoginController::StartLogin() {
     request.platformVersion = machine_.platformVersion;
     request.screenWidth = machine_.screenWidth;
     request.screenHeight = machine_.screenHeight;
-    if (account.empty() || !link_->SetRequest(request, VersionNumber(settings_.versionText))) {
+    if (account.Empty() || !link_->SetRequest(request, VersionNumber(settings_.versionText))) {
         view_.SetBusy(false);
-        Error(account.empty() ? kIncomplete : kTooLong);
+        Error(account.Empty() ? kIncomplete : kTooLong);
         return;
     }
-    sentAccount_ = platform::GbkText::FromBytes(account);
-    sentPassword_ = platform::GbkText::FromBytes(password);
+    sentAccount_ = account;
+    sentPassword_ = password;
 
     std::optional<ServerAddress> chosen;
     {

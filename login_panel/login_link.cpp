@@ -77,9 +77,9 @@ LoginLink::LoginLink(network_link::LinkSocket& socket, LoginLinkListener& listen
       cipher_(keys) {}
 
 bool LoginLink::SetRequest(const LoginRequestFields& fields, int32_t versionNumber) {
-    if (fields.account.size() >= kAccountWidth || fields.password.size() >= kPasswordWidth ||
-        fields.account.find('\0') != std::string::npos ||
-        fields.password.find('\0') != std::string::npos) {
+    if (fields.account.Size() >= kAccountWidth || fields.password.Size() >= kPasswordWidth ||
+        fields.account.Bytes().find('\0') != std::string::npos ||
+        fields.password.Bytes().find('\0') != std::string::npos) {
         return false;
     }
     std::lock_guard guard(lock_);
@@ -328,7 +328,7 @@ void LoginLink::FillRecord(const LoginResultFields& result) {
     CopyField(record_.T2, result.T2);
     CopyField(record_.T3, result.T3);
     CopyField(record_.T4, result.T4);
-    CopyField(record_.password, request_.password.c_str());
+    CopyField(record_.password, request_.password.Bytes().c_str());
     record_.N2 = result.N2;
     int32_t* rest[] = {&record_.N3,  &record_.N4,  &record_.N5, &record_.N6,
                        &record_.N7,  &record_.N8,  &record_.N9, &record_.N10,

@@ -11,14 +11,14 @@ void EncodeHello(PayloadWriter& out) {
 }
 
 void EncodeLoginRequest(PayloadWriter& out, const LoginRequestFields& fields) {
-    if (fields.account.size() >= kAccountWidth || fields.password.size() >= kPasswordWidth) {
+    if (fields.account.Size() >= kAccountWidth || fields.password.Size() >= kPasswordWidth) {
         throw PayloadError(PayloadError::Kind::kTextTooLong, "account or password too long");
     }
     out.WriteU8(0);
     out.WriteU8(0);
     out.WriteI32(fields.areaId);
-    out.WritePackedString(fields.account);
-    out.WritePackedString(fields.password);
+    out.WritePackedString(fields.account.Bytes());
+    out.WritePackedString(fields.password.Bytes());
     out.WritePackedString("");
     out.WriteI32(fields.platformVersion);
     out.WriteI32(fields.localValue);

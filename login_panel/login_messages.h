@@ -2,6 +2,7 @@
 
 #include "channel/payload_reader.h"
 #include "channel/payload_writer.h"
+#include "platform/text/gbk_text.h"
 
 #include <cstdint>
 #include <span>
@@ -37,8 +38,8 @@ inline constexpr int kMostFileEntries = 50;
 
 struct LoginRequestFields {
     int32_t areaId = 0;
-    std::string account;  // GBK, at most 50 bytes
-    std::string password; // GBK, at most 20 bytes
+    platform::GbkText account;  // at most 50 bytes
+    platform::GbkText password; // at most 20 bytes
     int32_t platformVersion = 0;
     int32_t localValue = 0;
     int32_t screenWidth = 0;

@@ -5,6 +5,7 @@
 #include "platform/text/code_page.h"
 
 #include <cctype>
+#include <utility>
 
 namespace login_panel {
 
@@ -32,19 +33,20 @@ bool ReadLoginSettings(const std::string& lobbyIniPath, LoginSettings& settings,
     return true;
 }
 
-std::string AccountForLogin(std::string account, int accountCase) {
+platform::GbkText AccountForLogin(const platform::GbkText& account, int accountCase) {
     if (accountCase <= 0) {
         return account;
     }
-    for (size_t i = 0; i < account.size();) {
-        size_t step = platform::GbkCharLength(account, i);
+    std::string bytes = account.Bytes();
+    for (size_t i = 0; i < bytes.size();) {
+        size_t step = platform::GbkCharLength(bytes, i);
         if (step == 1) {
-            unsigned char c = static_cast<unsigned char>(account[i]);
-            account[i] = static_cast<char>(accountCase == 1 ? std::tolower(c) : std::toupper(c));
+            unsigned char c = static_cast<unsigned char>(bytes[i]);
+            bytes[i] = static_cast<char>(accountCase == 1 ? std::tolower(c) : std::toupper(c));
         }
         i += step;
     }
-    return account;
+    return platform::GbkText::FromBytes(std::move(bytes));
 }
 
 } // namespace login_panel

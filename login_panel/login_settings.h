@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channel/channel_keys.h"
+#include "platform/text/gbk_text.h"
 
 #include <cstdint>
 #include <string>
@@ -24,6 +25,6 @@ bool ReadLoginSettings(const std::string& lobbyIniPath, LoginSettings& settings,
                        std::string* error);
 
 // The account as the case rule wants it sent (ASCII letters only; GBK bytes stay).
-std::string AccountForLogin(std::string account, int accountCase);
+platform::GbkText AccountForLogin(const platform::GbkText& account, int accountCase);
 
 } // namespace login_panel

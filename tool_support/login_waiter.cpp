@@ -1,7 +1,5 @@
 #include "tool_support/login_waiter.h"
 
-#include "platform/text/code_page.h"
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -93,9 +91,9 @@ login_panel::LoginRequestFields LoginRequestFor(const login_panel::LoginSettings
                                                 const std::string& passwordUtf8) {
     login_panel::LoginRequestFields request;
     request.areaId = settings.areaId;
-    request.account =
-        login_panel::AccountForLogin(platform::Utf8ToGbk(accountUtf8), settings.accountCase);
-    request.password = platform::Utf8ToGbk(passwordUtf8);
+    request.account = login_panel::AccountForLogin(platform::GbkText::FromUtf8(accountUtf8),
+                                                   settings.accountCase);
+    request.password = platform::GbkText::FromUtf8(passwordUtf8);
     return request;
 }
 

@@ -90,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 folder.path());
     channel::ChannelCipher server{channel::DefaultChannelKeys()};
     login_panel::LoginRequestFields request;
-    request.account = "fuzz";
-    request.password = "secret";
+    request.account = platform::GbkText::FromBytes("fuzz");
+    request.password = platform::GbkText::FromBytes("secret");
     link.SetRequest(request, 0x008FB42F);
 
     auto startConversation = [&] {

@@ -135,8 +135,8 @@ class LoginLinkTest : public ::testing::Test {
                                            folder.string());
         LoginRequestFields fields;
         fields.areaId = 1;
-        fields.account = "huiyuan";
-        fields.password = "demo123";
+        fields.account = platform::GbkText::FromBytes("huiyuan");
+        fields.password = platform::GbkText::FromBytes("demo123");
         fields.platformVersion = 6;
         fields.screenWidth = 800;
         fields.screenHeight = 600;
@@ -532,13 +532,13 @@ TEST_F(LoginLinkTest, ACloseDuringTheConversationIsReported) {
 
 TEST_F(LoginLinkTest, OverlongAccountOrPasswordIsRefusedBeforeAnythingIsSent) {
     LoginRequestFields fields;
-    fields.account = std::string(51, 'a');
-    fields.password = "x";
+    fields.account = platform::GbkText::FromBytes(std::string(51, 'a'));
+    fields.password = platform::GbkText::FromBytes("x");
     EXPECT_FALSE(link->SetRequest(fields, 0));
-    fields.account = "a";
-    fields.password = std::string(21, 'p');
+    fields.account = platform::GbkText::FromBytes("a");
+    fields.password = platform::GbkText::FromBytes(std::string(21, 'p'));
     EXPECT_FALSE(link->SetRequest(fields, 0));
-    fields.password = std::string(20, 'p');
+    fields.password = platform::GbkText::FromBytes(std::string(20, 'p'));
     EXPECT_TRUE(link->SetRequest(fields, 0));
 }
 

@@ -566,8 +566,8 @@ int LogIn(const Options& options, const LoginInputs& in, panel::LoginResultRecor
     login_panel::LoginRequestFields request;
     request.areaId = in.settings.areaId;
     request.account = login_panel::AccountForLogin(
-        platform::Utf8ToGbk(OptionText(options, "account")), in.settings.accountCase);
-    request.password = platform::Utf8ToGbk(in.password);
+        platform::GbkText::FromUtf8(OptionText(options, "account")), in.settings.accountCase);
+    request.password = platform::GbkText::FromUtf8(in.password);
     if (!login.SetRequest(request, record.VersionNumber)) {
         socket->Release();
         return kExitRefused;

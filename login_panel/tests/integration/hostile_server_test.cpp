@@ -120,8 +120,8 @@ class HostileServerTest : public ::testing::Test {
                                            std::filesystem::temp_directory_path().string());
         socket->SetSink(link.get());
         LoginRequestFields request;
-        request.account = "a";
-        request.password = "p";
+        request.account = platform::GbkText::FromBytes("a");
+        request.password = platform::GbkText::FromBytes("p");
         ASSERT_TRUE(link->SetRequest(request, 0));
     }
     void TearDown() override {

@@ -182,8 +182,8 @@ class LoginPlatformTest : public ::testing::Test {
                        platform::SystemClock::Instance(), folder.string());
         socket->SetSink(&link);
         LoginRequestFields request;
-        request.account = account;
-        request.password = password;
+        request.account = platform::GbkText::FromBytes(account);
+        request.password = platform::GbkText::FromBytes(password);
         EXPECT_TRUE(link.SetRequest(request, 0x008FB42F));
         link.SetProxy(proxy);
         link.Start(port ? port : server->authPort(), host);

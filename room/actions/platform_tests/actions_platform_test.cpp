@@ -177,8 +177,9 @@ class ActionsOnThePlatform : public ::testing::Test {
             loginSocket->SetSink(&login);
             login_panel::LoginRequestFields request;
             request.areaId = settings.areaId;
-            request.account = login_panel::AccountForLogin("huiyuan", settings.accountCase);
-            request.password = "demo123";
+            request.account = login_panel::AccountForLogin(platform::GbkText::FromBytes("huiyuan"),
+                                                           settings.accountCase);
+            request.password = platform::GbkText::FromBytes("demo123");
             const std::int32_t version = login_panel::VersionNumber(settings.versionText);
             ASSERT_TRUE(login.SetRequest(request, version));
             login.Start(static_cast<uint16_t>(platform_->authPort), "127.0.0.1");
