@@ -5,11 +5,11 @@
 namespace room::elements {
 
 std::unique_ptr<CaptionButton> CaptionButton::Make(std::string_view name, std::string_view skin,
-                                                   const std::string& gbkCaption,
+                                                   const platform::GbkText& caption,
                                                    engine::Element* listener,
                                                    std::uint32_t colour) {
     auto button = std::make_unique<CaptionButton>();
-    button->caption_ = gbkCaption;
+    button->caption_ = caption;
     button->colour_ = colour;
     if (!button->CreateSkinned(name, skin, listener)) {
         return nullptr;
@@ -29,29 +29,29 @@ bool CaptionButton::OnCreate(int width, int height, const engine::CreationRecord
         label_->SetSize(width, height);
         label_->SetAlignment(0, 0);
         label_->SetTextColor(colour_);
-        label_->SetText(std::string_view(caption_));
+        label_->SetText(std::string_view(caption_.Bytes()));
         label_->SetTakesInput(false);
     }
     return true;
 }
 
-void CaptionButton::SetCaption(const std::string& gbkCaption) {
-    caption_ = gbkCaption;
+void CaptionButton::SetCaption(const platform::GbkText& caption) {
+    caption_ = caption;
     if (label_) {
-        label_->SetText(std::string_view(caption_));
+        label_->SetText(std::string_view(caption_.Bytes()));
     }
 }
 
 void CaptionButton::OnMouseEnter() {
     Button::OnMouseEnter();
-    if (!tip_.empty()) {
+    if (!tip_.Empty()) {
         Notify(kNotifyTip, 1, 0);
     }
 }
 
 void CaptionButton::OnMouseLeave() {
     Button::OnMouseLeave();
-    if (!tip_.empty()) {
+    if (!tip_.Empty()) {
         Notify(kNotifyTip, 0, 0);
     }
 }

@@ -4,6 +4,7 @@
 // room window shows while the pointer rests on it.
 
 #include "engine/ui/ui_button.h"
+#include "platform/text/gbk_text.h"
 
 #include <memory>
 #include <string>
@@ -19,25 +20,25 @@ inline constexpr int kNotifyTip = 0x7A01;
 
 class CaptionButton : public engine::Button {
   public:
-    // Creates the button from a four-frame skin item with a GBK caption; null on failure.
+    // Creates the button from a four-frame skin item with its caption; null on failure.
     static std::unique_ptr<CaptionButton> Make(std::string_view name, std::string_view skin,
-                                               const std::string& gbkCaption,
+                                               const platform::GbkText& caption,
                                                engine::Element* listener,
                                                std::uint32_t colour = 0xFFFFFFFF);
-    void SetTip(std::string gbkTip) { tip_ = std::move(gbkTip); }
-    const std::string& Tip() const { return tip_; }
-    void SetCaption(const std::string& gbkCaption);
-    const std::string& Caption() const { return caption_; }
+    void SetTip(platform::GbkText tip) { tip_ = std::move(tip); }
+    const platform::GbkText& Tip() const { return tip_; }
+    void SetCaption(const platform::GbkText& caption);
+    const platform::GbkText& Caption() const { return caption_; }
 
     bool OnCreate(int width, int height, const engine::CreationRecord& record) override;
     void OnMouseEnter() override;
     void OnMouseLeave() override;
 
   private:
-    std::string caption_;
+    platform::GbkText caption_;
     std::uint32_t colour_ = 0xFFFFFFFF;
     engine::Label* label_ = nullptr;
-    std::string tip_;
+    platform::GbkText tip_;
 };
 
 } // namespace room::elements

@@ -2,9 +2,9 @@
 
 #include "engine/ui/ui_edit_box.h"
 #include "platform/text/code_page.h"
+#include "platform/text/gbk_text.h"
 #include "room/core/chat_lines.h"
 #include "room/elements/caption_button.h"
-#include "room/elements/room_texts.h"
 
 namespace room::elements {
 
@@ -54,15 +54,16 @@ bool ChatBar::OnCreate(int width, int height, const engine::CreationRecord& reco
     if (!SlicedPanel::OnCreate(width, height, record)) {
         return false;
     }
-    if (auto speaker = CaptionButton::Make("公告按钮", "Common.MinMikeButton", Gbk("喇叭"), this,
-                                           0xFF1F2328)) {
+    if (auto speaker = CaptionButton::Make("公告按钮", "Common.MinMikeButton",
+                                           platform::GbkText::FromUtf8("喇叭"), this, 0xFF1F2328)) {
         speaker_ = AddChild(std::move(speaker), kMargin, kMargin);
     }
-    if (auto channel = CaptionButton::Make("公告按钮", "Common.MaxMikeButton", Gbk("房间"), this,
-                                           0xFF1F2328)) {
+    if (auto channel = CaptionButton::Make("公告按钮", "Common.MaxMikeButton",
+                                           platform::GbkText::FromUtf8("房间"), this, 0xFF1F2328)) {
         channelButton_ = AddChild(std::move(channel), kMargin, kMargin);
     }
-    if (auto send = CaptionButton::Make("发送按钮", "Common.ChatSendButton", Gbk("发送"), this)) {
+    if (auto send = CaptionButton::Make("发送按钮", "Common.ChatSendButton",
+                                        platform::GbkText::FromUtf8("发送"), this)) {
         send_ = AddChild(std::move(send), kMargin, kMargin);
     }
     auto edit = std::make_unique<Edit>();
@@ -127,7 +128,8 @@ engine::ElementPoint ChatBar::SendCentre() const {
 void ChatBar::ToggleChannel() {
     channel_ = channel_ == kChannelRoom ? kChannelServer : kChannelRoom;
     if (channelButton_) {
-        channelButton_->SetCaption(Gbk(channel_ == kChannelRoom ? "房间" : "全服"));
+        channelButton_->SetCaption(
+            platform::GbkText::FromUtf8(channel_ == kChannelRoom ? "房间" : "全服"));
     }
 }
 

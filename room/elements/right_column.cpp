@@ -1,10 +1,10 @@
 #include "room/elements/right_column.h"
 
+#include "platform/text/gbk_text.h"
 #include "room/elements/caption_button.h"
 #include "room/elements/chat_bar.h"
 #include "room/elements/chat_history.h"
 #include "room/elements/player_list.h"
-#include "room/elements/room_texts.h"
 #include "room/elements/web_page_panel.h"
 #include "room/props/item_bar_element.h"
 
@@ -37,12 +37,12 @@ bool RightColumn::OnCreate(int width, int height, const engine::CreationRecord& 
         return false;
     }
     upperFrame_ = AddFrame(*this, "Common.CtrlBarBack");
-    if (auto tab = CaptionButton::Make("玩家列表", "Common.ToolPanelButton", Gbk("玩家列表"), this,
-                                       kTabText)) {
+    if (auto tab = CaptionButton::Make("玩家列表", "Common.ToolPanelButton",
+                                       platform::GbkText::FromUtf8("玩家列表"), this, kTabText)) {
         playersTab_ = AddChild(std::move(tab), 8, 4);
     }
-    if (auto tab = CaptionButton::Make("好友列表", "Common.ToolPanelButton", Gbk("好友列表"), this,
-                                       kTabText)) {
+    if (auto tab = CaptionButton::Make("好友列表", "Common.ToolPanelButton",
+                                       platform::GbkText::FromUtf8("好友列表"), this, kTabText)) {
         friendsTab_ = AddChild(std::move(tab), 8, 4);
         friendsTab_->Show(false);
     }
@@ -63,8 +63,8 @@ bool RightColumn::OnCreate(int width, int height, const engine::CreationRecord& 
         page_ = AddChild(std::move(page), 8, 0);
     }
     lowerFrame_ = AddFrame(*this, "Common.CtrlBarBack");
-    if (auto tab = CaptionButton::Make("系统公告", "Common.ToolPanelButton", Gbk("聊天"), this,
-                                       kTabText)) {
+    if (auto tab = CaptionButton::Make("系统公告", "Common.ToolPanelButton",
+                                       platform::GbkText::FromUtf8("聊天"), this, kTabText)) {
         noticeTab_ = AddChild(std::move(tab), 8, 0);
     }
     auto history = std::make_unique<ChatHistory>(programFolder_);

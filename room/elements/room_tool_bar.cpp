@@ -1,8 +1,8 @@
 #include "room/elements/room_tool_bar.h"
 
 #include "engine/ui/ui_label.h"
+#include "platform/text/gbk_text.h"
 #include "room/elements/caption_button.h"
-#include "room/elements/room_texts.h"
 
 namespace room::elements {
 
@@ -46,12 +46,12 @@ bool RoomToolBar::OnCreate(int width, int height, const engine::CreationRecord& 
         title_->SetTakesInput(false);
     }
     for (int i = 0; i < kToolCount; ++i) {
-        auto button =
-            CaptionButton::Make("ToolButton", kButtons[i].skin, Gbk(kButtons[i].caption), this);
+        auto button = CaptionButton::Make("ToolButton", kButtons[i].skin,
+                                          platform::GbkText::FromUtf8(kButtons[i].caption), this);
         if (!button) {
             continue;
         }
-        button->SetTip(Gbk(kButtons[i].tip));
+        button->SetTip(platform::GbkText::FromUtf8(kButtons[i].tip));
         buttons_[i] = AddChild(std::move(button), 0, kButtonTop);
     }
     // The shop is not open yet, and the bank only in rooms that have one.
@@ -99,9 +99,9 @@ void RoomToolBar::Layout() {
     }
 }
 
-void RoomToolBar::SetTitle(const std::string& gbkTitle) {
+void RoomToolBar::SetTitle(const platform::GbkText& title) {
     if (title_) {
-        title_->SetText(std::string_view(gbkTitle.empty() ? std::string(" ") : gbkTitle));
+        title_->SetText(std::string_view(title.Empty() ? std::string(" ") : title.Bytes()));
     }
 }
 
@@ -128,7 +128,7 @@ void RoomToolBar::ShowTip(CaptionButton* button, bool shown) {
         tip_->Show(false);
         return;
     }
-    tipText_->SetText(std::string_view(button->Tip()));
+    tipText_->SetText(std::string_view(button->Tip().Bytes()));
     const int width = tipText_->Width() + 16;
     tip_->SetSize(width, 22);
     // Below the button, kept inside the bar's width.

@@ -4,6 +4,7 @@
 // passed to the listener as kNotifyToolCommand with the button's command number.
 
 #include "engine/ui/ui_sliced_panel.h"
+#include "platform/text/gbk_text.h"
 
 #include <array>
 #include <string>
@@ -34,7 +35,7 @@ enum ToolCommand : int {
 
 class RoomToolBar : public engine::SlicedPanel {
   public:
-    void SetTitle(const std::string& gbkTitle);
+    void SetTitle(const platform::GbkText& title);
     void ShowBankButton(bool shown);
     // Window position of a button's centre, for tools and tests.
     engine::ElementPoint ButtonCentre(ToolCommand command) const;

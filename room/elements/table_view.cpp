@@ -6,8 +6,8 @@
 #include "engine/ui/ui_scroll_bar.h"
 #include "engine/ui/ui_sliced_panel.h"
 #include "platform/path_mapping.h"
+#include "platform/text/gbk_text.h"
 #include "room/elements/caption_button.h"
-#include "room/elements/room_texts.h"
 #include "room/elements/skin_art.h"
 
 #include <algorithm>
@@ -53,7 +53,8 @@ bool TableView::OnCreate(int width, int height, const engine::CreationRecord& re
     }
     // Skins without the picture leave the own table without a start button; the
     // player can still get ready from the game client.
-    if (auto start = CaptionButton::Make("开始按钮", "Zarnet.StartButton", Gbk("开始"), this)) {
+    if (auto start = CaptionButton::Make("开始按钮", "Zarnet.StartButton",
+                                         platform::GbkText::FromUtf8("开始"), this)) {
         startButton_ = AddChild(std::move(start), 0, 0);
         if (startButton_) {
             startButton_->Show(false);

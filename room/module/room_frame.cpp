@@ -234,7 +234,7 @@ void RoomFrame::Enter(const RoomEntry& entry, int flags) {
         return;
     }
     if (toolBar_) {
-        toolBar_->SetTitle(entry.gameName + " - " + entry.roomName);
+        toolBar_->SetTitle(platform::GbkText::FromBytes(entry.gameName + " - " + entry.roomName));
     }
     session_->Enter(entry, flags);
 }
