@@ -283,7 +283,8 @@ void PlayerList::DrawHeaders(engine::Painter& painter, const engine::Rect& clip,
             painter.FillRect(&cut, cell, 0xFFEEF1F5);
         }
         if (!cut.Empty()) {
-            painter.DrawText(&cut, left + kTextOffsetX, y + 3, kHeaderTextColour, column.caption);
+            painter.DrawText(&cut, left + kTextOffsetX, y + 3, kHeaderTextColour,
+                             column.caption.Bytes());
         }
         left += column.width;
     }

@@ -41,9 +41,10 @@ ColumnSet ParseColumns(std::string_view xml) {
     for (engine::XmlElement node = reader.FirstChildElement(root, "column"); node;
          node = reader.NextSiblingElement(node, "column")) {
         ColumnInfo column;
-        column.caption = reader.GetAttributeExact(node, "caption", "");
-        if (column.caption.empty()) {
-            column.caption = " ";
+        column.caption =
+            platform::GbkText::FromBytes(reader.GetAttributeExact(node, "caption", ""));
+        if (column.caption.Empty()) {
+            column.caption = platform::GbkText::FromBytes(" ");
         }
         column.id = ColumnIdFromName(reader.GetAttributeExact(node, "flag", ""));
         column.width = std::clamp(reader.GetAttributeExactInt(node, "width", kMinimumColumnWidth),

@@ -3,6 +3,8 @@
 // The player list's columns as "config\\column.xml" lists them: a caption, a column
 // identifier and a width each, in display order.
 
+#include "platform/text/gbk_text.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -37,7 +39,7 @@ enum ColumnId : int {
 inline constexpr int kMinimumColumnWidth = 20;
 
 struct ColumnInfo {
-    std::string caption; // GBK; an empty caption becomes " "
+    platform::GbkText caption; // an empty caption becomes " "
     int id = kUnknownColumn;
     int width = kMinimumColumnWidth;
 };

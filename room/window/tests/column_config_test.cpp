@@ -13,7 +13,7 @@ TEST(ColumnConfig, ColumnsInOrderWithTheirIdentifiersAndWidths) {
   <column caption="Score" flag="SI_SCORE" width="70"/>
 </columns>)");
     ASSERT_EQ(set.columns.size(), 3u);
-    EXPECT_EQ(set.columns[1].caption, "Name");
+    EXPECT_EQ(set.columns[1].caption.Bytes(), "Name");
     EXPECT_EQ(set.columns[1].id, SI_NICKNAME);
     EXPECT_EQ(set.columns[1].width, 90);
     EXPECT_EQ(set.ColumnOf(SI_STATE), 0);
@@ -33,7 +33,7 @@ TEST(ColumnConfig, UnknownDuplicateAndOddColumns) {
 </columns>)");
     ASSERT_EQ(set.columns.size(), 6u);
     // An empty caption shows one blank.
-    EXPECT_EQ(set.columns[0].caption, " ");
+    EXPECT_EQ(set.columns[0].caption.Bytes(), " ");
     // An unknown flag is shown, and stays empty.
     EXPECT_EQ(set.columns[1].id, kUnknownColumn);
     // A flag used twice: the first column is the one the identifier writes to.
@@ -59,7 +59,7 @@ TEST(ColumnConfig, TheShippedFileNamesKnownColumnsOnly) {
     const ColumnSet set = LoadColumns(std::string(LOBBY_SOURCE_DIR) + "/room/data/");
     ASSERT_FALSE(set.columns.empty());
     for (const ColumnInfo& column : set.columns) {
-        EXPECT_NE(column.id, kUnknownColumn) << column.caption;
+        EXPECT_NE(column.id, kUnknownColumn) << column.caption.Bytes();
     }
     EXPECT_GE(set.ColumnOf(SI_NICKNAME), 0);
     EXPECT_GE(set.ColumnOf(SI_VIP), 0);
