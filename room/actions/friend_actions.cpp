@@ -25,15 +25,14 @@ std::int8_t FriendActions::Mark(PlayerKey player) const {
     return IsFriend(player) ? 1 : 0;
 }
 
-FriendResult FriendActions::AddFriend(PlayerKey player, std::string_view nicknameGbk) {
+FriendResult FriendActions::AddFriend(PlayerKey player, const platform::GbkText& nickname) {
     if (player == own_) {
         return {Mark(player), kTextNotYourOwnFriend, false};
     }
     if (!store_) {
         return {};
     }
-    const std::string name(nicknameGbk);
-    const bool changed = store_->AddFriend(StoreId(player), name.c_str()) != 0;
+    const bool changed = store_->AddFriend(StoreId(player), nickname.Bytes().c_str()) != 0;
     return {Mark(player), {}, changed};
 }
 
@@ -45,7 +44,7 @@ FriendResult FriendActions::RemoveFriend(PlayerKey player) {
     return {Mark(player), {}, changed};
 }
 
-FriendResult FriendActions::ToggleBlacklist(PlayerKey player, std::string_view nicknameGbk) {
+FriendResult FriendActions::ToggleBlacklist(PlayerKey player, const platform::GbkText& nickname) {
     if (!store_ || player == own_) {
         return {Mark(player), {}, false};
     }
@@ -53,8 +52,7 @@ FriendResult FriendActions::ToggleBlacklist(PlayerKey player, std::string_view n
     if (IsBlacklisted(player)) {
         changed = store_->RemoveBlocked(StoreId(player)) != 0;
     } else {
-        const std::string name(nicknameGbk);
-        changed = store_->AddBlocked(StoreId(player), name.c_str()) != 0;
+        changed = store_->AddBlocked(StoreId(player), nickname.Bytes().c_str()) != 0;
     }
     return {Mark(player), {}, changed};
 }

@@ -5,6 +5,7 @@
 // record keeps follows the store: 1 friend, -1 blacklisted, 0 neither.
 
 #include "panel/local_friend_store.h"
+#include "platform/text/gbk_text.h"
 #include "room/core/room_messages.h"
 
 #include <cstdint>
@@ -32,11 +33,11 @@ class FriendActions {
     std::int8_t Mark(PlayerKey player) const;
     bool IsFriend(PlayerKey player) const;
     bool IsBlacklisted(PlayerKey player) const;
-    // `nicknameGbk` is stored with the entry.
-    FriendResult AddFriend(PlayerKey player, std::string_view nicknameGbk);
+    // `nickname` is stored with the entry.
+    FriendResult AddFriend(PlayerKey player, const platform::GbkText& nickname);
     FriendResult RemoveFriend(PlayerKey player);
     // Blacklisted players are taken off the list, others put on it.
-    FriendResult ToggleBlacklist(PlayerKey player, std::string_view nicknameGbk);
+    FriendResult ToggleBlacklist(PlayerKey player, const platform::GbkText& nickname);
 
   private:
     panel::LocalFriendStore* store_;

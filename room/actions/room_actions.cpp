@@ -117,10 +117,11 @@ void RoomActions::CardItem(std::int32_t item, PlayerKey player) {
     case kItemAddFriend:
     case kItemRemoveFriend:
     case kItemBlacklist: {
-        const FriendResult result = item == kItemAddFriend ? friends_.AddFriend(player, p.nickname)
+        const platform::GbkText nickname = platform::GbkText::FromBytes(p.nickname);
+        const FriendResult result = item == kItemAddFriend ? friends_.AddFriend(player, nickname)
                                     : item == kItemRemoveFriend
                                         ? friends_.RemoveFriend(player)
-                                        : friends_.ToggleBlacklist(player, p.nickname);
+                                        : friends_.ToggleBlacklist(player, nickname);
         if (!result.text.empty()) {
             port_.NoticeBox(result.text);
         }

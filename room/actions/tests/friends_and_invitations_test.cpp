@@ -19,26 +19,30 @@ TEST(FriendActions, TheStoreDecidesTheMarks) {
     const PlayerKey other = MakePlayerKey(2, 101);
     FriendActions actions(&store, own);
 
-    const FriendResult self = actions.AddFriend(own, "me");
+    const FriendResult self = actions.AddFriend(own, platform::GbkText::FromBytes("me"));
     EXPECT_EQ(self.text, "不能加自己为好友!");
     EXPECT_TRUE(store.friends.empty());
 
-    EXPECT_EQ(actions.AddFriend(other, "\xc6\xe5"), (FriendResult{1, {}, true}));
+    EXPECT_EQ(actions.AddFriend(other, platform::GbkText::FromBytes("\xc6\xe5")),
+              (FriendResult{1, {}, true}));
     EXPECT_EQ(store.friends.at(static_cast<std::int64_t>(other)), "\xc6\xe5");
     EXPECT_EQ(actions.Mark(other), 1);
     EXPECT_EQ(actions.RemoveFriend(other), (FriendResult{0, {}, true}));
-    EXPECT_EQ(actions.ToggleBlacklist(other, "x"), (FriendResult{-1, {}, true}));
+    EXPECT_EQ(actions.ToggleBlacklist(other, platform::GbkText::FromBytes("x")),
+              (FriendResult{-1, {}, true}));
     EXPECT_TRUE(actions.IsBlacklisted(other));
-    EXPECT_EQ(actions.ToggleBlacklist(other, "x"), (FriendResult{0, {}, true}));
-    EXPECT_EQ(actions.ToggleBlacklist(own, "x"), (FriendResult{0, {}, false}));
+    EXPECT_EQ(actions.ToggleBlacklist(other, platform::GbkText::FromBytes("x")),
+              (FriendResult{0, {}, true}));
+    EXPECT_EQ(actions.ToggleBlacklist(own, platform::GbkText::FromBytes("x")),
+              (FriendResult{0, {}, false}));
 
     // Another room's change of the same store is seen here at once.
     FriendActions secondRoom(&store, own);
-    secondRoom.AddFriend(other, "x");
+    secondRoom.AddFriend(other, platform::GbkText::FromBytes("x"));
     EXPECT_TRUE(actions.IsFriend(other));
 
     FriendActions noLobby(nullptr, own);
-    EXPECT_EQ(noLobby.AddFriend(other, "x"), (FriendResult{}));
+    EXPECT_EQ(noLobby.AddFriend(other, platform::GbkText::FromBytes("x")), (FriendResult{}));
     EXPECT_EQ(noLobby.Mark(other), 0);
 }
 
