@@ -98,7 +98,7 @@ bool LoginController::Start(std::string* error) {
                                               " refused: " + refused.reason));
     }
     for (const SavedAccount& entry : store_->list().entries()) {
-        view_.AddAccountLine(platform::GbkText::FromBytes(entry.account));
+        view_.AddAccountLine(entry.account);
     }
     ShowLatestAccount();
     Info(kEnterAccount);
@@ -107,10 +107,8 @@ bool LoginController::Start(std::string* error) {
 
 void LoginController::ShowLatestAccount() {
     const SavedAccount* latest = store_->list().Latest();
-    view_.SetAccountText(latest ? platform::GbkText::FromBytes(latest->account)
-                                : platform::GbkText());
-    view_.SetPasswordText(latest ? platform::GbkText::FromBytes(latest->password)
-                                 : platform::GbkText());
+    view_.SetAccountText(latest ? latest->account : platform::GbkText());
+    view_.SetPasswordText(latest ? latest->password : platform::GbkText());
     view_.SetSavePassword(latest && latest->savePassword != 0);
 }
 
@@ -250,7 +248,7 @@ std::optional<platform::GbkText> LoginController::CurrentProxyRefusal() const {
 void LoginController::ClearAccount() {
     const platform::GbkText account = view_.AccountText();
     if (!account.Empty()) {
-        store_->Forget(account.Bytes());
+        store_->Forget(account);
         view_.RemoveAccountLine(account);
         view_.SetAccountText(platform::GbkText());
         view_.SetPasswordText(platform::GbkText());
@@ -260,12 +258,12 @@ void LoginController::ClearAccount() {
 }
 
 void LoginController::ChooseAccount(const platform::GbkText& line) {
-    const SavedAccount* entry = store_->list().Find(line.Bytes());
+    const SavedAccount* entry = store_->list().Find(line);
     if (!entry) {
         return;
     }
-    view_.SetAccountText(platform::GbkText::FromBytes(entry->account));
-    view_.SetPasswordText(platform::GbkText::FromBytes(entry->password));
+    view_.SetAccountText(entry->account);
+    view_.SetPasswordText(entry->password);
     view_.SetSavePassword(entry->savePassword != 0);
 }
 
@@ -331,8 +329,7 @@ void LoginController::OnBusy(bool busy) {
 void LoginController::OnLoginAccepted(const panel::LoginResultRecord& record) {
     Post([this, record] {
         record_ = record;
-        store_->Remember(view_.SavePasswordOn() ? 1 : 0, sentAccount_.Bytes(),
-                         sentPassword_.Bytes());
+        store_->Remember(view_.SavePasswordOn() ? 1 : 0, sentAccount_, sentPassword_);
         view_.AddAccountLine(sentAccount_);
     });
 }

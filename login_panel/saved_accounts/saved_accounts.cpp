@@ -7,8 +7,8 @@
 namespace login_panel {
 
 bool SavedAccount::FitsFields() const {
-    return account.size() < kAccountField && password.size() < kPasswordField &&
-           third.size() < kThirdField;
+    return account.Size() < kAccountField && password.Size() < kPasswordField &&
+           third.Size() < kThirdField;
 }
 
 SavedAccountList::SavedAccountList(const std::vector<SavedAccount>& entries) {
@@ -19,8 +19,8 @@ SavedAccountList::SavedAccountList(const std::vector<SavedAccount>& entries) {
     }
 }
 
-bool SavedAccountList::Remember(int32_t savePassword, std::string_view account,
-                                std::string_view password) {
+bool SavedAccountList::Remember(int32_t savePassword, const platform::GbkText& account,
+                                const platform::GbkText& password) {
     SavedAccount entry;
     entry.savePassword = savePassword;
     entry.account = account;
@@ -35,9 +35,9 @@ bool SavedAccountList::Remember(int32_t savePassword, std::string_view account,
     return true;
 }
 
-bool SavedAccountList::Forget(std::string_view account) {
+bool SavedAccountList::Forget(const platform::GbkText& account) {
     return std::erase_if(entries_, [&](const SavedAccount& held) {
-               return engine::GbkEqualsNoCase(held.account, account);
+               return engine::GbkEqualsNoCase(held.account.Bytes(), account.Bytes());
            }) > 0;
 }
 
@@ -45,13 +45,13 @@ const SavedAccount* SavedAccountList::Latest() const {
     return entries_.empty() ? nullptr : &entries_.back();
 }
 
-const SavedAccount* SavedAccountList::Find(std::string_view account) const {
+const SavedAccount* SavedAccountList::Find(const platform::GbkText& account) const {
     const SavedAccount* found = nullptr;
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
         if (it->account == account) {
             return &*it;
         }
-        if (!found && engine::GbkEqualsNoCase(it->account, account)) {
+        if (!found && engine::GbkEqualsNoCase(it->account.Bytes(), account.Bytes())) {
             found = &*it;
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/gbk_text.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,12 +9,12 @@
 
 namespace login_panel {
 
-// One account the dialog remembers. Texts are GBK and shorter than their fields.
+// One account the dialog remembers. Texts are shorter than their fields.
 struct SavedAccount {
     int32_t savePassword = 0;
-    std::string account;  // under kAccountField bytes
-    std::string password; // under kPasswordField bytes; empty unless savePassword
-    std::string third;    // under kThirdField bytes; always empty when we write it
+    platform::GbkText account;  // under kAccountField bytes
+    platform::GbkText password; // under kPasswordField bytes; empty unless savePassword
+    platform::GbkText third;    // under kThirdField bytes; always empty when we write it
 
     static constexpr size_t kAccountField = 128;
     static constexpr size_t kPasswordField = 128;
@@ -34,16 +36,17 @@ class SavedAccountList {
     // After a successful login: the entry with exactly this account text moves to the end,
     // with the password kept only when the save-password flag is not 0. False (nothing
     // changed) when a text does not fit its field.
-    bool Remember(int32_t savePassword, std::string_view account, std::string_view password);
+    bool Remember(int32_t savePassword, const platform::GbkText& account,
+                  const platform::GbkText& password);
     // Forgets every entry whose whole account equals `account`, ignoring the case of ASCII
     // letters. True when one was removed.
-    bool Forget(std::string_view account);
+    bool Forget(const platform::GbkText& account);
 
     // The most recent entry, or null.
     const SavedAccount* Latest() const;
     // The most recent entry whose account equals `account` ignoring ASCII case, preferring
     // one with exactly that text; null when none does.
-    const SavedAccount* Find(std::string_view account) const;
+    const SavedAccount* Find(const platform::GbkText& account) const;
 
     const std::vector<SavedAccount>& entries() const { return entries_; }
     bool empty() const { return entries_.empty(); }

@@ -38,9 +38,9 @@ size_t RoundUpToBlock(size_t n) {
 }
 
 // A text as its fixed field would hold it: up to the first NUL.
-std::string FieldText(std::string text) {
+platform::GbkText FieldText(std::string text) {
     text.resize(strnlen(text.c_str(), text.size()));
-    return text;
+    return platform::GbkText::FromBytes(std::move(text));
 }
 
 std::string LengthRefusal(uint32_t n) {
@@ -92,13 +92,14 @@ bool Inflate(std::string_view compressed, size_t limit, std::vector<uint8_t>& ou
 }
 
 // A fixed NUL-terminated field of the older entry; false when it has no terminator.
-bool LegacyField(const uint8_t* field, size_t width, std::string& out) {
+bool LegacyField(const uint8_t* field, size_t width, platform::GbkText& out) {
     const void* end = std::memchr(field, 0, width);
     if (!end) {
         return false;
     }
-    out.assign(reinterpret_cast<const char*>(field),
-               static_cast<size_t>(static_cast<const uint8_t*>(end) - field));
+    out = platform::GbkText::FromBytes(
+        std::string(reinterpret_cast<const char*>(field),
+                    static_cast<size_t>(static_cast<const uint8_t*>(end) - field)));
     return true;
 }
 
@@ -167,9 +168,9 @@ std::string EncodeSavedAccounts(const std::vector<SavedAccount>& entries,
         }
         channel::PayloadWriter writer(kSavedAccountBlockSize);
         writer.WriteI32(entry.savePassword);
-        writer.WritePackedString(entry.account);
-        writer.WritePackedString(entry.password);
-        writer.WritePackedString(entry.third);
+        writer.WritePackedString(entry.account.Bytes());
+        writer.WritePackedString(entry.password.Bytes());
+        writer.WritePackedString(entry.third.Bytes());
         std::span<const uint8_t> serialised = writer.Payload();
         std::vector<uint8_t> block(kSavedAccountBlockSize, 0);
         std::memcpy(block.data(), serialised.data(), serialised.size());
@@ -196,12 +197,12 @@ SavedAccountsContent SavedAccountsStore::Load() {
     return content;
 }
 
-bool SavedAccountsStore::Remember(int32_t savePassword, std::string_view account,
-                                  std::string_view password) {
+bool SavedAccountsStore::Remember(int32_t savePassword, const platform::GbkText& account,
+                                  const platform::GbkText& password) {
     return list_.Remember(savePassword, account, password);
 }
 
-bool SavedAccountsStore::Forget(std::string_view account) {
+bool SavedAccountsStore::Forget(const platform::GbkText& account) {
     bool removed = list_.Forget(account);
     forgotten_ = forgotten_ || removed;
     return removed;

@@ -56,10 +56,11 @@ class SavedAccountsStore {
     const SavedAccountList& list() const { return list_; }
 
     // Remembers a login (see SavedAccountList::Remember).
-    bool Remember(int32_t savePassword, std::string_view account, std::string_view password);
+    bool Remember(int32_t savePassword, const platform::GbkText& account,
+                  const platform::GbkText& password);
     // Forgets an account; the next Save writes the file even when the list is now empty,
     // so a cleared last account does not come back.
-    bool Forget(std::string_view account);
+    bool Forget(const platform::GbkText& account);
 
     // Writes the file atomically, readable by its owner only. An empty list that nobody
     // emptied (a missing file, or one that did not decode here) leaves the file as it is.

@@ -151,8 +151,8 @@ class LoginControllerTest : public ::testing::Test {
 
 TEST_F(LoginControllerTest, StartsWithTheMostRecentSavedAccountInTheBoxes) {
     SavedAccountsStore store(Folder() + "Userinfo.dat", kCode);
-    store.Remember(1, "alice", "pw-a");
-    store.Remember(0, "bob", "");
+    store.Remember(1, platform::GbkText::FromBytes("alice"), platform::GbkText::FromBytes("pw-a"));
+    store.Remember(0, platform::GbkText::FromBytes("bob"), platform::GbkText());
     ASSERT_TRUE(store.Save());
     Make();
     EXPECT_EQ(dialog_.lines, (std::vector<std::string>{"alice", "bob"}));
@@ -263,12 +263,14 @@ TEST_F(LoginControllerTest, ACompleteLoginTellsTheLobbyAndSavesTheAccount) {
     SavedAccountsStore saved(Folder() + "Userinfo.dat", kCode);
     saved.Load();
     ASSERT_NE(saved.list().Latest(), nullptr);
-    EXPECT_EQ(*saved.list().Latest(), (SavedAccount{1, "huiyuan", "demo123", ""}));
+    EXPECT_EQ(*saved.list().Latest(),
+              (SavedAccount{1, platform::GbkText::FromBytes("huiyuan"),
+                            platform::GbkText::FromBytes("demo123"), platform::GbkText()}));
 }
 
 TEST_F(LoginControllerTest, ClearingTheOnlyAccountEmptiesTheBoxesAndTheFile) {
     SavedAccountsStore store(Folder() + "Userinfo.dat", kCode);
-    store.Remember(1, "alice", "pw");
+    store.Remember(1, platform::GbkText::FromBytes("alice"), platform::GbkText::FromBytes("pw"));
     ASSERT_TRUE(store.Save());
     Make();
     ASSERT_EQ(dialog_.account, "alice");

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 using namespace login_panel;
 namespace fs = std::filesystem;
@@ -33,10 +34,19 @@ std::vector<size_t> RefusedIndexes(const SavedAccountsContent& content) {
     return indexes;
 }
 
+platform::GbkText Text(std::string bytes) {
+    return platform::GbkText::FromBytes(std::move(bytes));
+}
+
+SavedAccount Entry(int32_t flag, std::string account, std::string password, std::string third) {
+    return SavedAccount{flag, Text(std::move(account)), Text(std::move(password)),
+                        Text(std::move(third))};
+}
+
 std::vector<std::string> Accounts(const std::vector<SavedAccount>& entries) {
     std::vector<std::string> accounts;
     for (const SavedAccount& entry : entries) {
-        accounts.push_back(entry.account);
+        accounts.push_back(entry.account.Bytes());
     }
     return accounts;
 }
@@ -78,12 +88,13 @@ TEST(SavedAccountsFile, ReadsTheIndependentlyMadeFile) {
     EXPECT_FALSE(content.legacy);
     EXPECT_TRUE(content.refused.empty());
     ASSERT_EQ(content.entries.size(), 2u);
-    EXPECT_EQ(content.entries[0], (SavedAccount{1, "alice", "secret-1", ""}));
-    EXPECT_EQ(content.entries[1], (SavedAccount{0, kZhangSan, "", ""}));
+    EXPECT_EQ(content.entries[0], Entry(1, "alice", "secret-1", ""));
+    EXPECT_EQ(content.entries[1], Entry(0, kZhangSan, "", ""));
 }
 
 TEST(SavedAccountsFile, WritesTheSameBytesAsTheIndependentImplementation) {
-    std::vector<SavedAccount> entries = {{1, "alice", "secret-1", ""}, {0, kZhangSan, "", ""}};
+    std::vector<SavedAccount> entries = {Entry(1, "alice", "secret-1", ""),
+                                         Entry(0, kZhangSan, "", "")};
     EXPECT_EQ(EncodeSavedAccounts(entries, kHereCode), Fixture("two_accounts.dat"));
 }
 
@@ -99,7 +110,7 @@ TEST(SavedAccountsFile, DamagedRecordsAreRefusedOneByOne) {
     // 0: n of 0, 2: n of 600, 3: account of 128 bytes, 4: third text of 8 bytes, 6: cut short.
     SavedAccountsContent content = DecodeSavedAccounts(Fixture("damaged_records.dat"), kHereCode);
     EXPECT_EQ(Accounts(content.entries), (std::vector<std::string>{"erin", "frank"}));
-    EXPECT_EQ(content.entries[0].password, "pw-erin");
+    EXPECT_EQ(content.entries[0].password.Bytes(), "pw-erin");
     EXPECT_EQ(RefusedIndexes(content), (std::vector<size_t>{0, 2, 3, 4, 6}));
     for (const RefusedRecord& refused : content.refused) {
         EXPECT_FALSE(refused.reason.empty());
@@ -112,8 +123,8 @@ TEST(SavedAccountsFile, ReadsTheOlderCompressedForm) {
     EXPECT_TRUE(content.legacy);
     EXPECT_TRUE(content.refused.empty());
     ASSERT_EQ(content.entries.size(), 2u);
-    EXPECT_EQ(content.entries[0], (SavedAccount{1, "carol", "pw-carol", ""}));
-    EXPECT_EQ(content.entries[1], (SavedAccount{0, kZhangSan, "", ""}));
+    EXPECT_EQ(content.entries[0], Entry(1, "carol", "pw-carol", ""));
+    EXPECT_EQ(content.entries[1], Entry(0, kZhangSan, "", ""));
 }
 
 TEST(SavedAccountsFile, DamagedOlderRecordsAreRefusedOneByOne) {
@@ -125,8 +136,9 @@ TEST(SavedAccountsFile, DamagedOlderRecordsAreRefusedOneByOne) {
 }
 
 TEST(SavedAccountsFile, EntriesThatDoNotFitAreLeftOut) {
-    std::vector<SavedAccount> entries = {
-        {1, std::string(128, 'a'), "pw", ""}, {0, "kept", "", ""}, {0, "third", "", "12345678"}};
+    std::vector<SavedAccount> entries = {Entry(1, std::string(128, 'a'), "pw", ""),
+                                         Entry(0, "kept", "", ""),
+                                         Entry(0, "third", "", "12345678")};
     size_t skipped = 0;
     std::string bytes = EncodeSavedAccounts(entries, kHereCode, &skipped);
     EXPECT_EQ(skipped, 2u);
@@ -137,31 +149,33 @@ TEST(SavedAccountsFile, EntriesThatDoNotFitAreLeftOut) {
 
 TEST(SavedAccountList, ALoginMovesItsAccountLastAndKeepsThePasswordOnlyWhenAsked) {
     SavedAccountList list;
-    ASSERT_TRUE(list.Remember(1, "alice", "one"));
-    ASSERT_TRUE(list.Remember(1, "bob", "two"));
-    ASSERT_TRUE(list.Remember(0, "alice", "three"));
+    ASSERT_TRUE(list.Remember(1, Text("alice"), Text("one")));
+    ASSERT_TRUE(list.Remember(1, Text("bob"), Text("two")));
+    ASSERT_TRUE(list.Remember(0, Text("alice"), Text("three")));
     EXPECT_EQ(Accounts(list.entries()), (std::vector<std::string>{"bob", "alice"}));
-    EXPECT_EQ(*list.Latest(), (SavedAccount{0, "alice", "", ""}));
-    EXPECT_FALSE(list.Remember(1, std::string(128, 'x'), "pw"));
-    EXPECT_FALSE(list.Remember(1, "carol", std::string(128, 'x')));
+    EXPECT_EQ(*list.Latest(), Entry(0, "alice", "", ""));
+    EXPECT_FALSE(list.Remember(1, Text(std::string(128, 'x')), Text("pw")));
+    EXPECT_FALSE(list.Remember(1, Text("carol"), Text(std::string(128, 'x'))));
     EXPECT_EQ(list.entries().size(), 2u);
 }
 
 TEST(SavedAccountList, ForgettingMatchesTheWholeNameIgnoringCaseOnly) {
-    SavedAccountList list({{1, "abc", "p1", ""}, {1, "Ab", "p2", ""}, {0, "\x81\x41", "", ""}});
-    EXPECT_FALSE(list.Forget("a"));        // a prefix is not the account
-    EXPECT_FALSE(list.Forget("\x81\x61")); // a trail byte is not a letter
-    EXPECT_TRUE(list.Forget("AB"));
+    SavedAccountList list(
+        {Entry(1, "abc", "p1", ""), Entry(1, "Ab", "p2", ""), Entry(0, "\x81\x41", "", "")});
+    EXPECT_FALSE(list.Forget(Text("a")));        // a prefix is not the account
+    EXPECT_FALSE(list.Forget(Text("\x81\x61"))); // a trail byte is not a letter
+    EXPECT_TRUE(list.Forget(Text("AB")));
     EXPECT_EQ(Accounts(list.entries()), (std::vector<std::string>{"abc", "\x81\x41"}));
-    ASSERT_NE(list.Find("ABC"), nullptr);
-    EXPECT_EQ(list.Find("ABC")->password, "p1");
-    EXPECT_EQ(list.Find("ab"), nullptr);
+    ASSERT_NE(list.Find(Text("ABC")), nullptr);
+    EXPECT_EQ(list.Find(Text("ABC"))->password.Bytes(), "p1");
+    EXPECT_EQ(list.Find(Text("ab")), nullptr);
 }
 
 TEST(SavedAccountList, AnAccountTwiceInAFileIsHeldOnceAtItsLaterPlace) {
-    SavedAccountList list({{1, "a", "old", ""}, {0, "b", "", ""}, {1, "a", "new", ""}});
+    SavedAccountList list(
+        {Entry(1, "a", "old", ""), Entry(0, "b", "", ""), Entry(1, "a", "new", "")});
     EXPECT_EQ(Accounts(list.entries()), (std::vector<std::string>{"b", "a"}));
-    EXPECT_EQ(list.Latest()->password, "new");
+    EXPECT_EQ(list.Latest()->password.Bytes(), "new");
 }
 
 TEST_F(SavedAccountsFolder, AnOlderFileIsWrittenBackInTheCurrentForm) {
@@ -174,16 +188,16 @@ TEST_F(SavedAccountsFolder, AnOlderFileIsWrittenBackInTheCurrentForm) {
     SavedAccountsContent again = DecodeSavedAccounts(written, kHereCode);
     EXPECT_FALSE(again.legacy);
     EXPECT_EQ(Accounts(again.entries), (std::vector<std::string>{"carol", kZhangSan}));
-    EXPECT_EQ(again.entries[0].password, "pw-carol");
+    EXPECT_EQ(again.entries[0].password.Bytes(), "pw-carol");
 }
 
 TEST_F(SavedAccountsFolder, ClearingTheLastAccountRemovesItFromTheFile) {
     std::string path = PathOf("Userinfo.dat");
     SavedAccountsStore store(path, kHereCode);
     store.Load();
-    ASSERT_TRUE(store.Remember(1, "alice", "secret"));
+    ASSERT_TRUE(store.Remember(1, Text("alice"), Text("secret")));
     ASSERT_TRUE(store.Save());
-    ASSERT_TRUE(store.Forget("ALICE"));
+    ASSERT_TRUE(store.Forget(Text("ALICE")));
     ASSERT_TRUE(store.Save());
     EXPECT_EQ(Contents(path).size(), kSavedAccountsHeaderSize);
     SavedAccountsStore reopened(path, kHereCode);
@@ -198,7 +212,7 @@ TEST_F(SavedAccountsFolder, AListThatNobodyEmptiedLeavesTheFileAlone) {
     EXPECT_EQ(store.Load().refused.size(), 2u);
     ASSERT_TRUE(store.Save());
     EXPECT_EQ(Contents(path), Fixture("other_machine.dat"));
-    EXPECT_FALSE(store.Forget("nobody"));
+    EXPECT_FALSE(store.Forget(Text("nobody")));
     ASSERT_TRUE(store.Save());
     EXPECT_EQ(Contents(path), Fixture("other_machine.dat"));
 }
@@ -208,7 +222,7 @@ TEST_F(SavedAccountsFolder, TheFileIsReplacedWholeAndReadableByItsOwnerOnly) {
     ::chmod(path.c_str(), 0644);
     SavedAccountsStore store(path, kHereCode);
     store.Load();
-    ASSERT_TRUE(store.Remember(0, "dora", "ignored"));
+    ASSERT_TRUE(store.Remember(0, Text("dora"), Text("ignored")));
     ASSERT_TRUE(store.Save());
     EXPECT_EQ(Mode(path), 0600u);
     EXPECT_EQ(Accounts(DecodeSavedAccounts(Contents(path), kHereCode).entries),

@@ -126,7 +126,7 @@ TEST_F(ProbeSavedAccounts, AddSavesTheWayTheDialogDoes) {
                         "account=李四 flag=1 password-length=6\n");
     SavedAccountsContent content = DecodeSavedAccounts(ReadAll(file), kHereCode);
     ASSERT_EQ(content.entries.size(), 2u);
-    EXPECT_EQ(content.entries[1].password, "pw-li2");
+    EXPECT_EQ(content.entries[1].password.Bytes(), "pw-li2");
 }
 
 TEST_F(ProbeSavedAccounts, AddLeavesAFileThatDoesNotDecodeAlone) {
