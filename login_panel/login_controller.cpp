@@ -55,7 +55,7 @@ DialogSettings ReadDialogSettings(const std::string& lobbyIni) {
         title = ini.GetString("CONFIG", "TITLE");
     }
     std::string version = ini.GetString("CONFIG", "VERSION");
-    settings.title = version.empty() ? title : title + " " + version;
+    settings.title = platform::GbkText::FromBytes(version.empty() ? title : title + " " + version);
     settings.registerAddress = ini.GetString("WEB", "REGISTER");
     settings.agreementAddress = ini.GetString("WEB", "PROTOCOL");
     settings.lostPasswordAddress = ini.GetString("WEB", "LOSTPASS");

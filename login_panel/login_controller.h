@@ -50,7 +50,7 @@ class LoginDialogView {
 
 // What the dialog reads from "Lobby.ini" beside the login settings.
 struct DialogSettings {
-    std::string title; // "%s %s" of SUBTITLE (or TITLE) and VERSION
+    platform::GbkText title; // "%s %s" of SUBTITLE (or TITLE) and VERSION
     std::string registerAddress;
     std::string agreementAddress;
     std::string lostPasswordAddress;

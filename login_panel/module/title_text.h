@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ui/element.h"
+#include "platform/text/gbk_text.h"
 
 #include <string>
 
@@ -12,12 +13,12 @@ class TitleText : public engine::Element {
     static constexpr std::uint32_t kOutline = 0xFF010101;
     static constexpr std::uint32_t kFill = 0xFFFFFFFF;
 
-    void SetText(std::string textGbk);
-    const std::string& text() const { return text_; }
+    void SetText(platform::GbkText text);
+    const platform::GbkText& text() const { return text_; }
     bool Draw(int x, int y, int width, int height) override;
 
   private:
-    std::string text_;
+    platform::GbkText text_;
 };
 
 } // namespace ostrel
