@@ -7,7 +7,6 @@
 #include "platform/text/code_page.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/module_work/module_work.h"
-#include "room/actions/queue_hint_flow.h"
 #include "room/dialogs/notice_box.h"
 #include "room/dialogs/progress_panel.h"
 #include "room/elements/chat_bar.h"
@@ -27,7 +26,6 @@
 
 #include <ctime>
 #include <strings.h>
-#include <tuple>
 
 namespace room::module {
 
@@ -437,11 +435,7 @@ void RoomFrame::Apply(const RoomEvent& event) {
         if (log_ && log_->Enabled()) {
             log_->Line("SEAT-ANSWER: result=" + std::to_string(seat->result));
         }
-        // A refused start leaves the player seated: the button comes back. An accepted one
-        // keeps it hidden until the player's new state arrives.
-        if (seat->result != 0) {
-            startPending_ = false;
-        }
+        startButton_.SeatAnswered(seat->result);
         FollowOwnState();
     } else if (const auto* progress = std::get_if<ProgressEvent>(&event)) {
         Progress(*progress);
@@ -614,10 +608,7 @@ void RoomFrame::OnStartClick() {
     if (!actions_) {
         return;
     }
-    startPending_ = actions_->Start();
-    if (log_ && log_->Enabled()) {
-        log_->Line(std::string("START: ") + (startPending_ ? "sent" : "not sent"));
-    }
+    startButton_.Clicked(actions_->Start(), log_);
     FollowOwnState();
 }
 
@@ -625,36 +616,11 @@ void RoomFrame::FollowOwnState() {
     if (!link_ || !tableView_) {
         return;
     }
-    const auto [state, table, kind] = link_->WithModel([](const RoomModel& model) {
-        const PlayerEntry* own = model.Own();
-        return std::make_tuple(own ? own->record.state : std::int16_t{-1},
-                               own ? own->record.table : kNoTable, model.roomKind());
-    });
-    if (state != ownState_ || table != ownTable_) {
-        const bool stoodUp = state == US_STAND && ownState_ != US_STAND;
-        startPending_ = false;
-        ownState_ = state;
-        ownTable_ = table;
-        if (log_ && log_->Enabled()) {
-            log_->Line("OWN-STATE: state=" + std::to_string(state) +
-                       " table=" + std::to_string(table));
-        }
-        if (stoodUp && kind == actions::kAutoSeatRoomKind && popups_) {
+    startButton_.Follow(*link_, *tableView_, log_, [this] {
+        if (popups_) {
             popups_->OnOwnStanding();
         }
-    }
-    // The start button sits on the own table while the player is seated and not yet ready.
-    const std::uint16_t startOn = state == US_SITDOWN && !startPending_ ? table : kNoTable;
-    if (startOn == tableView_->StartButtonTable()) {
-        return;
-    }
-    tableView_->PlaceStartButton(startOn);
-    if (log_ && log_->Enabled()) {
-        const auto centre = tableView_->StartButtonCentre();
-        log_->Line(centre ? "START-BUTTON: at=" + std::to_string(centre->x) + "," +
-                                std::to_string(centre->y)
-                          : std::string("START-BUTTON: hidden"));
-    }
+    });
 }
 
 void RoomFrame::OnChatText(const std::string& gbk) {

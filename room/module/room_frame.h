@@ -26,6 +26,7 @@
 #include "room/module/console_windows.h"
 #include "room/module/friend_marks.h"
 #include "room/module/room_popups.h"
+#include "room/module/start_button.h"
 #include "room/module/wake_poster.h"
 #include "room/props/props_records.h"
 #include "room/session/room_session.h"
@@ -153,10 +154,7 @@ class RoomFrame : public engine::Element, private ConsoleWindows::Frame {
     actions::RoomActions* actions_ = nullptr; // the session's
 
     std::unique_ptr<RoomPopups> popups_;
-    // The own player's state as last shown, and whether a start command awaits its answer.
-    std::int16_t ownState_ = -1;
-    std::uint16_t ownTable_ = kNoTable;
-    bool startPending_ = false;
+    StartButton startButton_;
 };
 
 } // namespace room::module
