@@ -20,7 +20,7 @@ Account AccountFrom(const DataFile& file, const DataFile::Section& section) {
     };
     Account account;
     account.name = section.name;
-    account.passwordHash = file.Get(section.name, "password");
+    account.password_hash = file.Get(section.name, "password");
     account.id = number("id");
     account.name2 = file.Get(section.name, "name2");
     account.name3 = file.Get(section.name, "name3");
@@ -31,10 +31,10 @@ Account AccountFrom(const DataFile& file, const DataFile::Section& section) {
     for (size_t i = 0; i < account.n4to13.size(); ++i) {
         account.n4to13[i] = number(("n" + std::to_string(i + 4)).c_str());
     }
-    account.memberLevel = number("member");
+    account.member_level = number("member");
     account.n15 = number("n15");
     account.locked = number("locked") != 0;
-    account.forcedResult = number("result");
+    account.forced_result = number("result");
     account.message = file.Get(section.name, "message");
     return account;
 }
@@ -72,14 +72,14 @@ LoginDecision Accounts::Decide(const std::string& name, const std::string& passw
     if (!account) {
         return {kResultNoSuchAccount, nullptr, {}};
     }
-    if (!PasswordMatches(password, account->passwordHash)) {
+    if (!PasswordMatches(password, account->password_hash)) {
         return {kResultWrongPassword, nullptr, {}};
     }
     if (account->locked) {
         return {kResultLocked, nullptr, {}};
     }
-    if (account->forcedResult > 0 && account->forcedResult <= 255) {
-        return {static_cast<uint8_t>(account->forcedResult), nullptr, account->message};
+    if (account->forced_result > 0 && account->forced_result <= 255) {
+        return {static_cast<uint8_t>(account->forced_result), nullptr, account->message};
     }
     return {0, account, {}};
 }

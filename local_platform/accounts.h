@@ -13,7 +13,7 @@ namespace local_platform {
 // One player of the platform, as the accounts file describes it (texts in UTF-8).
 struct Account {
     std::string name; // the account the player types
-    std::string passwordHash;
+    std::string password_hash;
     int32_t id = 0;
     std::string name2;
     std::string name3;
@@ -21,11 +21,11 @@ struct Account {
     uint8_t sex = '1';
     int32_t face = 0;
     std::array<int32_t, 10> n4to13{}; // carried to the lobby, not interpreted
-    int32_t memberLevel = 0;
+    int32_t member_level = 0;
     int32_t n15 = 0;
     bool locked = false;
-    int forcedResult = 0; // a result code this account always gets (for trying the texts)
-    std::string message;  // the message that goes with result code 1
+    int forced_result = 0; // a result code this account always gets (for trying the texts)
+    std::string message;   // the message that goes with result code 1
 };
 
 // The outcome of one login request: code 0 with the account, or a refusal code.

@@ -60,7 +60,7 @@ std::string LoginResultPayload(const LoginDecision& decision) {
         message.resize(100);
     }
     out.Text(message);
-    out.I32(a->memberLevel);
+    out.I32(a->member_level);
     out.I32(a->n15);
     return out.bytes();
 }
@@ -73,7 +73,7 @@ std::string FileListPayload(const std::vector<const PushedFile*>& files) {
         out.I32(static_cast<int32_t>(file->compressed.size()));
         out.I32(static_cast<int32_t>(file->size));
         out.U16(file->id);
-        out.Text(file->nameGbk);
+        out.Text(file->name_gbk);
     }
     return out.bytes();
 }
@@ -156,7 +156,7 @@ bool AuthSession::OnLoginRequest(const std::string& payload, std::vector<AuthRep
     }
     std::string name = platform::GbkToUtf8(*account);
     LoginDecision decision =
-        accounts_.Decide(name, platform::GbkToUtf8(*password), *area, settings_.areaId);
+        accounts_.Decide(name, platform::GbkToUtf8(*password), *area, settings_.area_id);
     // The password never reaches the log, only the account and the outcome.
     log_("login " + PrintableForLog(name) + " -> " + std::to_string(decision.code));
     if (decision.code == 0) {
@@ -179,12 +179,12 @@ void AuthSession::OnFileRequest(const std::string& payload, std::vector<AuthRepl
         log_("request for a file of another account");
         return;
     }
-    size_t chunk = std::max<size_t>(1, settings_.chunkSize);
+    size_t chunk = std::max<size_t>(1, settings_.chunk_size);
     size_t count = std::max<size_t>(1, (file->compressed.size() + chunk - 1) / chunk);
     for (size_t index = 0; index < count; ++index) {
         std::string data = file->compressed.substr(index * chunk, chunk);
         PayloadWriter out;
-        out.Text(file->nameGbk);
+        out.Text(file->name_gbk);
         out.I32(static_cast<int32_t>(count));
         out.I32(static_cast<int32_t>(index));
         out.U16(static_cast<uint16_t>(data.size()));

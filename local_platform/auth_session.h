@@ -27,12 +27,12 @@ enum AuthMessage : uint16_t {
 struct AuthReply {
     uint16_t id = 0;
     std::string payload;
-    std::string keyAfter; // empty: the key stays
+    std::string key_after; // empty: the key stays
 };
 
 struct AuthSettings {
-    int32_t areaId = 0; // 0 accepts every area
-    size_t chunkSize = 4096;
+    int32_t area_id = 0; // 0 accepts every area
+    size_t chunk_size = 4096;
 };
 
 // One client's conversation with the authentication server, independent of sockets and

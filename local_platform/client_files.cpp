@@ -24,10 +24,10 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 } // namespace
 
-bool WriteClientFiles(const std::string& dataFolder, const std::string& programFolder,
+bool WriteClientFiles(const std::string& data_folder, const std::string& programFolder,
                       uint16_t authPort, uint16_t httpPort, const channel::ChannelKeys& keys,
                       std::string* error) {
-    fs::path templates = fs::path(dataFolder) / "client";
+    fs::path templates = fs::path(data_folder) / "client";
     std::error_code failure;
     if (!fs::is_directory(templates, failure) || !platform::MakeDirs(programFolder)) {
         if (error) {

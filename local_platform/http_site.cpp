@@ -114,7 +114,7 @@ std::string HttpSite::Respond(const std::string& requestHead) const {
             rooms = query.substr(7);
         }
         OnlineCounts counts;
-        counts.Load(dataFolder_ + "/online.ini"); // read per request: edits show at once
+        counts.Load(data_folder_ + "/online.ini"); // read per request: edits show at once
         return Reply(200, "OK", "text/plain", counts.Answer(rooms), headOnly);
     }
     return FileResponse(path, headOnly);
@@ -125,9 +125,9 @@ std::string HttpSite::FileResponse(const std::string& path, bool headOnly) const
     if (!SafeRelativePath(path, relative)) {
         return Reply(403, "Forbidden", "text/plain", "forbidden\n");
     }
-    fs::path base = fs::path(dataFolder_) / "web";
+    fs::path base = fs::path(data_folder_) / "web";
     if (relative.rfind("VudeVori/", 0) == 0) {
-        base = fs::path(dataFolder_) / "update";
+        base = fs::path(data_folder_) / "update";
     }
     fs::path file = base / relative;
     std::error_code error;

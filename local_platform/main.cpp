@@ -75,7 +75,7 @@ int Serve(const std::map<std::string, std::string>& options) {
     std::string error;
     // The room servers listen first: the catalogue pushed at login names their live ports.
     local_platform::RoomServerOptions roomOptions;
-    roomOptions.dataFolder = options.at("data");
+    roomOptions.data_folder = options.at("data");
     if (options.count("room-port")) {
         roomOptions.port = std::stoi(options.at("room-port"));
     }
@@ -85,21 +85,21 @@ int Serve(const std::map<std::string, std::string>& options) {
         return 1;
     }
     local_platform::ServerOptions serverOptions;
-    serverOptions.dataFolder = options.at("data");
+    serverOptions.data_folder = options.at("data");
     if (options.count("auth-port")) {
-        serverOptions.authPort = std::stoi(options.at("auth-port"));
+        serverOptions.auth_port = std::stoi(options.at("auth-port"));
     }
     if (options.count("http-port")) {
-        serverOptions.httpPort = std::stoi(options.at("http-port"));
+        serverOptions.http_port = std::stoi(options.at("http-port"));
     }
-    serverOptions.roomPorts = rooms.RoomPorts();
+    serverOptions.room_ports = rooms.RoomPorts();
     local_platform::PlatformServer server(serverOptions);
     if (!server.Open(&error)) {
         std::cerr << "local-platform: " << error << "\n";
         return 1;
     }
     if (options.count("client-files") &&
-        !local_platform::WriteClientFiles(serverOptions.dataFolder, options.at("client-files"),
+        !local_platform::WriteClientFiles(serverOptions.data_folder, options.at("client-files"),
                                           server.authPort(), server.httpPort(), server.keys(),
                                           &error)) {
         std::cerr << "local-platform: " << error << "\n";

@@ -79,8 +79,8 @@ Fd Listen(int port, uint16_t& boundPort, std::string* error) {
 // One accepted client of either server.
 struct Client {
     Fd fd;
-    bool isAuth = false;
-    bool closeWhenFlushed = false;
+    bool is_auth = false;
+    bool close_when_flushed = false;
     std::string outbound;
     // Authentication side.
     std::unique_ptr<channel::FrameAssembler> frames;
@@ -98,23 +98,23 @@ class PlatformServer::Loop {
   public:
     Loop(PlatformServer& owner, Fd auth, Fd http)
         : owner_(owner), auth_(std::move(auth)), http_(std::move(http)),
-          site_(owner.options_.dataFolder) {
+          site_(owner.options_.data_folder) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-            wakeRead_ = Fd(fds[0]);
-            wakeWrite_ = Fd(fds[1]);
+            wake_read_ = Fd(fds[0]);
+            wake_write_ = Fd(fds[1]);
         }
     }
 
     void Stop() {
         char byte = 1;
-        [[maybe_unused]] ssize_t ignored = ::write(wakeWrite_.get(), &byte, 1);
+        [[maybe_unused]] ssize_t ignored = ::write(wake_write_.get(), &byte, 1);
     }
 
     void Run();
 
   private:
-    void Accept(int listener, bool isAuth);
+    void Accept(int listener, bool is_auth);
     void Read(Client& client);
     void Write(Client& client);
     void OnAuthBytes(Client& client, const uint8_t* data, size_t size);
@@ -124,8 +124,8 @@ class PlatformServer::Loop {
     PlatformServer& owner_;
     Fd auth_;
     Fd http_;
-    Fd wakeRead_;
-    Fd wakeWrite_;
+    Fd wake_read_;
+    Fd wake_write_;
     HttpSite site_;
     std::list<Client> clients_;
 };
@@ -133,7 +133,7 @@ class PlatformServer::Loop {
 void PlatformServer::Loop::Run() {
     while (true) {
         std::vector<pollfd> polled;
-        polled.push_back({wakeRead_.get(), POLLIN, 0});
+        polled.push_back({wake_read_.get(), POLLIN, 0});
         polled.push_back({auth_.get(), POLLIN, 0});
         polled.push_back({http_.get(), POLLIN, 0});
         std::vector<Client*> order;
@@ -175,7 +175,7 @@ void PlatformServer::Loop::Run() {
     }
 }
 
-void PlatformServer::Loop::Accept(int listener, bool isAuth) {
+void PlatformServer::Loop::Accept(int listener, bool is_auth) {
     while (true) {
         Fd fd(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (fd.get() < 0) {
@@ -185,12 +185,12 @@ void PlatformServer::Loop::Accept(int listener, bool isAuth) {
         ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         Client& client = clients_.emplace_back();
         client.fd = std::move(fd);
-        client.isAuth = isAuth;
-        if (isAuth) {
+        client.is_auth = is_auth;
+        if (is_auth) {
             client.frames = std::make_unique<channel::FrameAssembler>();
             client.cipher = std::make_unique<channel::ChannelCipher>(owner_.keys_);
             client.session = std::make_unique<AuthSession>(
-                owner_.accounts_, owner_.pushed_, owner_.authSettings_,
+                owner_.accounts_, owner_.pushed_, owner_.auth_settings_,
                 [this](const std::string& line) { Log(line); });
         }
     }
@@ -206,10 +206,10 @@ void PlatformServer::Loop::Read(Client& client) {
         client.fd.Reset();
         return;
     }
-    if (client.closeWhenFlushed) {
+    if (client.close_when_flushed) {
         return; // the conversation is over; whatever else arrives is not read
     }
-    if (client.isAuth) {
+    if (client.is_auth) {
         OnAuthBytes(client, buffer, static_cast<size_t>(got));
     } else {
         OnHttpBytes(client, reinterpret_cast<const char*>(buffer), static_cast<size_t>(got));
@@ -232,7 +232,7 @@ void PlatformServer::Loop::Write(Client& client) {
         }
         client.outbound.erase(0, static_cast<size_t>(sent));
     }
-    if (client.closeWhenFlushed) {
+    if (client.close_when_flushed) {
         client.fd.Reset();
     }
 }
@@ -264,15 +264,15 @@ void PlatformServer::Loop::OnAuthBytes(Client& client, const uint8_t* data, size
             client.cipher->Encipher(bytes);
             client.outbound.append(reinterpret_cast<const char*>(header), sizeof header);
             client.outbound.append(reply.payload);
-            if (!reply.keyAfter.empty()) {
+            if (!reply.key_after.empty()) {
                 client.cipher->SetKey(std::span<const uint8_t>(
-                    reinterpret_cast<const uint8_t*>(reply.keyAfter.data()),
-                    reply.keyAfter.size()));
+                    reinterpret_cast<const uint8_t*>(reply.key_after.data()),
+                    reply.key_after.size()));
             }
         }
         if (!goOn) {
             Log("client broke the conversation at message " + std::to_string(frame.message_id));
-            client.closeWhenFlushed = true;
+            client.close_when_flushed = true;
             if (client.outbound.empty()) {
                 client.fd.Reset();
             }
@@ -291,7 +291,7 @@ void PlatformServer::Loop::OnHttpBytes(Client& client, const char* data, size_t 
         return;
     }
     client.outbound = site_.Respond(client.request.substr(0, end + 4));
-    client.closeWhenFlushed = true;
+    client.close_when_flushed = true;
 }
 
 PlatformServer::PlatformServer(ServerOptions options) : options_(std::move(options)) {
@@ -303,7 +303,7 @@ PlatformServer::PlatformServer(ServerOptions options) : options_(std::move(optio
 PlatformServer::~PlatformServer() = default;
 
 bool PlatformServer::Open(std::string* error) {
-    const std::string& data = options_.dataFolder;
+    const std::string& data = options_.data_folder;
     DataFile settings = DataFile::Load(data + "/platform.ini").value_or(DataFile());
     auto accountsFile = DataFile::Load(data + "/accounts.ini");
     if (!accountsFile) {
@@ -315,14 +315,14 @@ bool PlatformServer::Open(std::string* error) {
     accounts_ = Accounts::FromFile(*accountsFile);
     std::string problems;
     pushed_ = PushedFiles::Load(data, DataFile::Load(data + "/pushed.ini").value_or(DataFile()),
-                                &problems, options_.roomPorts);
+                                &problems, options_.room_ports);
     if (!problems.empty()) {
         options_.log(problems);
     }
-    authSettings_.areaId = static_cast<int32_t>(settings.GetNumber("PLATFORM", "AREAID", 0));
-    authSettings_.chunkSize = static_cast<size_t>(settings.GetNumber("PLATFORM", "CHUNK", 4096));
-    if (authSettings_.chunkSize < 1 || authSettings_.chunkSize > 8192) {
-        authSettings_.chunkSize = 4096;
+    auth_settings_.area_id = static_cast<int32_t>(settings.GetNumber("PLATFORM", "AREAID", 0));
+    auth_settings_.chunk_size = static_cast<size_t>(settings.GetNumber("PLATFORM", "CHUNK", 4096));
+    if (auth_settings_.chunk_size < 1 || auth_settings_.chunk_size > 8192) {
+        auth_settings_.chunk_size = 4096;
     }
     keys_ = channel::DefaultChannelKeys();
     std::string keyHex = settings.Get("CHANNEL", "KEY");
@@ -337,17 +337,17 @@ bool PlatformServer::Open(std::string* error) {
         }
         keys_ = *parsed;
     }
-    int authPort = options_.authPort >= 0
-                       ? options_.authPort
+    int authPort = options_.auth_port >= 0
+                       ? options_.auth_port
                        : static_cast<int>(settings.GetNumber("PLATFORM", "AUTH_PORT", 0));
-    int httpPort = options_.httpPort >= 0
-                       ? options_.httpPort
+    int httpPort = options_.http_port >= 0
+                       ? options_.http_port
                        : static_cast<int>(settings.GetNumber("PLATFORM", "HTTP_PORT", 0));
-    Fd auth = Listen(authPort, authPort_, error);
+    Fd auth = Listen(authPort, auth_port_, error);
     if (auth.get() < 0) {
         return false;
     }
-    Fd http = Listen(httpPort, httpPort_, error);
+    Fd http = Listen(httpPort, http_port_, error);
     if (http.get() < 0) {
         return false;
     }

@@ -16,12 +16,12 @@
 namespace local_platform {
 
 struct ServerOptions {
-    std::string dataFolder;
-    int authPort = -1; // -1: the data folder's setting; 0: any free port
-    int httpPort = -1;
+    std::string data_folder;
+    int auth_port = -1; // -1: the data folder's setting; 0: any free port
+    int http_port = -1;
     // Where the room servers listen, by room id: the catalogue pushed at login names these
     // ports instead of its own.
-    std::map<int32_t, uint16_t> roomPorts;
+    std::map<int32_t, uint16_t> room_ports;
     std::function<void(const std::string&)> log; // defaults to stderr
 };
 
@@ -36,8 +36,8 @@ class PlatformServer {
 
     // Reads the data folder and opens the listeners; false with `error` set on failure.
     bool Open(std::string* error);
-    uint16_t authPort() const { return authPort_; }
-    uint16_t httpPort() const { return httpPort_; }
+    uint16_t authPort() const { return auth_port_; }
+    uint16_t httpPort() const { return http_port_; }
     const channel::ChannelKeys& keys() const { return keys_; }
 
     // Serves until Stop is called (from any thread or a signal handler).
@@ -49,10 +49,10 @@ class PlatformServer {
     ServerOptions options_;
     Accounts accounts_;
     PushedFiles pushed_;
-    AuthSettings authSettings_;
+    AuthSettings auth_settings_;
     channel::ChannelKeys keys_;
-    uint16_t authPort_ = 0;
-    uint16_t httpPort_ = 0;
+    uint16_t auth_port_ = 0;
+    uint16_t http_port_ = 0;
     std::unique_ptr<Loop> loop_;
 };
 

@@ -58,8 +58,9 @@ std::set<std::string> AccountList(const std::string& text) {
 
 } // namespace
 
-PushedFiles PushedFiles::Load(const std::string& dataFolder, const DataFile& list,
-                              std::string* problems, const std::map<int32_t, uint16_t>& roomPorts) {
+PushedFiles PushedFiles::Load(const std::string& data_folder, const DataFile& list,
+                              std::string* problems,
+                              const std::map<int32_t, uint16_t>& room_ports) {
     PushedFiles files;
     for (const auto& section : list.sections()) {
         if (section.name != "file") {
@@ -70,14 +71,14 @@ PushedFiles PushedFiles::Load(const std::string& dataFolder, const DataFile& lis
             return it == section.values.end() ? std::string() : it->second;
         };
         std::string content;
-        if (!ReadWhole(dataFolder + "/" + value("source"), content)) {
+        if (!ReadWhole(data_folder + "/" + value("source"), content)) {
             if (problems) {
                 *problems += "pushed file source missing: " + value("source") + "\n";
             }
             continue;
         }
-        if (value("source") == kCatalogueSource && !roomPorts.empty()) {
-            content = WithRoomPorts(content, roomPorts);
+        if (value("source") == kCatalogueSource && !room_ports.empty()) {
+            content = WithRoomPorts(content, room_ports);
         }
         if (value("convert") == "gbk") {
             content = platform::Utf8ToGbk(content);
@@ -85,7 +86,7 @@ PushedFiles PushedFiles::Load(const std::string& dataFolder, const DataFile& lis
         PushedFile file;
         file.id = static_cast<uint16_t>(files.files_.size() + 1);
         file.tag = platform::Utf8ToGbk(value("tag"));
-        file.nameGbk = platform::Utf8ToGbk(value("name"));
+        file.name_gbk = platform::Utf8ToGbk(value("name"));
         file.compressed = Compress(content);
         file.size = static_cast<uint32_t>(content.size());
         file.accounts = AccountList(value("accounts"));

@@ -14,7 +14,7 @@ namespace local_platform {
 struct PushedFile {
     uint16_t id = 0;
     std::string tag;                // GBK
-    std::string nameGbk;            // relative path on the client, '\\' separators
+    std::string name_gbk;           // relative path on the client, '\\' separators
     std::string compressed;         // zlib stream
     uint32_t size = 0;              // uncompressed
     std::set<std::string> accounts; // lower-case names; empty: everyone
@@ -23,12 +23,12 @@ struct PushedFile {
 // The files of "pushed.ini": one [file] section each with name, source (relative to the
 // data folder), optional tag, optional "accounts" (comma-separated) and optional
 // "convert = gbk" for UTF-8 text sources the client reads as GBK. The catalogue's rooms
-// are pushed with the ports in `roomPorts` (by room id) where the room servers listen.
+// are pushed with the ports in `room_ports` (by room id) where the room servers listen.
 class PushedFiles {
   public:
-    static PushedFiles Load(const std::string& dataFolder, const DataFile& list,
+    static PushedFiles Load(const std::string& data_folder, const DataFile& list,
                             std::string* problems,
-                            const std::map<int32_t, uint16_t>& roomPorts = {});
+                            const std::map<int32_t, uint16_t>& room_ports = {});
 
     std::vector<const PushedFile*> For(const std::string& account) const;
     const PushedFile* ById(uint16_t id) const;

@@ -48,9 +48,9 @@ void ApplySimulation(const DataFile& file, const std::string& section, RoomSimul
     sim.sits = number("SITS", sim.sits);
     sim.stands = number("STANDS", sim.stands);
     sim.chats = number("CHATS", sim.chats);
-    sim.gameSeconds = static_cast<int>(number("GAME_SECONDS", sim.gameSeconds));
-    sim.noticeSeconds = static_cast<int>(number("NOTICE_SECONDS", sim.noticeSeconds));
-    sim.inviteSeconds = static_cast<int>(number("INVITE_SECONDS", sim.inviteSeconds));
+    sim.game_seconds = static_cast<int>(number("GAME_SECONDS", sim.game_seconds));
+    sim.notice_seconds = static_cast<int>(number("NOTICE_SECONDS", sim.notice_seconds));
+    sim.invite_seconds = static_cast<int>(number("INVITE_SECONDS", sim.invite_seconds));
     sim.seed = static_cast<uint32_t>(number("SEED", sim.seed));
 }
 
@@ -74,7 +74,7 @@ std::vector<RoomPlan> ParseCatalogueRooms(const std::string& xml) {
         RoomPlan plan;
         plan.id = static_cast<int32_t>(Number(values, "id", 0));
         plan.name = values["caption"];
-        plan.gameName = game["caption"];
+        plan.game_name = game["caption"];
         plan.keyword = game["keyword"];
         plan.port = static_cast<uint16_t>(Number(values, "port", 0));
         plan.tables = static_cast<uint16_t>(Number(values, "tablecnt", 0));
@@ -108,16 +108,16 @@ std::string WithRoomPorts(const std::string& xml, const std::map<int32_t, uint16
     return out;
 }
 
-std::vector<RoomPlan> LoadRoomSpecs(const std::string& dataFolder, std::string* error) {
-    auto xml = platform::ReadWholeFile(dataFolder + "/" + kCatalogueSource);
+std::vector<RoomPlan> LoadRoomSpecs(const std::string& data_folder, std::string* error) {
+    auto xml = platform::ReadWholeFile(data_folder + "/" + kCatalogueSource);
     if (!xml) {
         if (error) {
-            *error = std::string("no ") + kCatalogueSource + " in " + dataFolder;
+            *error = std::string("no ") + kCatalogueSource + " in " + data_folder;
         }
         return {};
     }
     std::vector<RoomPlan> rooms = ParseCatalogueRooms(*xml);
-    DataFile settings = DataFile::Load(dataFolder + "/rooms.ini").value_or(DataFile());
+    DataFile settings = DataFile::Load(data_folder + "/rooms.ini").value_or(DataFile());
     RoomSimulation defaults;
     ApplySimulation(settings, "SIMULATION", defaults);
     for (const auto& section : settings.sections()) {
@@ -127,7 +127,7 @@ std::vector<RoomPlan> LoadRoomSpecs(const std::string& dataFolder, std::string* 
         RoomPlan plan;
         plan.id = static_cast<int32_t>(ParseNumber(section.name.substr(6)).value_or(0));
         plan.name = settings.Get(section.name, "NAME", "room");
-        plan.gameName = settings.Get(section.name, "GAME", "game");
+        plan.game_name = settings.Get(section.name, "GAME", "game");
         plan.keyword = settings.Get(section.name, "KEYWORD", "game");
         plan.port = static_cast<uint16_t>(settings.GetNumber(section.name, "PORT", 0));
         plan.tables = static_cast<uint16_t>(settings.GetNumber(section.name, "TABLES", 10));

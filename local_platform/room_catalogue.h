@@ -18,11 +18,11 @@ struct RoomSimulation {
     double sits = 1.0;       // a standing simulated player takes a free seat
     double stands = 0.2;     // a seated (not playing) simulated player stands up
     double chats = 0.2;      // a simulated player says something
-    int gameSeconds = 6;     // how long a game lasts
-    int noticeSeconds = 45;  // a server notice every so often (0: none)
+    int game_seconds = 6;    // how long a game lasts
+    int notice_seconds = 45; // a server notice every so often (0: none)
     // A simulated player at a table with a free seat invites each standing real player to
     // it every so often (0: never).
-    int inviteSeconds = 0;
+    int invite_seconds = 0;
     uint32_t seed = 1;
 };
 
@@ -30,13 +30,13 @@ struct RoomSimulation {
 struct RoomPlan {
     int32_t id = 0;
     std::string name;
-    std::string gameName;
+    std::string game_name;
     std::string keyword;
     uint16_t port = 0;
     uint16_t tables = 0;
     uint16_t seats = 0;
     uint16_t kind = 0; // the catalogue's room type: 0-2 tables, 3 auto-seat
-    uint8_t bankFlag = 2;
+    uint8_t bank_flag = 2;
     RoomSimulation simulation;
 };
 
@@ -45,7 +45,7 @@ inline constexpr const char* kCatalogueSource = "catalogue/vimbry.xml";
 
 // The rooms of the catalogue (those of the room module games) plus the extra rooms of
 // "rooms.ini", each with its simulation settings.
-std::vector<RoomPlan> LoadRoomSpecs(const std::string& dataFolder, std::string* error);
+std::vector<RoomPlan> LoadRoomSpecs(const std::string& data_folder, std::string* error);
 
 // Parses the catalogue's <game> and <room> elements (UTF-8 XML).
 std::vector<RoomPlan> ParseCatalogueRooms(const std::string& xml);

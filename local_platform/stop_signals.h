@@ -24,11 +24,11 @@ class StopSignals {
   private:
     void Wait();
 
-    std::function<void()> onStop_;
-    sigset_t stopSet_{};
-    sigset_t previousMask_{};
-    struct sigaction previousInt_ {};
-    struct sigaction previousTerm_ {};
+    std::function<void()> on_stop_;
+    sigset_t stop_set_{};
+    sigset_t previous_mask_{};
+    struct sigaction previous_int_ {};
+    struct sigaction previous_term_ {};
     std::atomic<bool> closing_{false};
     std::thread waiter_;
 };

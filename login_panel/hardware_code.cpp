@@ -6,12 +6,12 @@ namespace login_panel {
 namespace {
 
 char ProcessorCharacter(const HardwareFacts& facts) {
-    if (facts.processorCount <= 1) {
+    if (facts.processor_count <= 1) {
         // Unread processor values are 0; a NUL here would cut the text short.
-        char vendor = static_cast<char>(facts.vendorEbx & 0xFF);
+        char vendor = static_cast<char>(facts.vendor_ebx & 0xFF);
         return vendor == '\0' ? '0' : vendor;
     }
-    return static_cast<char>('0' + facts.processorCount);
+    return static_cast<char>('0' + facts.processor_count);
 }
 
 std::string DiskPart(const std::string& serial) {
@@ -29,10 +29,11 @@ std::string DiskPart(const std::string& serial) {
 
 std::string HardwareCode(const HardwareFacts& facts) {
     char hex[25];
-    std::snprintf(hex, sizeof hex, "%08x%08x%08x", facts.leaf1Edx, facts.leaf1Eax, facts.leaf3Edx);
+    std::snprintf(hex, sizeof hex, "%08x%08x%08x", facts.leaf1_edx, facts.leaf1_eax,
+                  facts.leaf3_edx);
     std::string code(1, ProcessorCharacter(facts));
     code += hex;
-    code += DiskPart(facts.diskSerial);
+    code += DiskPart(facts.disk_serial);
     return code;
 }
 
@@ -44,13 +45,13 @@ namespace login_panel {
 namespace {
 
 struct ProcessorSet {
-    uint32_t leaf1Edx = 0, leaf1Eax = 0, leaf3Edx = 0, leaf3Ecx = 0;
+    uint32_t leaf1_edx = 0, leaf1_eax = 0, leaf3_edx = 0, leaf3_ecx = 0;
 
     // A later processor replaces the kept one only when each of its first three values is
     // at least the kept one and its fourth is greater.
     bool Supersedes(const ProcessorSet& kept) const {
-        return leaf1Edx >= kept.leaf1Edx && leaf1Eax >= kept.leaf1Eax &&
-               leaf3Edx >= kept.leaf3Edx && leaf3Ecx > kept.leaf3Ecx;
+        return leaf1_edx >= kept.leaf1_edx && leaf1_eax >= kept.leaf1_eax &&
+               leaf3_edx >= kept.leaf3_edx && leaf3_ecx > kept.leaf3_ecx;
     }
 };
 
@@ -63,9 +64,9 @@ ProcessorSet SetOf(const platform::ProcessorIds& ids) {
 HardwareFacts GatherHardwareFacts(platform::SystemProbe& probe) {
     platform::ProcessorSurvey survey = platform::SurveyProcessors(probe);
     HardwareFacts facts;
-    facts.processorCount = static_cast<int>(survey.processorCount);
-    if (survey.affinityIsSystemWide && !survey.processors.empty()) {
-        facts.vendorEbx = survey.processors.front().leaf0.ebx;
+    facts.processor_count = static_cast<int>(survey.processor_count);
+    if (survey.affinity_is_system_wide && !survey.processors.empty()) {
+        facts.vendor_ebx = survey.processors.front().leaf0.ebx;
         ProcessorSet kept = SetOf(survey.processors.front());
         for (size_t i = 1; i < survey.processors.size(); ++i) {
             ProcessorSet next = SetOf(survey.processors[i]);
@@ -73,11 +74,11 @@ HardwareFacts GatherHardwareFacts(platform::SystemProbe& probe) {
                 kept = next;
             }
         }
-        facts.leaf1Edx = kept.leaf1Edx;
-        facts.leaf1Eax = kept.leaf1Eax;
-        facts.leaf3Edx = kept.leaf3Edx;
+        facts.leaf1_edx = kept.leaf1_edx;
+        facts.leaf1_eax = kept.leaf1_eax;
+        facts.leaf3_edx = kept.leaf3_edx;
     }
-    facts.diskSerial = probe.FirstDiskSerial();
+    facts.disk_serial = probe.FirstDiskSerial();
     return facts;
 }
 

@@ -7,12 +7,12 @@ namespace login_panel {
 
 // What the machine identification text is made of, gathered once per dialog.
 struct HardwareFacts {
-    int processorCount = 1;
-    uint32_t vendorEbx = 0; // CPUID leaf 0 EBX; its low byte leads a one-processor code
-    uint32_t leaf1Edx = 0;
-    uint32_t leaf1Eax = 0;
-    uint32_t leaf3Edx = 0;
-    std::string diskSerial; // empty when no serial was found
+    int processor_count = 1;
+    uint32_t vendor_ebx = 0; // CPUID leaf 0 EBX; its low byte leads a one-processor code
+    uint32_t leaf1_edx = 0;
+    uint32_t leaf1_eax = 0;
+    uint32_t leaf3_edx = 0;
+    std::string disk_serial; // empty when no serial was found
 };
 
 // The 41-character machine identification text: one processor character, 24 hex digits

@@ -15,7 +15,7 @@ bool LineServers::Load(const std::string& listPath, const std::string& choicePat
     entries_.clear();
     tried_.clear();
     selected_ = 0;
-    choicePath_ = choicePath;
+    choice_path_ = choicePath;
     platform::ProfileFile list = platform::ProfileFile::Load(listPath);
     int total = list.GetInt("SERVERLIST", "TOTAL", 0);
     for (int n = 1; n <= total && n <= 1000; ++n) {
@@ -32,8 +32,8 @@ bool LineServers::Load(const std::string& listPath, const std::string& choicePat
         int port = list.GetInt(section, "PORT", 0);
         // A port outside 16 bits would wrap to some other port; it counts as missing.
         entry.port = port > 0 && port <= 65535 ? static_cast<uint16_t>(port) : defaultPort;
-        entry.updateServer = list.GetString(section, "AUTOSERVER", "", 256);
-        if (!entry.updateServer.empty()) {
+        entry.update_server = list.GetString(section, "AUTOSERVER", "", 256);
+        if (!entry.update_server.empty()) {
             entries_.push_back(std::move(entry));
         }
     }
@@ -41,7 +41,7 @@ bool LineServers::Load(const std::string& listPath, const std::string& choicePat
         return false;
     }
     SelectOrAutomatic(platform::GbkText::FromBytes(
-        platform::ProfileGetString(choicePath_, "SERVER", "TITLE", "", 256)));
+        platform::ProfileGetString(choice_path_, "SERVER", "TITLE", "", 256)));
     return true;
 }
 
@@ -65,8 +65,8 @@ bool LineServers::Select(const platform::GbkText& title) {
         return false;
     }
     selected_ = found;
-    if (!choicePath_.empty()) {
-        platform::ProfileWriteString(choicePath_, "SERVER", "TITLE",
+    if (!choice_path_.empty()) {
+        platform::ProfileWriteString(choice_path_, "SERVER", "TITLE",
                                      labels[static_cast<size_t>(found)].Bytes());
     }
     return true;
@@ -111,7 +111,7 @@ std::optional<std::string> LineServers::UpdateServer() const {
     if (!server) {
         return std::nullopt;
     }
-    return server->updateServer;
+    return server->update_server;
 }
 
 } // namespace login_panel

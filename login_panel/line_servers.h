@@ -15,7 +15,7 @@ struct LineServer {
     platform::GbkText title; // at most 255 bytes
     std::string host;        // at most 63 bytes
     uint16_t port = 0;
-    std::string updateServer; // AUTOSERVER, at most 255 bytes
+    std::string update_server; // AUTOSERVER, at most 255 bytes
 };
 
 struct ServerAddress {
@@ -57,7 +57,7 @@ class LineServers {
   private:
     std::vector<LineServer> entries_;
     int selected_ = 0; // 0: automatic, n: entries_[n - 1]
-    std::string choicePath_;
+    std::string choice_path_;
     std::set<std::string> tried_;
 };
 

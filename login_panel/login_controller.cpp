@@ -56,10 +56,10 @@ DialogSettings ReadDialogSettings(const std::string& lobbyIni) {
     }
     std::string version = ini.GetString("CONFIG", "VERSION");
     settings.title = platform::GbkText::FromBytes(version.empty() ? title : title + " " + version);
-    settings.registerAddress = ini.GetString("WEB", "REGISTER");
-    settings.agreementAddress = ini.GetString("WEB", "PROTOCOL");
-    settings.lostPasswordAddress = ini.GetString("WEB", "LOSTPASS");
-    settings.questionsAddress = ini.GetString("WEB", "LOBBYFAQ");
+    settings.register_address = ini.GetString("WEB", "REGISTER");
+    settings.agreement_address = ini.GetString("WEB", "PROTOCOL");
+    settings.lost_password_address = ini.GetString("WEB", "LOSTPASS");
+    settings.questions_address = ini.GetString("WEB", "LOBBYFAQ");
     return settings;
 }
 
@@ -69,7 +69,7 @@ LoginController::LoginController(LoginDialogView& view, std::string folder, Logi
                                  network_link::LinkSocket* socket, const platform::Clock& clock)
     : view_(view), folder_(std::move(folder)), machine_(std::move(machine)), socket_(socket),
       clock_(clock), store_(std::make_unique<SavedAccountsStore>(folder_ + "Userinfo.dat",
-                                                                 machine_.hardwareCode)) {}
+                                                                 machine_.hardware_code)) {}
 
 LoginController::~LoginController() {
     *alive_ = false;
@@ -78,7 +78,7 @@ LoginController::~LoginController() {
 bool LoginController::Start(std::string* error) {
     const std::string lobbyIni = folder_ + "Lobby.ini";
     bool keysValid = ReadLoginSettings(lobbyIni, settings_, error);
-    dialogSettings_ = ReadDialogSettings(lobbyIni);
+    dialog_settings_ = ReadDialogSettings(lobbyIni);
     if (socket_) {
         LoginLinkListener& listener = *this;
         link_ = std::make_unique<LoginLink>(*socket_, listener, settings_.keys, clock_, folder_);
@@ -87,9 +87,9 @@ bool LoginController::Start(std::string* error) {
         view_.Log(platform::GbkText::FromUtf8("Can't create socket."));
     }
     {
-        std::lock_guard guard(linesLock_);
-        hasLines_ = lines_.Load(folder_ + "LineServer.Ini", folder_ + "LineServer.Cfg",
-                                settings_.host, settings_.port);
+        std::lock_guard guard(lines_lock_);
+        has_lines_ = lines_.Load(folder_ + "LineServer.Ini", folder_ + "LineServer.Cfg",
+                                 settings_.host, settings_.port);
     }
     SavedAccountsContent content = store_->Load();
     for (const RefusedRecord& refused : content.refused) {
@@ -109,7 +109,7 @@ void LoginController::ShowLatestAccount() {
     const SavedAccount* latest = store_->list().Latest();
     view_.SetAccountText(latest ? latest->account : platform::GbkText());
     view_.SetPasswordText(latest ? latest->password : platform::GbkText());
-    view_.SetSavePassword(latest && latest->savePassword != 0);
+    view_.SetSavePassword(latest && latest->save_password != 0);
 }
 
 void LoginController::Info(std::string_view utf8) {
@@ -143,25 +143,25 @@ void LoginController::RequestUpdateCheck() {
 void LoginController::SendUpdateEvent(int32_t kind, std::string_view waitingTextUtf8) {
     view_.SetBusy(true);
     Info(waitingTextUtf8);
-    updateSite_.fill('\0');
+    update_site_.fill('\0');
     {
-        std::lock_guard guard(linesLock_);
+        std::lock_guard guard(lines_lock_);
         if (auto site = lines_.UpdateServer()) {
-            std::strncpy(updateSite_.data(), site->c_str(), updateSite_.size() - 1);
+            std::strncpy(update_site_.data(), site->c_str(), update_site_.size() - 1);
         }
     }
-    size_t length = std::strlen(updateSite_.data());
-    awaitingUpdateAnswer_ = true;
+    size_t length = std::strlen(update_site_.data());
+    awaiting_update_answer_ = true;
     view_.SendPanelEvent(kind, static_cast<int32_t>(length),
-                         length ? reinterpret_cast<std::intptr_t>(updateSite_.data()) : 0);
+                         length ? reinterpret_cast<std::intptr_t>(update_site_.data()) : 0);
     // The lobby usually answers during the send; its answer must stay on screen.
-    if (awaitingUpdateAnswer_) {
+    if (awaiting_update_answer_) {
         Info(kUpdating);
     }
 }
 
 int32_t LoginController::ContinueLogin(const panel::LoginStatusRecord* status) {
-    awaitingUpdateAnswer_ = false;
+    awaiting_update_answer_ = false;
     if (status) {
         view_.SetBusy(false);
         const platform::GbkText message = platform::GbkText::FromField(status->message);
@@ -176,7 +176,7 @@ int32_t LoginController::ContinueLogin(const panel::LoginStatusRecord* status) {
 void LoginController::StartLogin() {
     // The account is cut, cased and trimmed as GBK bytes, as the server compares them.
     platform::GbkText account =
-        AccountForLogin(CutToAccountBox(view_.AccountText()), settings_.accountCase);
+        AccountForLogin(CutToAccountBox(view_.AccountText()), settings_.account_case);
     const platform::GbkText password = view_.PasswordText();
     if (account.Empty() || password.Empty()) {
         view_.SetBusy(false);
@@ -194,25 +194,25 @@ void LoginController::StartLogin() {
         return; // no socket: nothing can be sent
     }
     LoginRequestFields request;
-    request.areaId = settings_.areaId;
+    request.area_id = settings_.area_id;
     request.account = account;
     request.password = password;
-    request.platformVersion = machine_.platformVersion;
-    request.screenWidth = machine_.screenWidth;
-    request.screenHeight = machine_.screenHeight;
-    if (account.Empty() || !link_->SetRequest(request, VersionNumber(settings_.versionText))) {
+    request.platform_version = machine_.platform_version;
+    request.screen_width = machine_.screen_width;
+    request.screen_height = machine_.screen_height;
+    if (account.Empty() || !link_->SetRequest(request, VersionNumber(settings_.version_text))) {
         view_.SetBusy(false);
         Error(account.Empty() ? kIncomplete : kTooLong);
         return;
     }
-    sentAccount_ = account;
-    sentPassword_ = password;
+    sent_account_ = account;
+    sent_password_ = password;
 
     std::optional<ServerAddress> chosen;
     {
-        std::lock_guard guard(linesLock_);
+        std::lock_guard guard(lines_lock_);
         lines_.StartAttempt();
-        if (hasLines_) {
+        if (has_lines_) {
             chosen = lines_.ServerForAttempt();
         }
     }
@@ -231,7 +231,7 @@ void LoginController::StartLogin() {
 }
 
 ProxyRecord LoginController::CurrentProxy() const {
-    return proxyPanel_ ? proxyPanel_->record() : ReadProxyFile(folder_ + "lobby.pxy");
+    return proxy_panel_ ? proxy_panel_->record() : ReadProxyFile(folder_ + "lobby.pxy");
 }
 
 std::optional<platform::GbkText> LoginController::CurrentProxyRefusal() const {
@@ -264,7 +264,7 @@ void LoginController::ChooseAccount(const platform::GbkText& line) {
     }
     view_.SetAccountText(entry->account);
     view_.SetPasswordText(entry->password);
-    view_.SetSavePassword(entry->savePassword != 0);
+    view_.SetSavePassword(entry->save_password != 0);
 }
 
 void LoginController::CloseByUser() {
@@ -288,22 +288,22 @@ void LoginController::Shutdown() {
 }
 
 bool LoginController::HasLines() const {
-    std::lock_guard guard(linesLock_);
-    return hasLines_;
+    std::lock_guard guard(lines_lock_);
+    return has_lines_;
 }
 
 std::vector<platform::GbkText> LoginController::LineLabels() const {
-    std::lock_guard guard(linesLock_);
+    std::lock_guard guard(lines_lock_);
     return lines_.Labels();
 }
 
 platform::GbkText LoginController::SelectedLine() const {
-    std::lock_guard guard(linesLock_);
+    std::lock_guard guard(lines_lock_);
     return lines_.SelectedTitle();
 }
 
 void LoginController::SelectLine(const platform::GbkText& title) {
-    std::lock_guard guard(linesLock_);
+    std::lock_guard guard(lines_lock_);
     lines_.SelectOrAutomatic(title);
 }
 
@@ -329,8 +329,8 @@ void LoginController::OnBusy(bool busy) {
 void LoginController::OnLoginAccepted(const panel::LoginResultRecord& record) {
     Post([this, record] {
         record_ = record;
-        store_->Remember(view_.SavePasswordOn() ? 1 : 0, sentAccount_, sentPassword_);
-        view_.AddAccountLine(sentAccount_);
+        store_->Remember(view_.SavePasswordOn() ? 1 : 0, sent_account_, sent_password_);
+        view_.AddAccountLine(sent_account_);
     });
 }
 
@@ -346,8 +346,8 @@ void LoginController::OnLoginComplete() {
 void LoginController::OnLoginRefused(int) {}
 
 bool LoginController::NextLineServer(uint16_t& port, std::string& host) {
-    std::lock_guard guard(linesLock_);
-    if (!hasLines_) {
+    std::lock_guard guard(lines_lock_);
+    if (!has_lines_) {
         return false;
     }
     auto next = lines_.NextServer();

@@ -51,18 +51,18 @@ class LoginDialogView {
 // What the dialog reads from "Lobby.ini" beside the login settings.
 struct DialogSettings {
     platform::GbkText title; // "%s %s" of SUBTITLE (or TITLE) and VERSION
-    std::string registerAddress;
-    std::string agreementAddress;
-    std::string lostPasswordAddress;
-    std::string questionsAddress;
+    std::string register_address;
+    std::string agreement_address;
+    std::string lost_password_address;
+    std::string questions_address;
 };
 
 // The machine and display values a login request carries.
 struct LoginMachine {
-    std::string hardwareCode;
-    int32_t platformVersion = 0;
-    int32_t screenWidth = 0;
-    int32_t screenHeight = 0;
+    std::string hardware_code;
+    int32_t platform_version = 0;
+    int32_t screen_width = 0;
+    int32_t screen_height = 0;
 };
 
 // The login dialog without its window: the steps of a login request, the lobby's update
@@ -87,7 +87,7 @@ class LoginController : private LoginLinkListener {
     bool Start(std::string* error);
 
     // The proxy setting logins use (the proxy sub-panel's); without one, "lobby.pxy".
-    void SetProxyPanel(const ProxyPanel* panel) { proxyPanel_ = panel; }
+    void SetProxyPanel(const ProxyPanel* panel) { proxy_panel_ = panel; }
 
     // "登录按钮" or Enter in a box.
     void RequestLogin();
@@ -109,7 +109,7 @@ class LoginController : private LoginLinkListener {
     // Operation 9: the record of the last accepted login (zeroed before one).
     const panel::LoginResultRecord* Result() const { return &record_; }
     const LoginSettings& settings() const { return settings_; }
-    const DialogSettings& dialogSettings() const { return dialogSettings_; }
+    const DialogSettings& dialogSettings() const { return dialog_settings_; }
     const SavedAccountList& accounts() const { return store_->list(); }
 
     // The line selector.
@@ -120,7 +120,7 @@ class LoginController : private LoginLinkListener {
 
     // For tests: the conversation and the update-site text of the last update event.
     LoginLink* link() { return link_.get(); }
-    std::string LastUpdateSite() const { return std::string(updateSite_.data()); }
+    std::string LastUpdateSite() const { return std::string(update_site_.data()); }
 
   private:
     // LoginLinkListener, any thread.
@@ -148,19 +148,19 @@ class LoginController : private LoginLinkListener {
     network_link::LinkSocket* socket_;
     const platform::Clock& clock_;
     LoginSettings settings_;
-    DialogSettings dialogSettings_;
+    DialogSettings dialog_settings_;
     std::unique_ptr<SavedAccountsStore> store_;
     std::unique_ptr<LoginLink> link_;
-    const ProxyPanel* proxyPanel_ = nullptr;
+    const ProxyPanel* proxy_panel_ = nullptr;
 
-    mutable std::mutex linesLock_; // the network thread asks for the next line
+    mutable std::mutex lines_lock_; // the network thread asks for the next line
     LineServers lines_;
-    bool hasLines_ = false;
+    bool has_lines_ = false;
 
-    std::array<char, 256> updateSite_{};
-    bool awaitingUpdateAnswer_ = false;
-    platform::GbkText sentAccount_;
-    platform::GbkText sentPassword_;
+    std::array<char, 256> update_site_{};
+    bool awaiting_update_answer_ = false;
+    platform::GbkText sent_account_;
+    platform::GbkText sent_password_;
     panel::LoginResultRecord record_{};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

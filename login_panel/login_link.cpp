@@ -73,10 +73,10 @@ bool IsUnder(const std::filesystem::path& path, const std::filesystem::path& fol
 LoginLink::LoginLink(network_link::LinkSocket& socket, LoginLinkListener& listener,
                      const channel::ChannelKeys& keys, const platform::Clock& clock,
                      std::string fileFolder)
-    : socket_(socket), listener_(listener), clock_(clock), fileFolder_(std::move(fileFolder)),
+    : socket_(socket), listener_(listener), clock_(clock), file_folder_(std::move(fileFolder)),
       cipher_(keys) {}
 
-bool LoginLink::SetRequest(const LoginRequestFields& fields, int32_t versionNumber) {
+bool LoginLink::SetRequest(const LoginRequestFields& fields, int32_t version_number) {
     if (fields.account.Size() >= kAccountWidth || fields.password.Size() >= kPasswordWidth ||
         fields.account.Bytes().find('\0') != std::string::npos ||
         fields.password.Bytes().find('\0') != std::string::npos) {
@@ -84,7 +84,7 @@ bool LoginLink::SetRequest(const LoginRequestFields& fields, int32_t versionNumb
     }
     std::lock_guard guard(lock_);
     request_ = fields;
-    versionNumber_ = versionNumber;
+    version_number_ = version_number;
     return true;
 }
 
@@ -102,15 +102,15 @@ void LoginLink::Start(uint16_t port, const std::string& host) {
     // A new conversation has a new file list: tasks of an earlier one would ask this
     // server for file ids it never announced.
     tasks_.clear();
-    startTick_ = clock_.Now();
-    watchdogRunning_ = true;
+    start_tick_ = clock_.Now();
+    watchdog_running_ = true;
     ConnectLocked(port, host);
 }
 
 void LoginLink::ConnectLocked(uint16_t port, const std::string& host) {
-    auto proxyPort = ProxyPortNumber(proxy_);
+    auto proxy_port = ProxyPortNumber(proxy_);
     if (proxy_.type != kProxyNone) {
-        socket_.SetProxy(proxy_.type, proxyPort.value_or(0), proxy_.host, proxy_.user,
+        socket_.SetProxy(proxy_.type, proxy_port.value_or(0), proxy_.host, proxy_.user,
                          proxy_.password);
     } else {
         socket_.SetProxy(kProxyNone, 0, "", "", "");
@@ -126,7 +126,7 @@ void LoginLink::Reset() {
 }
 
 void LoginLink::ResetLocked() {
-    watchdogRunning_ = false;
+    watchdog_running_ = false;
     frames_.Clear();
     cipher_.UseDefaultKey();
     socket_.Close();
@@ -136,10 +136,10 @@ void LoginLink::ResetLocked() {
 
 void LoginLink::WatchdogTick() {
     std::lock_guard guard(lock_);
-    if (!watchdogRunning_) {
+    if (!watchdog_running_) {
         return;
     }
-    uint32_t elapsedSeconds = platform::TicksBetween(startTick_, clock_.Now()) / 1000;
+    uint32_t elapsedSeconds = platform::TicksBetween(start_tick_, clock_.Now()) / 1000;
     if (elapsedSeconds > kWatchdogSeconds) {
         Error(text::kTimedOut);
         ResetLocked();
@@ -175,7 +175,7 @@ void LoginLink::Send(uint16_t id, channel::PayloadWriter& payload) {
 
 void LoginLink::OnConnect(network_link::LinkSocket*, int32_t code) {
     std::lock_guard guard(lock_);
-    if (!watchdogRunning_) {
+    if (!watchdog_running_) {
         return;
     }
     if (code != 0) {
@@ -204,7 +204,7 @@ void LoginLink::OnConnect(network_link::LinkSocket*, int32_t code) {
 
 void LoginLink::OnClose(network_link::LinkSocket*, int32_t code) {
     std::lock_guard guard(lock_);
-    if (!watchdogRunning_ && state_ == LoginState::Idle) {
+    if (!watchdog_running_ && state_ == LoginState::Idle) {
         return; // our own close after the conversation ended
     }
     LogLine(WithNumber(text::kDisconnectedLog, code));
@@ -297,9 +297,9 @@ void LoginLink::OnKey(std::span<const uint8_t> payload) {
         cipher_.SetKey(key);
     }
     Info(text::kLoggingIn);
-    int32_t localValue = 0;
-    socket_.GetLocalValue(localValue);
-    request_.localValue = localValue;
+    int32_t local_value = 0;
+    socket_.GetLocalValue(local_value);
+    request_.local_value = local_value;
     EncodeLoginRequest(writer_, request_);
     state_ = LoginState::LoginSent;
     Send(kLoginRequest, writer_);
@@ -322,7 +322,7 @@ void LoginLink::OnResult(std::span<const uint8_t> payload) {
 }
 
 void LoginLink::FillRecord(const LoginResultFields& result) {
-    record_.VersionNumber = versionNumber_;
+    record_.VersionNumber = version_number_;
     record_.N1 = result.N1;
     CopyField(record_.T1, result.T1);
     CopyField(record_.T2, result.T2);
@@ -348,8 +348,8 @@ void LoginLink::OnFileList(std::span<const uint8_t> payload) {
             LogLine(std::string("refused pushed file: ") + why);
             continue;
         }
-        if (entry.compressedSize < 0 || entry.size < 0 ||
-            entry.compressedSize > kLargestPushedFile || entry.size > kLargestPushedFile) {
+        if (entry.compressed_size < 0 || entry.size < 0 ||
+            entry.compressed_size > kLargestPushedFile || entry.size > kLargestPushedFile) {
             LogLine("refused pushed file: size out of range");
             continue;
         }
@@ -361,12 +361,12 @@ void LoginLink::OnFileList(std::span<const uint8_t> payload) {
         }
         DownloadTask& task = tasks_.emplace_back();
         task.entry = entry;
-        task.relativeName = *relative;
+        task.relative_name = *relative;
         // The buffer grows with the chunks that really arrive: a list may announce up to
         // 50 files of the largest size, and none of that is reserved before it is sent.
         char line[400];
         std::snprintf(line, sizeof line, "DownLoad Task:[%d]%s[%d:%d]", entry.id, entry.name,
-                      entry.compressedSize, entry.size);
+                      entry.compressed_size, entry.size);
         listener_.Log(platform::GbkText::FromBytes(line)); // the name is the server's GBK
     }
     state_ = LoginState::Downloading;
@@ -389,11 +389,11 @@ void LoginLink::OnFileChunk(std::span<const uint8_t> payload) {
         return SameNameIgnoringCase(t.entry.name, chunk.name);
     });
     if (task != tasks_.end()) {
-        size_t room = static_cast<size_t>(task->entry.compressedSize) - task->data.size();
+        size_t room = static_cast<size_t>(task->entry.compressed_size) - task->data.size();
         size_t take = std::min(room, chunk.data.size());
         task->data.insert(task->data.end(), chunk.data.begin(), chunk.data.begin() + take);
     }
-    bool last = static_cast<int64_t>(chunk.chunkIndex) + 1 == chunk.chunkCount;
+    bool last = static_cast<int64_t>(chunk.chunk_index) + 1 == chunk.chunk_count;
     if (!last) {
         return;
     }
@@ -408,7 +408,7 @@ void LoginLink::OnFileChunk(std::span<const uint8_t> payload) {
 }
 
 bool LoginLink::WritePushedFile(const DownloadTask& task) {
-    if (task.data.size() != static_cast<size_t>(task.entry.compressedSize)) {
+    if (task.data.size() != static_cast<size_t>(task.entry.compressed_size)) {
         return false;
     }
     std::string inflated(static_cast<size_t>(task.entry.size), '\0');
@@ -422,11 +422,11 @@ bool LoginLink::WritePushedFile(const DownloadTask& task) {
     }
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::path folder = fs::weakly_canonical(fileFolder_, error);
+    fs::path folder = fs::weakly_canonical(file_folder_, error);
     if (error) {
         return false;
     }
-    fs::path target = platform::MapPath(task.relativeName, folder.string());
+    fs::path target = platform::MapPath(task.relative_name, folder.string());
     if (!IsUnder(fs::path(target).lexically_normal(), folder)) {
         return false;
     }

@@ -57,7 +57,7 @@ class LoginLink : public network_link::LinkSocketSink {
 
     // What the next login sends. False (nothing kept) when the account or the password
     // does not fit its field.
-    bool SetRequest(const LoginRequestFields& fields, int32_t versionNumber);
+    bool SetRequest(const LoginRequestFields& fields, int32_t version_number);
     // The proxy applied before every connect of a login.
     void SetProxy(const ProxyRecord& proxy);
 
@@ -79,7 +79,7 @@ class LoginLink : public network_link::LinkSocketSink {
   private:
     struct DownloadTask {
         FileEntry entry;
-        std::string relativeName; // checked, '/' separators, GBK
+        std::string relative_name; // checked, '/' separators, GBK
         std::vector<uint8_t> data;
     };
 
@@ -103,16 +103,16 @@ class LoginLink : public network_link::LinkSocketSink {
     network_link::LinkSocket& socket_;
     LoginLinkListener& listener_;
     const platform::Clock& clock_;
-    std::string fileFolder_;
+    std::string file_folder_;
     mutable std::recursive_mutex lock_;
     channel::ChannelCipher cipher_;
     channel::FrameAssembler frames_;
     channel::PayloadWriter writer_;
     LoginState state_ = LoginState::Idle;
-    bool watchdogRunning_ = false;
-    uint32_t startTick_ = 0;
+    bool watchdog_running_ = false;
+    uint32_t start_tick_ = 0;
     LoginRequestFields request_;
-    int32_t versionNumber_ = 0;
+    int32_t version_number_ = 0;
     ProxyRecord proxy_;
     panel::LoginResultRecord record_{};
     std::list<DownloadTask> tasks_;

@@ -16,16 +16,16 @@ void EncodeLoginRequest(PayloadWriter& out, const LoginRequestFields& fields) {
     }
     out.WriteU8(0);
     out.WriteU8(0);
-    out.WriteI32(fields.areaId);
+    out.WriteI32(fields.area_id);
     out.WritePackedString(fields.account.Bytes());
     out.WritePackedString(fields.password.Bytes());
     out.WritePackedString("");
-    out.WriteI32(fields.platformVersion);
-    out.WriteI32(fields.localValue);
+    out.WriteI32(fields.platform_version);
+    out.WriteI32(fields.local_value);
     out.WriteU8(0);
     out.WriteI32(0);
-    out.WriteI32(fields.screenWidth);
-    out.WriteI32(fields.screenHeight);
+    out.WriteI32(fields.screen_width);
+    out.WriteI32(fields.screen_height);
     out.WriteI32(0);
 }
 
@@ -80,7 +80,7 @@ std::vector<FileEntry> DecodeFileList(std::span<const uint8_t> payload) {
     std::vector<FileEntry> entries(static_cast<size_t>(count));
     for (FileEntry& entry : entries) {
         in.ReadPackedString(entry.tag);
-        entry.compressedSize = in.ReadI32();
+        entry.compressed_size = in.ReadI32();
         entry.size = in.ReadI32();
         entry.id = in.ReadU16();
         in.ReadPackedString(entry.name);
@@ -92,8 +92,8 @@ FileChunk DecodeFileChunk(std::span<const uint8_t> payload) {
     PayloadReader in(payload);
     FileChunk chunk;
     in.ReadPackedString(chunk.name);
-    chunk.chunkCount = in.ReadI32();
-    chunk.chunkIndex = in.ReadI32();
+    chunk.chunk_count = in.ReadI32();
+    chunk.chunk_index = in.ReadI32();
     uint16_t length = in.ReadU16();
     chunk.data = in.TakeBytes(length);
     return chunk;

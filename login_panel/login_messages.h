@@ -37,13 +37,13 @@ inline constexpr size_t kLongestKey = 32;
 inline constexpr int kMostFileEntries = 50;
 
 struct LoginRequestFields {
-    int32_t areaId = 0;
+    int32_t area_id = 0;
     platform::GbkText account;  // at most 50 bytes
     platform::GbkText password; // at most 20 bytes
-    int32_t platformVersion = 0;
-    int32_t localValue = 0;
-    int32_t screenWidth = 0;
-    int32_t screenHeight = 0;
+    int32_t platform_version = 0;
+    int32_t local_value = 0;
+    int32_t screen_width = 0;
+    int32_t screen_height = 0;
 };
 
 struct LoginResultFields {
@@ -62,7 +62,7 @@ struct LoginResultFields {
 
 struct FileEntry {
     char tag[kFileTagWidth] = {};
-    int32_t compressedSize = 0;
+    int32_t compressed_size = 0;
     int32_t size = 0;
     uint16_t id = 0;
     char name[kFileEntryNameWidth] = {};
@@ -70,8 +70,8 @@ struct FileEntry {
 
 struct FileChunk {
     char name[kChunkNameWidth] = {};
-    int32_t chunkCount = 0;
-    int32_t chunkIndex = 0;
+    int32_t chunk_count = 0;
+    int32_t chunk_index = 0;
     std::span<const uint8_t> data;
 };
 

@@ -14,27 +14,27 @@ bool ReadLoginSettings(const std::string& lobbyIniPath, LoginSettings& settings,
     platform::ProfileFile ini = platform::ProfileFile::Load(lobbyIniPath);
     channel::KeysSource source = channel::KeysSource::kShippedDefaults;
     settings.keys = channel::LoadChannelKeys(lobbyIniPath, &source);
-    settings.keysFromFile = source == channel::KeysSource::kSettings;
+    settings.keys_from_file = source == channel::KeysSource::kSettings;
     if (source == channel::KeysSource::kInvalidSettings) {
         if (error) {
             *error = "[CHANNEL] KEY or IV of " + lobbyIniPath + " is not a valid key";
         }
         return false;
     }
-    settings.versionText = ini.GetString("CONFIG", "VERSION");
-    if (settings.versionText.empty()) {
-        settings.versionText = std::string(kDefaultVersionText);
+    settings.version_text = ini.GetString("CONFIG", "VERSION");
+    if (settings.version_text.empty()) {
+        settings.version_text = std::string(kDefaultVersionText);
     }
-    settings.areaId = ini.GetInt("CONFIG", "AREAID", 0);
+    settings.area_id = ini.GetInt("CONFIG", "AREAID", 0);
     settings.host = ini.GetString("LOBBY", "HOST", "", 64);
     int port = ini.GetInt("LOBBY", "PORT", 0);
     settings.port = port > 0 && port <= 65535 ? static_cast<uint16_t>(port) : 0;
-    settings.accountCase = ini.GetInt("CODE", "USERNAME", 0);
+    settings.account_case = ini.GetInt("CODE", "USERNAME", 0);
     return true;
 }
 
-platform::GbkText AccountForLogin(const platform::GbkText& account, int accountCase) {
-    if (accountCase <= 0) {
+platform::GbkText AccountForLogin(const platform::GbkText& account, int account_case) {
+    if (account_case <= 0) {
         return account;
     }
     std::string bytes = account.Bytes();
@@ -42,7 +42,7 @@ platform::GbkText AccountForLogin(const platform::GbkText& account, int accountC
         size_t step = platform::GbkCharLength(bytes, i);
         if (step == 1) {
             unsigned char c = static_cast<unsigned char>(bytes[i]);
-            bytes[i] = static_cast<char>(accountCase == 1 ? std::tolower(c) : std::toupper(c));
+            bytes[i] = static_cast<char>(account_case == 1 ? std::tolower(c) : std::toupper(c));
         }
         i += step;
     }

@@ -63,23 +63,23 @@ bool HasControlOrColon(std::string_view name) {
 
 } // namespace
 
-std::optional<std::string> ConfinedPushedName(std::string_view nameGbk, std::string* why) {
+std::optional<std::string> ConfinedPushedName(std::string_view name_gbk, std::string* why) {
     auto refuse = [&](const char* reason) -> std::optional<std::string> {
         if (why) {
             *why = reason;
         }
         return std::nullopt;
     };
-    if (nameGbk.empty()) {
+    if (name_gbk.empty()) {
         return refuse("empty name");
     }
-    if (nameGbk.size() > kLongestName) {
+    if (name_gbk.size() > kLongestName) {
         return refuse("name too long");
     }
-    if (HasControlOrColon(nameGbk)) {
+    if (HasControlOrColon(name_gbk)) {
         return refuse("control character, drive or stream in name");
     }
-    std::vector<std::string> parts = Components(nameGbk);
+    std::vector<std::string> parts = Components(name_gbk);
     std::string joined;
     for (const std::string& part : parts) {
         if (part.empty()) {

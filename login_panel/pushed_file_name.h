@@ -10,7 +10,7 @@ namespace login_panel {
 // must stay inside the folder the panel resolves its files against and must not name a
 // program, a library or a module. Returns the relative path with '/' separators (GBK),
 // or nothing when the name is refused; `why` then says why, for the log.
-std::optional<std::string> ConfinedPushedName(std::string_view nameGbk, std::string* why);
+std::optional<std::string> ConfinedPushedName(std::string_view name_gbk, std::string* why);
 
 // Whether an existing file looks like a program or a library (executable bits or an ELF
 // header), which a pushed file must never replace.

@@ -31,10 +31,10 @@ std::optional<int64_t> Decimal(std::string_view part) {
 
 } // namespace
 
-int32_t VersionNumber(std::string_view versionText) {
-    auto parts = Split(versionText, '.');
+int32_t VersionNumber(std::string_view version_text) {
+    auto parts = Split(version_text, '.');
     if (parts.size() < 4) {
-        parts = Split(versionText, ',');
+        parts = Split(version_text, ',');
     }
     if (parts.size() != 4) {
         return 0;

@@ -45,12 +45,12 @@ char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// One line of the file without its line break; `lineEnd` is where the break starts and
+// One line of the file without its line break; `line_end` is where the break starts and
 // `next` where the following line starts.
 struct Line {
     std::string_view text;
     size_t start;
-    size_t lineEnd;
+    size_t line_end;
     size_t next;
 };
 
@@ -264,7 +264,7 @@ bool ProfileWriteString(const std::string& nativePath, std::string_view section,
             continue;
         }
         if (ParseKeyLine(line.text, lineKey, lineValue) && ProfileNamesEqual(lineKey, trimmedKey)) {
-            content.replace(line.start, line.lineEnd - line.start,
+            content.replace(line.start, line.line_end - line.start,
                             std::string(lineKey) + "=" + std::string(value));
             return WriteFileAtomic(nativePath, content, mode);
         }

@@ -9,10 +9,10 @@ namespace {
 constexpr std::string_view kDefaultValueName = "@";
 
 // "HKEY_CLASSES_ROOT" + "CLSID\\{...}\\InprocServer32\\" -> "HKEY_CLASSES_ROOT\\CLSID\\...".
-std::string SectionOf(std::string_view root, std::string_view subKey) {
+std::string SectionOf(std::string_view root, std::string_view sub_key) {
     std::string section(root);
     section += '\\';
-    section += subKey;
+    section += sub_key;
     // Trailing separators name the same key; GBK-aware so a trail byte is never dropped.
     while (!section.empty() && FindLastSeparator(section) == section.size() - 1) {
         section.pop_back();
@@ -23,19 +23,19 @@ std::string SectionOf(std::string_view root, std::string_view subKey) {
 } // namespace
 
 std::optional<std::string> RegistryFile::GetDefault(std::string_view root,
-                                                    std::string_view subKey) const {
+                                                    std::string_view sub_key) const {
     ProfileFile file = ProfileFile::Load(path_);
-    const std::string* value = file.Find(SectionOf(root, subKey), kDefaultValueName);
+    const std::string* value = file.Find(SectionOf(root, sub_key), kDefaultValueName);
     if (value == nullptr) {
         return std::nullopt;
     }
     return *value;
 }
 
-bool RegistryFile::SetDefault(std::string_view root, std::string_view subKey,
+bool RegistryFile::SetDefault(std::string_view root, std::string_view sub_key,
                               std::string_view value) {
     // Quoted, so that blanks and quotes at either end survive the reader's trimming.
-    return ProfileWriteString(path_, SectionOf(root, subKey), kDefaultValueName,
+    return ProfileWriteString(path_, SectionOf(root, sub_key), kDefaultValueName,
                               "\"" + std::string(value) + "\"");
 }
 

@@ -15,8 +15,8 @@ class RegistryFile {
     explicit RegistryFile(std::string nativePath) : path_(std::move(nativePath)) {}
 
     // The default value of the key, or no value when the key has none.
-    std::optional<std::string> GetDefault(std::string_view root, std::string_view subKey) const;
-    bool SetDefault(std::string_view root, std::string_view subKey, std::string_view value);
+    std::optional<std::string> GetDefault(std::string_view root, std::string_view sub_key) const;
+    bool SetDefault(std::string_view root, std::string_view sub_key, std::string_view value);
 
     const std::string& path() const { return path_; }
     static constexpr const char* kFileName = "Registry.ini";

@@ -91,7 +91,7 @@ std::string FindFirstDiskSerial(const std::string& sysRoot) {
     return {};
 }
 
-LinuxSystemProbe::LinuxSystemProbe(std::string sysRoot) : sysRoot_(std::move(sysRoot)) {}
+LinuxSystemProbe::LinuxSystemProbe(std::string sysRoot) : sys_root_(std::move(sysRoot)) {}
 
 unsigned LinuxSystemProbe::ProcessorCount() const {
     long count = sysconf(_SC_NPROCESSORS_ONLN);
@@ -115,7 +115,7 @@ CpuSet LinuxSystemProbe::ProcessAffinity() const {
 
 CpuSet LinuxSystemProbe::SystemProcessors() const {
     CpuSet cpus = ParseCpuList(
-        ReadWholeFile(sysRoot_ + "/devices/system/cpu/online").value_or(std::string()));
+        ReadWholeFile(sys_root_ + "/devices/system/cpu/online").value_or(std::string()));
     if (cpus.empty()) {
         for (unsigned cpu = 0; cpu < ProcessorCount(); ++cpu) {
             cpus.push_back(static_cast<int>(cpu));
@@ -150,21 +150,21 @@ CpuidRegisters LinuxSystemProbe::Cpuid(std::uint32_t leaf) const {
 }
 
 std::string LinuxSystemProbe::FirstDiskSerial() const {
-    return FindFirstDiskSerial(sysRoot_);
+    return FindFirstDiskSerial(sys_root_);
 }
 
 ProcessorSurvey SurveyProcessors(SystemProbe& probe) {
     ProcessorSurvey survey;
-    survey.processorCount = probe.ProcessorCount();
+    survey.processor_count = probe.ProcessorCount();
     CpuSet original = probe.ProcessAffinity();
-    survey.affinityIsSystemWide = !original.empty() && original == probe.SystemProcessors();
-    if (!survey.affinityIsSystemWide) {
+    survey.affinity_is_system_wide = !original.empty() && original == probe.SystemProcessors();
+    if (!survey.affinity_is_system_wide) {
         return survey;
     }
     auto read = [&](int processor) {
         return ProcessorIds{processor, probe.Cpuid(0), probe.Cpuid(1), probe.Cpuid(3)};
     };
-    if (survey.processorCount <= 1) {
+    if (survey.processor_count <= 1) {
         survey.processors.push_back(read(original.front()));
         return survey;
     }

@@ -47,7 +47,7 @@ class LinuxSystemProbe : public SystemProbe {
     std::string FirstDiskSerial() const override;
 
   private:
-    std::string sysRoot_;
+    std::string sys_root_;
 };
 
 // CPUID leaves 0, 1 and 3 of one processor.
@@ -57,9 +57,9 @@ struct ProcessorIds {
 };
 
 struct ProcessorSurvey {
-    unsigned processorCount = 0;
+    unsigned processor_count = 0;
     // False when the process may not run on every processor; nothing was read then.
-    bool affinityIsSystemWide = false;
+    bool affinity_is_system_wide = false;
     // With one processor, its leaves read once; with several, one entry per processor
     // that the process could be moved to, in ascending order.
     std::vector<ProcessorIds> processors;

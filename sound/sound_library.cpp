@@ -63,7 +63,7 @@ std::shared_ptr<sound::Pcm> PcmOf(Handle handle) {
 void StopPlaysOf(Handle owner) {
     for (int i = 0; i < Mixer::kMixerChannels; ++i) {
         if (M().plays[i].owner == owner) {
-            if (M().audioOpen) {
+            if (M().audio_open) {
                 Mix_HaltChannel(i);
             }
             M().plays[i] = sound::Play{};
@@ -129,7 +129,7 @@ SOUND_EXPORT int BASS_Init(int device, std::uint32_t frequency, std::uint32_t, v
     M().frequency = frequency ? int(frequency) : 44100;
     if (device == 0) {
         M().initialised = true;
-        M().audioOpen = false;
+        M().audio_open = false;
         return 1;
     }
     // A start that finds no audio driver has still set SDL up (hints, its desktop bus
@@ -147,10 +147,10 @@ SOUND_EXPORT int BASS_Init(int device, std::uint32_t frequency, std::uint32_t, v
     Mix_QuerySpec(&openedFrequency, &openedFormat, &openedChannels);
     M().frequency = openedFrequency;
     M().format = openedFormat;
-    M().outputChannels = openedChannels;
+    M().output_channels = openedChannels;
     Mix_AllocateChannels(Mixer::kMixerChannels);
     M().initialised = true;
-    M().audioOpen = true;
+    M().audio_open = true;
     return 1;
 }
 
@@ -165,7 +165,7 @@ SOUND_EXPORT int BASS_Free() {
 
 SOUND_EXPORT int BASS_Start() {
     Guard guard(M().lock);
-    if (M().audioOpen) {
+    if (M().audio_open) {
         Mix_Resume(-1);
     }
     return M().initialised ? 1 : 0;
@@ -173,7 +173,7 @@ SOUND_EXPORT int BASS_Start() {
 
 SOUND_EXPORT int BASS_Pause() {
     Guard guard(M().lock);
-    if (M().audioOpen) {
+    if (M().audio_open) {
         Mix_Pause(-1);
     }
     return M().initialised ? 1 : 0;
@@ -181,7 +181,7 @@ SOUND_EXPORT int BASS_Pause() {
 
 SOUND_EXPORT int BASS_Stop() {
     Guard guard(M().lock);
-    if (M().audioOpen) {
+    if (M().audio_open) {
         Mix_HaltChannel(-1);
     }
     return M().initialised ? 1 : 0;
@@ -189,9 +189,9 @@ SOUND_EXPORT int BASS_Stop() {
 
 SOUND_EXPORT std::uint32_t BASS_SetConfig(std::uint32_t option, std::uint32_t value) {
     Guard guard(M().lock);
-    std::uint32_t* target = option == kConfigSampleVolume   ? &M().sampleVolume
-                            : option == kConfigStreamVolume ? &M().streamVolume
-                            : option == kConfigMusicVolume  ? &M().musicVolume
+    std::uint32_t* target = option == kConfigSampleVolume   ? &M().sample_volume
+                            : option == kConfigStreamVolume ? &M().stream_volume
+                            : option == kConfigMusicVolume  ? &M().music_volume
                                                             : nullptr;
     if (!target) {
         return std::uint32_t(-1);
@@ -207,33 +207,33 @@ SOUND_EXPORT std::uint32_t BASS_SetConfig(std::uint32_t option, std::uint32_t va
 }
 
 SOUND_EXPORT Handle BASS_SampleLoad(int memory, const void* file, std::uint64_t offset,
-                                    std::uint32_t length, std::uint32_t maxPlays,
+                                    std::uint32_t length, std::uint32_t max_plays,
                                     std::uint32_t flags) {
     Guard guard(M().lock);
     std::vector<std::uint8_t> bytes;
-    if (!M().initialised || maxPlays == 0 || !ReadSource(memory, file, offset, length, bytes)) {
+    if (!M().initialised || max_plays == 0 || !ReadSource(memory, file, offset, length, bytes)) {
         return 0;
     }
     auto pcm = M().Decode(bytes.data(), bytes.size());
     if (!pcm) {
         return 0;
     }
-    const Handle handle = Mixer::kSampleTag | M().nextId++;
+    const Handle handle = Mixer::kSampleTag | M().next_id++;
     sound::Sample& sample = M().samples[handle];
     sample.pcm = std::move(pcm);
     sample.frequency = std::uint32_t(M().frequency);
-    sample.channels = std::uint32_t(M().outputChannels);
-    sample.maxPlays = std::min<std::uint32_t>(maxPlays, 65535);
+    sample.channels = std::uint32_t(M().output_channels);
+    sample.max_plays = std::min<std::uint32_t>(max_plays, 65535);
     sample.flags = flags;
     return handle;
 }
 
 SOUND_EXPORT void* BASS_SampleCreate(std::uint32_t length, std::uint32_t frequency,
-                                     std::uint32_t channels, std::uint32_t maxPlays,
+                                     std::uint32_t channels, std::uint32_t max_plays,
                                      std::uint32_t flags) {
     Guard guard(M().lock);
     if (!M().initialised || length == 0 || length > 0x7FFFFFFF || frequency == 0 || channels == 0 ||
-        maxPlays == 0) {
+        max_plays == 0) {
         return nullptr;
     }
     M().pending = std::make_unique<sound::Sample>();
@@ -242,7 +242,7 @@ SOUND_EXPORT void* BASS_SampleCreate(std::uint32_t length, std::uint32_t frequen
     sample.pcm->bytes.assign(length, 0);
     sample.frequency = frequency;
     sample.channels = channels;
-    sample.maxPlays = maxPlays;
+    sample.max_plays = max_plays;
     sample.flags = flags;
     return sample.pcm->bytes.data();
 }
@@ -259,7 +259,7 @@ SOUND_EXPORT Handle BASS_SampleCreateDone() {
         return 0;
     }
     sample->pcm = std::move(pcm);
-    const Handle handle = Mixer::kSampleTag | M().nextId++;
+    const Handle handle = Mixer::kSampleTag | M().next_id++;
     M().samples[handle] = std::move(*sample);
     return handle;
 }
@@ -275,7 +275,7 @@ SOUND_EXPORT int BASS_SampleGetInfo(Handle handle, SampleInfo* info) {
              sample->pan,
              sample->flags,
              std::uint32_t(sample->pcm->bytes.size()),
-             sample->maxPlays,
+             sample->max_plays,
              sample->channels};
     return 1;
 }
@@ -283,7 +283,7 @@ SOUND_EXPORT int BASS_SampleGetInfo(Handle handle, SampleInfo* info) {
 SOUND_EXPORT Handle BASS_SampleGetChannel(Handle handle, int onlyNew) {
     Guard guard(M().lock);
     sound::Sample* sample = FindSample(handle);
-    if (!sample || !M().audioOpen) {
+    if (!sample || !M().audio_open) {
         return 0;
     }
     int playing = 0, quietest = -1;
@@ -297,7 +297,7 @@ SOUND_EXPORT Handle BASS_SampleGetChannel(Handle handle, int onlyNew) {
         }
     }
     int index = -1;
-    if (std::uint32_t(playing) < sample->maxPlays) {
+    if (std::uint32_t(playing) < sample->max_plays) {
         index = M().FreeChannel();
     } else if (!onlyNew && (sample->flags & kSampleOverrideLowestVolume) && quietest >= 0) {
         index = quietest; // the quietest play of this sample makes way
@@ -345,14 +345,14 @@ SOUND_EXPORT Handle BASS_StreamCreateFile(int memory, const void* file, std::uin
                                           std::uint64_t length, std::uint32_t flags) {
     Guard guard(M().lock);
     std::vector<std::uint8_t> bytes;
-    if (!M().audioOpen || !ReadSource(memory, file, offset, length, bytes)) {
+    if (!M().audio_open || !ReadSource(memory, file, offset, length, bytes)) {
         return 0;
     }
     auto pcm = M().Decode(bytes.data(), bytes.size());
     if (!pcm) {
         return 0;
     }
-    const Handle handle = Mixer::kStreamTag | M().nextId++;
+    const Handle handle = Mixer::kStreamTag | M().next_id++;
     sound::Stream& stream = M().streams[handle];
     stream.pcm = std::move(pcm);
     stream.flags = flags;
@@ -375,13 +375,13 @@ SOUND_EXPORT int BASS_ChannelGetInfo(Handle handle, ChannelInfo* info) {
         return 0;
     }
     std::uint32_t flags = SDL_AUDIO_BITSIZE(M().format) == 8 ? kSample8Bits : 0;
-    if (M().outputChannels == 1) {
+    if (M().output_channels == 1) {
         flags |= kSampleMono;
     }
     if (const sound::Stream* stream = FindStream(handle)) {
         flags |= stream->flags;
     }
-    *info = {std::uint32_t(M().frequency), std::uint32_t(M().outputChannels), flags, 0};
+    *info = {std::uint32_t(M().frequency), std::uint32_t(M().output_channels), flags, 0};
     return 1;
 }
 
@@ -462,15 +462,15 @@ SOUND_EXPORT std::uint32_t BASS_ChannelGetData(Handle handle, void* buffer, std:
         return std::uint32_t(-1);
     }
     const auto& bytes = stream->pcm->bytes;
-    const std::size_t take = std::min<std::size_t>(length, bytes.size() - stream->readPosition);
-    std::memcpy(buffer, bytes.data() + stream->readPosition, take);
-    stream->readPosition += take;
+    const std::size_t take = std::min<std::size_t>(length, bytes.size() - stream->read_position);
+    std::memcpy(buffer, bytes.data() + stream->read_position, take);
+    stream->read_position += take;
     return std::uint32_t(take);
 }
 
 SOUND_EXPORT int BASS_ChannelPlay(Handle handle, int restart) {
     Guard guard(M().lock);
-    if (!M().audioOpen) {
+    if (!M().audio_open) {
         return 0;
     }
     int index = PlayIndexOf(handle);
@@ -495,14 +495,14 @@ SOUND_EXPORT int BASS_ChannelPlay(Handle handle, int restart) {
     if (Mix_PlayChannel(index, &play.pcm->chunk, play.loop ? -1 : 0) < 0) {
         return 0;
     }
-    play.startTicks = SDL_GetTicks();
+    play.start_ticks = SDL_GetTicks();
     return 1;
 }
 
 SOUND_EXPORT int BASS_ChannelPause(Handle handle) {
     Guard guard(M().lock);
     const int index = PlayIndexOf(handle);
-    if (index < 0 || !M().audioOpen || !Mix_Playing(index)) {
+    if (index < 0 || !M().audio_open || !Mix_Playing(index)) {
         return 0;
     }
     Mix_Pause(index);
@@ -515,7 +515,7 @@ SOUND_EXPORT int BASS_ChannelStop(Handle handle) {
     if (index < 0) {
         return 0;
     }
-    if (M().audioOpen) {
+    if (M().audio_open) {
         Mix_HaltChannel(index);
     }
     return 1;
@@ -524,7 +524,7 @@ SOUND_EXPORT int BASS_ChannelStop(Handle handle) {
 SOUND_EXPORT std::uint32_t BASS_ChannelIsActive(Handle handle) {
     Guard guard(M().lock);
     const int index = PlayIndexOf(handle);
-    if (index < 0 || !M().audioOpen) {
+    if (index < 0 || !M().audio_open) {
         return kActiveStopped;
     }
     if (Mix_Paused(index)) {
@@ -543,17 +543,17 @@ SOUND_EXPORT std::uint64_t BASS_ChannelGetPosition(Handle handle) {
     Guard guard(M().lock);
     if (const sound::Stream* stream = FindStream(handle);
         stream && (stream->flags & kStreamDecode)) {
-        return stream->readPosition;
+        return stream->read_position;
     }
     const int index = PlayIndexOf(handle);
     if (index < 0) {
         return std::uint64_t(-1);
     }
     const sound::Play& play = M().plays[index];
-    if (!M().audioOpen || !Mix_Playing(index) || play.startTicks == 0) {
+    if (!M().audio_open || !Mix_Playing(index) || play.start_ticks == 0) {
         return 0;
     }
-    const std::uint64_t played = std::uint64_t(SDL_GetTicks() - play.startTicks) *
+    const std::uint64_t played = std::uint64_t(SDL_GetTicks() - play.start_ticks) *
                                  std::uint64_t(M().BytesPerSecond()) / 1000;
     const std::uint64_t length = play.pcm->bytes.size();
     return length ? played % length : 0;
@@ -565,13 +565,13 @@ SOUND_EXPORT int BASS_ChannelSetPosition(Handle handle, std::uint64_t position) 
     if (!stream || !(stream->flags & kStreamDecode) || position > stream->pcm->bytes.size()) {
         return 0;
     }
-    stream->readPosition = std::size_t(position);
+    stream->read_position = std::size_t(position);
     return 1;
 }
 
 SOUND_EXPORT std::uint64_t BASS_ChannelSeconds2Bytes(Handle, float seconds) {
     Guard guard(M().lock);
-    const int frame = M().outputChannels * int(SDL_AUDIO_BITSIZE(M().format) / 8);
+    const int frame = M().output_channels * int(SDL_AUDIO_BITSIZE(M().format) / 8);
     const auto frames = std::uint64_t(double(seconds) * M().frequency);
     return frames * std::uint64_t(frame);
 }

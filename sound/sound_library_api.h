@@ -31,7 +31,7 @@ struct SampleInfo {
     std::int32_t pan;     // -100..100
     std::uint32_t flags;
     std::uint32_t length; // bytes
-    std::uint32_t maxPlays;
+    std::uint32_t max_plays;
     std::uint32_t channels;
 };
 
@@ -50,9 +50,9 @@ using InitFn = int (*)(int device, std::uint32_t frequency, std::uint32_t flags,
 using SimpleFn = int (*)();
 using SetConfigFn = std::uint32_t (*)(std::uint32_t option, std::uint32_t value);
 using SampleLoadFn = Handle (*)(int memory, const void* file, std::uint64_t offset,
-                                std::uint32_t length, std::uint32_t maxPlays, std::uint32_t flags);
+                                std::uint32_t length, std::uint32_t max_plays, std::uint32_t flags);
 using SampleCreateFn = void* (*)(std::uint32_t length, std::uint32_t frequency,
-                                 std::uint32_t channels, std::uint32_t maxPlays,
+                                 std::uint32_t channels, std::uint32_t max_plays,
                                  std::uint32_t flags);
 using SampleCreateDoneFn = Handle (*)();
 using SampleGetInfoFn = int (*)(Handle sample, SampleInfo* info);

@@ -12,11 +12,11 @@ Mixer& Mixer::Instance() {
 }
 
 int Mixer::BytesPerSecond() const {
-    return frequency * outputChannels * int(SDL_AUDIO_BITSIZE(format) / 8);
+    return frequency * output_channels * int(SDL_AUDIO_BITSIZE(format) / 8);
 }
 
 std::shared_ptr<Pcm> Mixer::Decode(const void* data, std::size_t size) {
-    if (!audioOpen || !data || size == 0 || size > 0x7FFFFFFF) {
+    if (!audio_open || !data || size == 0 || size > 0x7FFFFFFF) {
         return nullptr;
     }
     SDL_RWops* source = SDL_RWFromConstMem(data, int(size));
@@ -36,12 +36,12 @@ std::shared_ptr<Pcm> Mixer::Decode(const void* data, std::size_t size) {
 
 std::shared_ptr<Pcm> Mixer::Convert(const std::vector<std::uint8_t>& raw, std::uint32_t rate,
                                     std::uint32_t channels, bool eightBits) {
-    if (!audioOpen || channels == 0 || channels > 8 || rate == 0) {
+    if (!audio_open || channels == 0 || channels > 8 || rate == 0) {
         return nullptr;
     }
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, eightBits ? AUDIO_U8 : AUDIO_S16SYS, Uint8(channels), int(rate),
-                          format, Uint8(outputChannels), frequency) < 0) {
+                          format, Uint8(output_channels), frequency) < 0) {
         return nullptr;
     }
     auto pcm = std::make_shared<Pcm>();
@@ -74,7 +74,7 @@ int Mixer::ChannelIndex(sound_api::Handle handle) const {
 }
 
 bool Mixer::Busy(int index) const {
-    return plays[index].owner != 0 && audioOpen &&
+    return plays[index].owner != 0 && audio_open &&
            (Mix_Playing(index) != 0 || Mix_Paused(index) != 0);
 }
 
@@ -89,28 +89,28 @@ int Mixer::FreeChannel() const {
 
 int Mixer::StartPlay(int index, sound_api::Handle owner, const std::shared_ptr<Pcm>& pcm,
                      std::uint32_t volume, std::int32_t pan, bool loop) {
-    if (audioOpen) {
+    if (audio_open) {
         Mix_HaltChannel(index);
     }
     Play& play = plays[index];
     play.owner = owner;
     play.pcm = pcm;
-    play.generation = generationCounter++;
+    play.generation = generation_counter++;
     play.volume = volume;
     play.pan = pan;
     play.loop = loop;
-    play.startTicks = 0;
+    play.start_ticks = 0;
     play.frequency = 0;
     return index;
 }
 
 void Mixer::ApplyVolume(int index) {
-    if (!audioOpen) {
+    if (!audio_open) {
         return;
     }
     const Play& play = plays[index];
     const std::uint32_t global =
-        (play.owner & kTagMask) == kStreamTag ? streamVolume : sampleVolume;
+        (play.owner & kTagMask) == kStreamTag ? stream_volume : sample_volume;
     Mix_Volume(index, int(play.volume * global * MIX_MAX_VOLUME / 10000));
     const int right = 127 + play.pan * 127 / 100;
     Mix_SetPanning(index, Uint8(254 - right), Uint8(right));
@@ -118,7 +118,7 @@ void Mixer::ApplyVolume(int index) {
 
 bool Mixer::ApplyFrequency(int index, const Sample& sample, std::uint32_t wanted) {
     Play& play = plays[index];
-    if (!audioOpen || wanted == play.frequency) {
+    if (!audio_open || wanted == play.frequency) {
         return true;
     }
     // The sample's PCM is held at the device rate; read as if it had been recorded at
@@ -130,7 +130,7 @@ bool Mixer::ApplyFrequency(int index, const Sample& sample, std::uint32_t wanted
             return false;
         }
         pcm = Convert(sample.pcm->bytes, std::uint32_t(double(frequency) * speed),
-                      std::uint32_t(outputChannels), false);
+                      std::uint32_t(output_channels), false);
         if (!pcm) {
             return false;
         }
@@ -157,7 +157,7 @@ void QuitAudio() {
 }
 
 void Mixer::Reset() {
-    if (audioOpen) {
+    if (audio_open) {
         Mix_HaltChannel(-1);
         Mix_CloseAudio();
         QuitAudio();
@@ -169,7 +169,7 @@ void Mixer::Reset() {
     streams.clear();
     pending.reset();
     initialised = false;
-    audioOpen = false;
+    audio_open = false;
 }
 
 } // namespace sound

@@ -32,7 +32,7 @@ struct Sample {
     std::shared_ptr<Pcm> pcm;
     std::uint32_t frequency = 0;
     std::uint32_t channels = 2;
-    std::uint32_t maxPlays = 1;
+    std::uint32_t max_plays = 1;
     std::uint32_t flags = 0;
     std::uint32_t volume = 100;
     std::int32_t pan = 0;
@@ -41,7 +41,7 @@ struct Sample {
 struct Stream {
     std::shared_ptr<Pcm> pcm;
     std::uint32_t flags = 0;
-    std::size_t readPosition = 0; // for decoding streams
+    std::size_t read_position = 0; // for decoding streams
     sound_api::Handle channel = 0;
 };
 
@@ -54,7 +54,7 @@ struct Play {
     std::uint32_t volume = 100;
     std::int32_t pan = 0;
     bool loop = false;
-    std::uint32_t startTicks = 0;
+    std::uint32_t start_ticks = 0;
     // The playing frequency; 0 until set, meaning the owner's own.
     std::uint32_t frequency = 0;
 };
@@ -70,17 +70,17 @@ class Mixer {
 
     std::mutex lock;
     bool initialised = false;
-    bool audioOpen = false; // false in "no sound" mode
+    bool audio_open = false; // false in "no sound" mode
     int frequency = 44100;
     Uint16 format = AUDIO_S16SYS;
-    int outputChannels = 2;
-    std::uint32_t sampleVolume = 100, streamVolume = 100, musicVolume = 100;
+    int output_channels = 2;
+    std::uint32_t sample_volume = 100, stream_volume = 100, music_volume = 100;
 
     std::map<std::uint32_t, Sample> samples;
     std::map<std::uint32_t, Stream> streams;
     Play plays[kMixerChannels];
-    std::uint32_t nextId = 1;
-    std::uint32_t generationCounter = 1;
+    std::uint32_t next_id = 1;
+    std::uint32_t generation_counter = 1;
 
     // The sample being filled between SampleCreate and SampleCreateDone.
     std::unique_ptr<Sample> pending;

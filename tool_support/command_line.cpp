@@ -58,7 +58,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv,
             continue;
         }
         std::string value;
-        if (!grammar.actionsWithoutValue.count(name)) {
+        if (!grammar.actions_without_value.count(name)) {
             if (i + 1 >= argc) {
                 return std::nullopt;
             }

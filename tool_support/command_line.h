@@ -26,11 +26,11 @@ struct Field {
 
 // Which names a tool takes, and how.
 struct OptionGrammar {
-    std::set<std::string> switches;            // no value; their presence counts
-    std::set<std::string> actions;             // kept in order, may repeat
-    std::set<std::string> actionsWithoutValue; // those actions that take no value
-    std::set<std::string> valued;              // the names taking a value; empty: any name
-    bool fields = false;                       // "--field NAME=VALUE", repeatable
+    std::set<std::string> switches;              // no value; their presence counts
+    std::set<std::string> actions;               // kept in order, may repeat
+    std::set<std::string> actions_without_value; // those actions that take no value
+    std::set<std::string> valued;                // the names taking a value; empty: any name
+    bool fields = false;                         // "--field NAME=VALUE", repeatable
 };
 
 struct CommandLine {

@@ -23,7 +23,7 @@ template <std::size_t N> void SetField(char (&field)[N], const platform::GbkText
 
 // VersionNumber, the account (T1) and the password, then each field in order (N1, N5..N8, T1..T4)
 // (a later one wins). Nothing when a field's name is not one above or a number is not a 32-bit one.
-std::optional<panel::LoginResultRecord> LoginRecordFromFields(int32_t versionNumber,
+std::optional<panel::LoginResultRecord> LoginRecordFromFields(int32_t version_number,
                                                               std::string_view accountUtf8,
                                                               std::string_view passwordUtf8,
                                                               const std::vector<Field>& fields);

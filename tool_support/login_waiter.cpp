@@ -7,11 +7,11 @@
 
 namespace tool_support {
 
-LoginWaiter::LoginWaiter(TextPrinter printStatus) : printStatus_(std::move(printStatus)) {}
+LoginWaiter::LoginWaiter(TextPrinter printStatus) : print_status_(std::move(printStatus)) {}
 
 void LoginWaiter::OnStatus(const platform::GbkText& text, uint32_t argb) {
     std::lock_guard guard(mutex_);
-    printStatus_(text.ToUtf8());
+    print_status_(text.ToUtf8());
     if (argb == login_panel::kErrorColour) {
         ended_ = true;
         changed_.notify_all();
@@ -49,8 +49,8 @@ bool LoginWaiter::NextLineServer(uint16_t& port, std::string& host) {
 }
 
 void LoginWaiter::Log(const platform::GbkText& line) {
-    if (printLog_) {
-        printLog_(line.ToUtf8());
+    if (print_log_) {
+        print_log_(line.ToUtf8());
     }
 }
 
@@ -90,9 +90,9 @@ login_panel::LoginRequestFields LoginRequestFor(const login_panel::LoginSettings
                                                 const std::string& accountUtf8,
                                                 const std::string& passwordUtf8) {
     login_panel::LoginRequestFields request;
-    request.areaId = settings.areaId;
+    request.area_id = settings.area_id;
     request.account = login_panel::AccountForLogin(platform::GbkText::FromUtf8(accountUtf8),
-                                                   settings.accountCase);
+                                                   settings.account_case);
     request.password = platform::GbkText::FromUtf8(passwordUtf8);
     return request;
 }

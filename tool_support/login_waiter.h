@@ -28,7 +28,7 @@ class LoginWaiter : public login_panel::LoginLinkListener {
     // The line servers to fall back on when a connect fails; none without this.
     void FollowLineServers(login_panel::LineServers* lines) { lines_ = lines; }
     // The link's log lines, in UTF-8; dropped without this.
-    void PrintLog(TextPrinter printLog) { printLog_ = std::move(printLog); }
+    void PrintLog(TextPrinter printLog) { print_log_ = std::move(printLog); }
 
     void OnStatus(const platform::GbkText& text, uint32_t argb) override;
     void OnBusy(bool) override {}
@@ -48,8 +48,8 @@ class LoginWaiter : public login_panel::LoginLinkListener {
     std::vector<std::string> files() const;
 
   private:
-    TextPrinter printStatus_;
-    TextPrinter printLog_;
+    TextPrinter print_status_;
+    TextPrinter print_log_;
     login_panel::LineServers* lines_ = nullptr;
     mutable std::mutex mutex_;
     std::condition_variable changed_;

@@ -99,12 +99,12 @@ void LobbyScene::AddElements() {
         elements_.push_back(
             {AddTexture(SkinPiece(panel.width, panel.height, 0xE8E0D0, 6, 230)), panel});
     }
-    buttonNormal_ = AddTexture(SkinPiece(100, 30, 0x2050C0, 4, 255));
-    buttonHover_ = AddTexture(SkinPiece(100, 30, 0x4080F0, 4, 255));
+    button_normal_ = AddTexture(SkinPiece(100, 30, 0x2050C0, 4, 255));
+    button_hover_ = AddTexture(SkinPiece(100, 30, 0x4080F0, 4, 255));
     for (int i = 0; i < 12; ++i) {
-        elements_.push_back({buttonNormal_, {276 + (i % 4) * 122, 728 - (i / 4) * 0, 100, 30}});
+        elements_.push_back({button_normal_, {276 + (i % 4) * 122, 728 - (i / 4) * 0, 100, 30}});
     }
-    toggledElement_ = elements_.size() - 12 + 5;
+    toggled_element_ = elements_.size() - 12 + 5;
     for (int i = 0; i < 12; ++i) {
         elements_.push_back({AddTexture(Icon(32, 0xC04020 + std::uint32_t(i) * 0x081008)),
                              {16 + (i % 6) * 38, 736 - (i / 6) * 700, 32, 32}});
@@ -133,8 +133,8 @@ void LobbyScene::Record(engine::Painter& painter) const {
 }
 
 Rect LobbyScene::ToggleButton() {
-    Element& button = elements_[toggledElement_];
-    button.texture = button.texture == buttonNormal_ ? buttonHover_ : buttonNormal_;
+    Element& button = elements_[toggled_element_];
+    button.texture = button.texture == button_normal_ ? button_hover_ : button_normal_;
     return button.rect;
 }
 

@@ -45,9 +45,9 @@ class LobbyScene {
     std::vector<std::unique_ptr<engine::Texture>> textures_;
     std::vector<Element> elements_;
     std::vector<Line> lines_;
-    std::size_t toggledElement_ = 0;
-    const engine::Texture* buttonNormal_ = nullptr;
-    const engine::Texture* buttonHover_ = nullptr;
+    std::size_t toggled_element_ = 0;
+    const engine::Texture* button_normal_ = nullptr;
+    const engine::Texture* button_hover_ = nullptr;
 };
 
 } // namespace bench

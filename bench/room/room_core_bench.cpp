@@ -97,9 +97,9 @@ struct LiveRoom {
             session::RoomSession::Open([this](std::int32_t) { return &socket; }, std::move(setup));
         room->SetLogin(panel::LoginRecordFor(kOwnId, platform::GbkText::FromBytes("bench"), {}));
         RoomEntry entry;
-        entry.serverAddress = "127.0.0.1";
-        entry.portText = "1";
-        entry.roomNumber = 901;
+        entry.server_address = "127.0.0.1";
+        entry.port_text = "1";
+        entry.room_number = 901;
         room->Enter(entry, kEnterNewConnection);
         socket.connected = true;
         link().OnConnect(&socket, 0);

@@ -54,7 +54,7 @@ PlayerRecord Player(std::int32_t id) {
     r.sex = id % 2 ? '1' : '0';
     r.score = id % 977;
     r.wealth = 1000 + id;
-    r.memberLevel = id % 7 == 0 ? 1 : 0;
+    r.member_level = id % 7 == 0 ? 1 : 0;
     r.wins = id % 13;
     r.losses = id % 5;
     const int place = id - kOwnId - 1;

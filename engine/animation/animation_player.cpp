@@ -96,19 +96,19 @@ int BuildAnimationFrames(AnimationPlayer& player, std::string_view animationName
     const std::string name = QualifyResourceName(animationName);
     for (int i = 0; i < count; ++i) {
         const FrameDefinition& definition = *animation->GetFrameDefinition(first + i);
-        const Texture* texture = GetTexture(definition.textureName);
+        const Texture* texture = GetTexture(definition.texture_name);
         if (!texture) {
             LogPrintf(0, "创建动画 %s 第 %d 帧时失败,找不到纹理(resname=%s)!", name.c_str(), i + 1,
-                      definition.textureName);
+                      definition.texture_name);
             player.Reset();
             return 0;
         }
         PlayerFrame frame{
-            texture,           definition.x,     definition.y,       definition.width,
-            definition.height, definition.alpha, definition.offsetX, definition.offsetY,
+            texture,           definition.x,     definition.y,        definition.width,
+            definition.height, definition.alpha, definition.offset_x, definition.offset_y,
             definition.delay,  nullptr};
-        if (definition.effectName[0]) {
-            frame.effect = GetEffect(definition.effectName);
+        if (definition.effect_name[0]) {
+            frame.effect = GetEffect(definition.effect_name);
         }
         player.AddFrame(frame);
     }
@@ -122,12 +122,12 @@ int BuildAnimationFrames(AnimationPlayer& player, std::string_view animationName
     return 1;
 }
 
-int BuildTextureFrame(AnimationPlayer& player, std::string_view textureName, int x, int y,
+int BuildTextureFrame(AnimationPlayer& player, std::string_view texture_name, int x, int y,
                       int width, int height, int offsetX, int offsetY, std::uint8_t alpha) {
-    const Texture* texture = GetTexture(textureName);
+    const Texture* texture = GetTexture(texture_name);
     if (!texture) {
         LogPrintf(0, "创建单帧纹理动画时失败,找不到纹理(resname=%s)!",
-                  QualifyResourceName(textureName).c_str());
+                  QualifyResourceName(texture_name).c_str());
         return 0;
     }
     player.Reset();

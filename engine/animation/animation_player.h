@@ -18,8 +18,8 @@ struct PlayerFrame {
     int width = 0;
     int height = 0;
     std::uint8_t alpha = 255;
-    int offsetX = 0;
-    int offsetY = 0;
+    int offset_x = 0;
+    int offset_y = 0;
     int delay = 0;
     const SoundEffect* effect = nullptr;
 };

@@ -18,8 +18,8 @@ namespace {
 
 struct Constants {
     __m256i weight;      // K in every 16-bit lane
-    __m256i colourLo;    // the tint colour widened to 16-bit lanes (tinted blends)
-    __m256i colourHi;    // the same, for the high half
+    __m256i colour_lo;   // the tint colour widened to 16-bit lanes (tinted blends)
+    __m256i colour_hi;   // the same, for the high half
     __m256i opaque;      // what an opaque pixel becomes when it replaces (tinted blends)
     __m256i transparent; // the highest source alpha whose weight leaves D unchanged
 };
@@ -50,8 +50,8 @@ LOBBY_AVX2 inline __m256i Blend8(__m256i d, __m256i s, const Constants& c) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i eLo = Weight<FullWeight>(_mm256_shuffle_epi8(s, AlphaSpreadLo()), c);
     const __m256i eHi = Weight<FullWeight>(_mm256_shuffle_epi8(s, AlphaSpreadHi()), c);
-    const __m256i cLo = Tinted ? c.colourLo : _mm256_unpacklo_epi8(s, zero);
-    const __m256i cHi = Tinted ? c.colourHi : _mm256_unpackhi_epi8(s, zero);
+    const __m256i cLo = Tinted ? c.colour_lo : _mm256_unpacklo_epi8(s, zero);
+    const __m256i cHi = Tinted ? c.colour_hi : _mm256_unpackhi_epi8(s, zero);
     if constexpr (M == Mode::Normal) {
         const __m256i c255 = _mm256_set1_epi16(255);
         const __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
@@ -89,7 +89,7 @@ LOBBY_AVX2 inline __m256i Blend8(__m256i d, __m256i s, const Constants& c) {
 
 LOBBY_AVX2 Constants MakeConstants(const Params& params) {
     const bool tinted = params.Tinted();
-    const std::uint32_t k = tinted ? params.tint >> 24 : params.frameAlpha;
+    const std::uint32_t k = tinted ? params.tint >> 24 : params.frame_alpha;
     const __m256i colour = _mm256_set1_epi32(int(params.tint & 0x00FFFFFFu));
     const __m256i zero = _mm256_setzero_si256();
     // Tinted, the weight itself decides: (K * (A + 1)) / 256 is 0 up to A = 255 / K - 1.
@@ -140,8 +140,9 @@ template <Mode M, bool Tinted, bool FullWeight>
 LOBBY_AVX2 void BlendBlockImpl(const Block& block, const Params& params) {
     const Constants c = MakeConstants(params);
     for (std::size_t row = 0; row < block.height; ++row) {
-        BlendRowImpl<M, Tinted, FullWeight>(block.destination + row * block.destinationPitch,
-                                            block.source + row * block.sourcePitch, block.width, c);
+        BlendRowImpl<M, Tinted, FullWeight>(block.destination + row * block.destination_pitch,
+                                            block.source + row * block.source_pitch, block.width,
+                                            c);
     }
 }
 
@@ -152,7 +153,7 @@ template <Mode M> LOBBY_AVX2 void BlendBlockOfMode(const Block& block, const Par
         }
         return BlendBlockImpl<M, true, false>(block, params);
     }
-    if (params.frameAlpha == 255) {
+    if (params.frame_alpha == 255) {
         return BlendBlockImpl<M, false, true>(block, params);
     }
     return BlendBlockImpl<M, false, false>(block, params);

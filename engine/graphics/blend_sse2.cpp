@@ -15,8 +15,8 @@ namespace {
 
 struct Constants {
     __m128i weight;      // K in every 16-bit lane
-    __m128i colourLo;    // the tint colour widened to 16-bit lanes (tinted blends)
-    __m128i colourHi;    // the same, for the high half
+    __m128i colour_lo;   // the tint colour widened to 16-bit lanes (tinted blends)
+    __m128i colour_hi;   // the same, for the high half
     __m128i opaque;      // what an opaque pixel becomes when it replaces (tinted blends)
     __m128i transparent; // the highest source alpha whose weight leaves D unchanged
 };
@@ -52,8 +52,8 @@ inline __m128i Blend4(__m128i d, __m128i s, const Constants& c) {
     SpreadAlpha(s, aLo, aHi);
     __m128i eLo = Weight<FullWeight>(aLo, c);
     __m128i eHi = Weight<FullWeight>(aHi, c);
-    const __m128i cLo = Tinted ? c.colourLo : sLo;
-    const __m128i cHi = Tinted ? c.colourHi : sHi;
+    const __m128i cLo = Tinted ? c.colour_lo : sLo;
+    const __m128i cHi = Tinted ? c.colour_hi : sHi;
     if constexpr (M == Mode::Normal) {
         const __m128i c255 = _mm_set1_epi16(255);
         const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
@@ -94,7 +94,7 @@ inline __m128i Blend4(__m128i d, __m128i s, const Constants& c) {
 
 Constants MakeConstants(const Params& params) {
     const bool tinted = params.Tinted();
-    const std::uint32_t k = tinted ? params.tint >> 24 : params.frameAlpha;
+    const std::uint32_t k = tinted ? params.tint >> 24 : params.frame_alpha;
     const __m128i colour = _mm_set1_epi32(int(params.tint & 0x00FFFFFFu));
     const __m128i zero = _mm_setzero_si128();
     // Tinted, the weight itself decides: (K * (A + 1)) / 256 is 0 up to A = 255 / K - 1.
@@ -133,8 +133,8 @@ template <Mode M, bool Tinted, bool FullWeight>
 void BlendBlockImpl(const Block& block, const Params& params) {
     const Constants c = MakeConstants(params);
     for (std::size_t row = 0; row < block.height; ++row) {
-        BlendRowImpl<M, Tinted, FullWeight>(block.destination + row * block.destinationPitch,
-                                            block.source + row * block.sourcePitch, block.width, c,
+        BlendRowImpl<M, Tinted, FullWeight>(block.destination + row * block.destination_pitch,
+                                            block.source + row * block.source_pitch, block.width, c,
                                             params);
     }
 }
@@ -146,7 +146,7 @@ template <Mode M> void BlendBlockOfMode(const Block& block, const Params& params
         }
         return BlendBlockImpl<M, true, false>(block, params);
     }
-    if (params.frameAlpha == 255) {
+    if (params.frame_alpha == 255) {
         return BlendBlockImpl<M, false, true>(block, params);
     }
     return BlendBlockImpl<M, false, false>(block, params);

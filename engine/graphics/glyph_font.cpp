@@ -172,7 +172,7 @@ std::unique_ptr<Font> Font::Create(std::string_view faceName, int pixelHeight, i
         return nullptr;
     }
     (void)weight; // the classic UI font has one weight; bold is never asked for
-    font->faceFile_ = chosen.file;
+    font->face_file_ = chosen.file;
     font->height_ = pixelHeight;
     // The top of the line is the top of a full-height Chinese character, so lines of text
     // one font height apart neither overlap nor leave a gap.
@@ -181,8 +181,8 @@ std::unique_ptr<Font> Font::Create(std::string_view faceName, int pixelHeight, i
         face.face->glyph->metrics.height > 0) {
         font->ascent_ = int((face.face->glyph->metrics.horiBearingY + 63) >> 6);
     }
-    font->singleAdvance_ = pixelHeight / 2;
-    font->doubleAdvance_ = pixelHeight;
+    font->single_advance_ = pixelHeight / 2;
+    font->double_advance_ = pixelHeight;
     return font;
 }
 
@@ -198,8 +198,8 @@ Glyph Font::Render(std::uint32_t code) const {
         return glyph;
     }
     const FT_Bitmap& bitmap = face->glyph->bitmap;
-    glyph.offsetX = face->glyph->bitmap_left;
-    glyph.offsetY = ascent_ - face->glyph->bitmap_top;
+    glyph.offset_x = face->glyph->bitmap_left;
+    glyph.offset_y = ascent_ - face->glyph->bitmap_top;
     glyph.image = Texture::Create(bitmap.width, bitmap.rows);
     if (!glyph.image) {
         return glyph;
@@ -250,7 +250,7 @@ TextSize Font::Measure(std::string_view text) const {
             }
         });
     widest = std::max(widest, lineWidth);
-    return {widest, height_ + (lines - 1) * (height_ + lineSpacing_)};
+    return {widest, height_ + (lines - 1) * (height_ + line_spacing_)};
 }
 
 } // namespace engine

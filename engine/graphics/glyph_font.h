@@ -16,8 +16,8 @@ namespace engine {
 // and where it sits relative to the pen position and the top of the line.
 struct Glyph {
     std::unique_ptr<Texture> image; // null for a character with no ink (a space)
-    int offsetX = 0;
-    int offsetY = 0;
+    int offset_x = 0;
+    int offset_y = 0;
 };
 
 struct TextSize {
@@ -38,17 +38,17 @@ class Font {
     ~Font();
 
     int Height() const { return height_; }
-    int SingleAdvance() const { return singleAdvance_; }
-    int DoubleAdvance() const { return doubleAdvance_; }
-    int CharSpacing() const { return charSpacing_; }
-    int LineSpacing() const { return lineSpacing_; }
+    int SingleAdvance() const { return single_advance_; }
+    int DoubleAdvance() const { return double_advance_; }
+    int CharSpacing() const { return char_spacing_; }
+    int LineSpacing() const { return line_spacing_; }
     // The file of the face in use (for diagnostics).
-    const std::string& FaceFile() const { return faceFile_; }
+    const std::string& FaceFile() const { return face_file_; }
 
     // The glyph of a character code, rendered on first use. Never null.
     const Glyph& GetGlyph(std::uint32_t code) const;
     int Advance(std::uint32_t code) const {
-        return (code <= 128 ? singleAdvance_ : doubleAdvance_) + charSpacing_;
+        return (code <= 128 ? single_advance_ : double_advance_) + char_spacing_;
     }
     // Width of the longest line and height of all lines.
     TextSize Measure(std::string_view text) const;
@@ -85,13 +85,13 @@ class Font {
     Glyph Render(std::uint32_t code) const;
 
     std::unique_ptr<Face> face_;
-    std::string faceFile_;
+    std::string face_file_;
     int height_ = 12;
     int ascent_ = 10;
-    int singleAdvance_ = 6;
-    int doubleAdvance_ = 12;
-    int charSpacing_ = 0;
-    int lineSpacing_ = 0;
+    int single_advance_ = 6;
+    int double_advance_ = 12;
+    int char_spacing_ = 0;
+    int line_spacing_ = 0;
 
     mutable std::mutex lock_;
     // Pages of 256 slots, made on first use: a font that shows only Latin text keeps one.

@@ -9,23 +9,23 @@
 namespace engine {
 
 bool Painter::Init(int width, int height) {
-    if (width <= 0 || height <= 0 || backBuffer_) {
+    if (width <= 0 || height <= 0 || back_buffer_) {
         return false;
     }
-    defaultFont_ = Font::Create(kDefaultFaceName, kDefaultFontHeight, 400);
-    if (!defaultFont_) {
+    default_font_ = Font::Create(kDefaultFaceName, kDefaultFontHeight, 400);
+    if (!default_font_) {
         return false;
     }
-    fontOverride_ = nullptr;
+    font_override_ = nullptr;
     return Resize(width, height);
 }
 
 void Painter::Release() {
-    backBuffer_.reset();
+    back_buffer_.reset();
     target_ = nullptr;
-    inScene_ = false;
-    defaultFont_.reset();
-    fontOverride_ = nullptr;
+    in_scene_ = false;
+    default_font_.reset();
+    font_override_ = nullptr;
 }
 
 void Painter::Clear(std::uint32_t colour) {
@@ -38,32 +38,32 @@ bool Painter::BeginScene(Surface* target) {
     if (!Ready()) {
         return false;
     }
-    if (inScene_) {
+    if (in_scene_) {
         LogPrintf(1, "Can't begin scene!");
         return false;
     }
     target_ = target;
     Target().ClearCommands();
-    inScene_ = true;
+    in_scene_ = true;
     return true;
 }
 
 bool Painter::EndScene(bool present) {
-    if (!inScene_) {
+    if (!in_scene_) {
         return false;
     }
     Surface& surface = Target();
     surface.Render();
-    if (present && &surface == backBuffer_.get()) {
-        if (!surface.Dirty().Empty() && presentSink_) {
-            presentSink_(surface, surface.Dirty().Rects());
+    if (present && &surface == back_buffer_.get()) {
+        if (!surface.Dirty().Empty() && present_sink_) {
+            present_sink_(surface, surface.Dirty().Rects());
         }
         surface.ClearDirty();
         if (surface.Activity() == SurfaceActivity::SuspendRequested) {
             surface.SetActivity(SurfaceActivity::Suspended);
         }
     }
-    inScene_ = false;
+    in_scene_ = false;
     target_ = nullptr;
     return true;
 }
@@ -72,11 +72,11 @@ bool Painter::Resize(int width, int height) {
     if (width <= 0 || height <= 0) {
         return false;
     }
-    if (!backBuffer_) {
-        backBuffer_ = Surface::Create(width, height);
-        return backBuffer_ != nullptr;
+    if (!back_buffer_) {
+        back_buffer_ = Surface::Create(width, height);
+        return back_buffer_ != nullptr;
     }
-    return backBuffer_->Resize(width, height);
+    return back_buffer_->Resize(width, height);
 }
 
 void Painter::InvalidateAll() {
@@ -206,8 +206,8 @@ bool Painter::TextPrintfV(const Rect* clip, int x, int y, bool invalidate, std::
 }
 
 const Font* Painter::SetFont(const Font* font) {
-    const Font* previous = fontOverride_;
-    fontOverride_ = font;
+    const Font* previous = font_override_;
+    font_override_ = font;
     return previous;
 }
 
@@ -219,7 +219,7 @@ std::string Painter::SaveScreenshot(const std::string& name, int format,
     if (name.empty() && (format < kScreenshotBmp || format > kScreenshotTga)) {
         format = kScreenshotRaw;
     }
-    return WriteScreenshot(backBuffer_->Pixels(), name, format, directory);
+    return WriteScreenshot(back_buffer_->Pixels(), name, format, directory);
 }
 
 } // namespace engine

@@ -42,7 +42,7 @@ class Painter {
     // initialised, or when the font cannot be made.
     bool Init(int width, int height);
     void Release();
-    void SetPresentSink(PresentSink sink) { presentSink_ = std::move(sink); }
+    void SetPresentSink(PresentSink sink) { present_sink_ = std::move(sink); }
 
     void Clear(std::uint32_t colour);
     // Starts recording into `target` (null: the back buffer). False while a scene is open.
@@ -50,13 +50,13 @@ class Painter {
     // Renders the recorded scene over the dirty region; with `present` and the back buffer
     // as target, hands the changed rectangles to the present sink and empties them.
     bool EndScene(bool present);
-    bool InScene() const { return inScene_; }
+    bool InScene() const { return in_scene_; }
 
     bool Resize(int width, int height);
-    int GetWidth() const { return backBuffer_ ? backBuffer_->Width() : 0; }
-    int GetHeight() const { return backBuffer_ ? backBuffer_->Height() : 0; }
-    Surface* BackBuffer() { return backBuffer_.get(); }
-    const Surface* BackBuffer() const { return backBuffer_.get(); }
+    int GetWidth() const { return back_buffer_ ? back_buffer_->Width() : 0; }
+    int GetHeight() const { return back_buffer_ ? back_buffer_->Height() : 0; }
+    Surface* BackBuffer() { return back_buffer_.get(); }
+    const Surface* BackBuffer() const { return back_buffer_.get(); }
 
     void InvalidateAll();
     void Invalidate(const Rect& rect);
@@ -90,8 +90,8 @@ class Painter {
     static std::string FormatBounded(const char* format, va_list arguments);
 
     const Font* SetFont(const Font* font);
-    const Font* GetDefaultFont() const { return defaultFont_.get(); }
-    const Font* GetFont() const { return fontOverride_ ? fontOverride_ : defaultFont_.get(); }
+    const Font* GetDefaultFont() const { return default_font_.get(); }
+    const Font* GetFont() const { return font_override_ ? font_override_ : default_font_.get(); }
 
     static std::unique_ptr<Surface> CreateSurface(int width, int height) {
         return Surface::Create(width, height);
@@ -103,16 +103,16 @@ class Painter {
     std::string SaveScreenshot(const std::string& name, int format, const std::string& directory);
 
   private:
-    Surface& Target() { return target_ ? *target_ : *backBuffer_; }
-    const Surface& Target() const { return target_ ? *target_ : *backBuffer_; }
-    bool Ready() const { return backBuffer_ != nullptr; }
+    Surface& Target() { return target_ ? *target_ : *back_buffer_; }
+    const Surface& Target() const { return target_ ? *target_ : *back_buffer_; }
+    bool Ready() const { return back_buffer_ != nullptr; }
 
-    std::unique_ptr<Font> defaultFont_;
-    const Font* fontOverride_ = nullptr;
-    std::unique_ptr<Surface> backBuffer_;
+    std::unique_ptr<Font> default_font_;
+    const Font* font_override_ = nullptr;
+    std::unique_ptr<Surface> back_buffer_;
     Surface* target_ = nullptr;
-    bool inScene_ = false;
-    PresentSink presentSink_;
+    bool in_scene_ = false;
+    PresentSink present_sink_;
 };
 
 } // namespace engine

@@ -5,8 +5,8 @@ namespace engine::blend {
 namespace {
 
 // Per-pixel weight E = (F * A + F) / 256, the source's share of 255.
-inline std::uint32_t Weight(std::uint32_t frameAlpha, std::uint32_t sourceAlpha) {
-    return (frameAlpha * (sourceAlpha + 1)) >> 8;
+inline std::uint32_t Weight(std::uint32_t frame_alpha, std::uint32_t sourceAlpha) {
+    return (frame_alpha * (sourceAlpha + 1)) >> 8;
 }
 
 inline std::uint32_t Channel(std::uint32_t pixel, int shift) {
@@ -17,17 +17,17 @@ inline std::uint32_t Channel(std::uint32_t pixel, int shift) {
 
 std::uint32_t BlendPixel(std::uint32_t d, std::uint32_t s, const Params& params) {
     std::uint32_t alpha = s >> 24;
-    std::uint32_t frameAlpha = params.frameAlpha;
+    std::uint32_t frame_alpha = params.frame_alpha;
     if (params.Tinted()) {
         // The texture is a mask: its alpha scales the tint's, its colour is dropped.
         alpha = ((params.tint >> 24) * (alpha + 1)) >> 8;
         s = (alpha << 24) | (params.tint & 0x00FFFFFFu);
-        frameAlpha = 255;
+        frame_alpha = 255;
     }
     if (alpha == 0) {
         return d;
     }
-    const std::uint32_t e = Weight(frameAlpha, alpha);
+    const std::uint32_t e = Weight(frame_alpha, alpha);
     std::uint32_t result = d & 0xFF000000u;
     switch (params.mode) {
     case Mode::Normal:
@@ -66,8 +66,8 @@ void BlendRowScalar(std::uint32_t* destination, const std::uint32_t* source, std
 
 void BlendBlockScalar(const Block& block, const Params& params) {
     for (std::size_t row = 0; row < block.height; ++row) {
-        BlendRowScalar(block.destination + row * block.destinationPitch,
-                       block.source + row * block.sourcePitch, block.width, params);
+        BlendRowScalar(block.destination + row * block.destination_pitch,
+                       block.source + row * block.source_pitch, block.width, params);
     }
 }
 

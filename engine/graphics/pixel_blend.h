@@ -13,7 +13,7 @@ enum class Mode : std::uint8_t { Normal = 0, Additive = 1, Subtractive = 2 };
 struct Params {
     Mode mode = Mode::Normal;
     // Frame alpha F, 1..255 (0 draws nothing and never reaches a blend).
-    std::uint8_t frameAlpha = 255;
+    std::uint8_t frame_alpha = 255;
     // Tint: ARGB with the frame alpha already folded into its alpha; alpha 0 = no tint.
     // A tinted blend paints the tint's RGB through the source alpha, as a mask.
     std::uint32_t tint = 0;
@@ -23,8 +23,8 @@ struct Params {
 
 // The tint a draw call records: the colour's RGB with alpha ((tint alpha + 1) * F) / 256,
 // so a tint of 0 means no tint.
-constexpr std::uint32_t EffectiveTint(std::uint32_t tint, std::uint8_t frameAlpha) {
-    const std::uint32_t alpha = (((tint >> 24) + 1) * frameAlpha) >> 8;
+constexpr std::uint32_t EffectiveTint(std::uint32_t tint, std::uint8_t frame_alpha) {
+    const std::uint32_t alpha = (((tint >> 24) + 1) * frame_alpha) >> 8;
     return (tint & 0x00FFFFFFu) | (alpha << 24);
 }
 
@@ -47,9 +47,9 @@ void BlendRow(std::uint32_t* destination, const std::uint32_t* source, std::size
 // BlendRow row by row, with the set-up paid once per block instead of once per row.
 struct Block {
     std::uint32_t* destination;
-    std::size_t destinationPitch;
+    std::size_t destination_pitch;
     const std::uint32_t* source;
-    std::size_t sourcePitch;
+    std::size_t source_pitch;
     std::size_t width;
     std::size_t height;
 };

@@ -56,7 +56,7 @@ void Surface::ClearCommands() {
     texts_.clear();
     shapes_.clear();
     customs_.clear();
-    textStore_.clear();
+    text_store_.clear();
 }
 
 bool Surface::CombinedClip(const Rect* clip, Rect& combined) const {
@@ -73,7 +73,7 @@ bool Surface::CombinedClip(const Rect* clip, Rect& combined) const {
 }
 
 void Surface::Push(CommandType type, const Rect& clip, const Rect& bounds, std::size_t index) {
-    commands_.push_back({type, blendMode_, clip, bounds, std::uint32_t(index)});
+    commands_.push_back({type, blend_mode_, clip, bounds, std::uint32_t(index)});
 }
 
 bool Surface::RecordFrame(const Rect* clip, int x, int y, int width, int height, std::uint32_t tint,
@@ -136,8 +136,8 @@ bool Surface::RecordText(const Rect* clip, int x, int y, std::uint32_t colour, c
     if (visible.Empty()) {
         return true;
     }
-    texts_.push_back({font, x, y, colour, textStore_.size(), text.size()});
-    textStore_.append(text);
+    texts_.push_back({font, x, y, colour, text_store_.size(), text.size()});
+    text_store_.append(text);
     Push(CommandType::Text, combined, visible, texts_.size() - 1);
     return true;
 }
@@ -211,10 +211,10 @@ void Surface::Render() {
         dirty_.Clear();
         return;
     }
-    if (clearColour_ != 0) {
+    if (clear_colour_ != 0) {
         InvalidateAll();
-        Fill(FullRect(), FullRect(), clearColour_);
-        clearColour_ = 0;
+        Fill(FullRect(), FullRect(), clear_colour_);
+        clear_colour_ = 0;
     }
     if (dirty_.Empty() || commands_.empty()) {
         return;
@@ -240,7 +240,7 @@ void Surface::Execute(const Command& command, const Rect& area) {
     case CommandType::Text: {
         const TextRecord& r = texts_[command.index];
         Text(area, r.x, r.y, r.colour, command.mode, *r.font,
-             std::string_view(textStore_).substr(r.offset, r.length));
+             std::string_view(text_store_).substr(r.offset, r.length));
         break;
     }
     case CommandType::Fill: {
@@ -366,7 +366,7 @@ void Surface::Text(const Rect& area, int x, int y, std::uint32_t colour, blend::
                 if (glyph.image) {
                     const FrameSource source{glyph.image.get(),     0,  0, glyph.image->Width(),
                                              glyph.image->Height(), 255};
-                    BlendFrame(area, penX + glyph.offsetX, lineY + glyph.offsetY, 0, 0, source,
+                    BlendFrame(area, penX + glyph.offset_x, lineY + glyph.offset_y, 0, 0, source,
                                params);
                 }
             }

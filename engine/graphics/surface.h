@@ -59,11 +59,11 @@ class Surface {
 
     Rect Clip() const { return clip_; }
     void SetClip(const Rect& clip) { clip_ = clip.Empty() ? Rect{} : clip; }
-    void SetClearColour(std::uint32_t colour) { clearColour_ = colour; }
+    void SetClearColour(std::uint32_t colour) { clear_colour_ = colour; }
     SurfaceActivity Activity() const { return activity_; }
     void SetActivity(SurfaceActivity activity) { activity_ = activity; }
-    blend::Mode BlendMode() const { return blendMode_; }
-    void SetBlendMode(blend::Mode mode) { blendMode_ = mode; }
+    blend::Mode BlendMode() const { return blend_mode_; }
+    void SetBlendMode(blend::Mode mode) { blend_mode_ = mode; }
 
     // Recording. Each returns false when the call records nothing because it is invalid;
     // a valid call that falls outside the clip or the surface records nothing and gives true.
@@ -137,16 +137,16 @@ class Surface {
     std::unique_ptr<Texture> pixels_;
     DirtyRegion dirty_;
     Rect clip_;
-    std::uint32_t clearColour_ = 0;
+    std::uint32_t clear_colour_ = 0;
     SurfaceActivity activity_ = SurfaceActivity::Active;
-    blend::Mode blendMode_ = blend::Mode::Normal;
+    blend::Mode blend_mode_ = blend::Mode::Normal;
 
     std::vector<Command> commands_;
     std::vector<ImageRecord> images_;
     std::vector<TextRecord> texts_;
     std::vector<ShapeRecord> shapes_;
     std::vector<CustomRecord> customs_;
-    std::string textStore_;
+    std::string text_store_;
 };
 
 } // namespace engine

@@ -15,10 +15,10 @@ bool FrameDefinition::SetName(char (&field)[kNameSize], std::string_view text) {
 
 bool FrameDefinition::operator==(const FrameDefinition& o) const {
     return std::memcmp(keyword, o.keyword, kNameSize) == 0 &&
-           std::memcmp(textureName, o.textureName, kNameSize) == 0 && reserved == o.reserved &&
+           std::memcmp(texture_name, o.texture_name, kNameSize) == 0 && reserved == o.reserved &&
            x == o.x && y == o.y && width == o.width && height == o.height && alpha == o.alpha &&
-           offsetX == o.offsetX && offsetY == o.offsetY && delay == o.delay &&
-           std::memcmp(effectName, o.effectName, kNameSize) == 0;
+           offset_x == o.offset_x && offset_y == o.offset_y && delay == o.delay &&
+           std::memcmp(effect_name, o.effect_name, kNameSize) == 0;
 }
 
 int AnimationData::Width() const {

@@ -12,17 +12,17 @@ struct FrameDefinition {
     static constexpr std::size_t kNameSize = 64;
 
     char keyword[kNameSize] = {};
-    char textureName[kNameSize] = {};
+    char texture_name[kNameSize] = {};
     std::int32_t reserved = 0;
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::uint8_t alpha = 0;
-    std::int32_t offsetX = 0;
-    std::int32_t offsetY = 0;
+    std::int32_t offset_x = 0;
+    std::int32_t offset_y = 0;
     std::int32_t delay = 0;
-    char effectName[kNameSize] = {};
+    char effect_name[kNameSize] = {};
 
     // Copies `text` into a name field; false (field left empty) when it does not fit.
     static bool SetName(char (&field)[kNameSize], std::string_view text);

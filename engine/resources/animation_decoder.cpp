@@ -68,7 +68,7 @@ std::unique_ptr<AnimationData> DecodeScriptDocument(std::string_view name, const
             texture = xml.GetAttribute(frame, "texresname", nullptr);
         }
         if (!IsSet(texture) ||
-            !FrameDefinition::SetName(definition.textureName, QualifyResourceName(texture))) {
+            !FrameDefinition::SetName(definition.texture_name, QualifyResourceName(texture))) {
             LogPrintf(0, "创建动画 %s 的第 %d 帧时获取纹理失败!", nameText.c_str(), index);
             return nullptr;
         }
@@ -85,14 +85,14 @@ std::unique_ptr<AnimationData> DecodeScriptDocument(std::string_view name, const
         definition.alpha = std::uint8_t(xml.GetAttributeInt(frame, "alpha", 0));
         std::int32_t offset[2];
         ParseIntegers(xml.GetAttribute(frame, "offset", nullptr), offset);
-        definition.offsetX = offset[0];
-        definition.offsetY = offset[1];
+        definition.offset_x = offset[0];
+        definition.offset_y = offset[1];
         const char* sleep = xml.GetAttribute(frame, "sleep", nullptr);
         definition.delay = std::int32_t(
             ParseLeadingLong(sleep ? sleep : xml.GetAttribute(frame, "waittime", ""), 0));
         const char* effect = xml.GetAttribute(frame, "effect", nullptr);
         if (IsSet(effect) &&
-            !FrameDefinition::SetName(definition.effectName, QualifyResourceName(effect))) {
+            !FrameDefinition::SetName(definition.effect_name, QualifyResourceName(effect))) {
             LogPrintf(0, "获取动画 %s 的数据失败!", nameText.c_str());
             return nullptr;
         }
@@ -152,8 +152,8 @@ bool ReadPackedFrame(PackedReader& in, FrameDefinition& frame) {
     std::string keyword, texture, effect;
     if (!in.U32(recordLength) || !in.Text(keyword) || !in.Text(texture) ||
         !in.I32(frame.reserved) || !in.I32(frame.x) || !in.I32(frame.y) || !in.I32(frame.width) ||
-        !in.I32(frame.height) || !in.U8(frame.alpha) || !in.I32(frame.offsetX) ||
-        !in.I32(frame.offsetY) || !in.I32(frame.delay) || !in.Text(effect)) {
+        !in.I32(frame.height) || !in.U8(frame.alpha) || !in.I32(frame.offset_x) ||
+        !in.I32(frame.offset_y) || !in.I32(frame.delay) || !in.Text(effect)) {
         return false;
     }
     if (!FrameDefinition::SetName(frame.keyword, keyword)) {
@@ -162,11 +162,11 @@ bool ReadPackedFrame(PackedReader& in, FrameDefinition& frame) {
     // A qualified name that no longer fits the field is refused rather than cut, which
     // would point at another texture.
     if (!texture.empty() &&
-        !FrameDefinition::SetName(frame.textureName, QualifyResourceName(texture))) {
+        !FrameDefinition::SetName(frame.texture_name, QualifyResourceName(texture))) {
         return false;
     }
     if (!effect.empty() &&
-        !FrameDefinition::SetName(frame.effectName, QualifyResourceName(effect))) {
+        !FrameDefinition::SetName(frame.effect_name, QualifyResourceName(effect))) {
         return false;
     }
     return true;
@@ -277,15 +277,15 @@ std::vector<std::uint8_t> EncodePackedAnimation(const AnimationData& animation) 
         const FrameDefinition& f = *animation.GetFrameDefinition(i);
         std::vector<std::uint8_t> record;
         PutText(record, f.keyword);
-        PutText(record, f.textureName);
+        PutText(record, f.texture_name);
         for (std::int32_t v : {f.reserved, f.x, f.y, f.width, f.height}) {
             Put32(record, std::uint32_t(v));
         }
         record.push_back(f.alpha);
-        for (std::int32_t v : {f.offsetX, f.offsetY, f.delay}) {
+        for (std::int32_t v : {f.offset_x, f.offset_y, f.delay}) {
             Put32(record, std::uint32_t(v));
         }
-        PutText(record, f.effectName);
+        PutText(record, f.effect_name);
         Put32(out, std::uint32_t(record.size()));
         out.insert(out.end(), record.begin(), record.end());
     }

@@ -27,7 +27,7 @@ constexpr const char* kForbiddenCharacters = "\"\\\",\"/\",\".\"";
 constexpr const char* kKindTags[] = {"texture", "animation", "effect", "stream"};
 
 struct ResourceEntry {
-    std::string fileName;
+    std::string file_name;
     std::unique_ptr<Texture> texture;
     std::unique_ptr<AnimationData> animation;
     std::unique_ptr<SoundEffect> effect;
@@ -75,17 +75,17 @@ struct MemoryBlock {
 class ResourceManager {
   public:
     std::recursive_mutex lock;
-    Registry queuedTextures;
-    Registry queuedAnimations;
+    Registry queued_textures;
+    Registry queued_animations;
     Registry registries[4];
 
     Registry& Lookup(ResourceKind kind) { return registries[int(kind)]; }
     Registry* Queue(ResourceKind kind) {
         if (kind == ResourceKind::Texture) {
-            return &queuedTextures;
+            return &queued_textures;
         }
         if (kind == ResourceKind::Animation) {
-            return &queuedAnimations;
+            return &queued_animations;
         }
         return nullptr;
     }
@@ -124,7 +124,7 @@ std::optional<std::string> SourceBytes(const ResourceEntry& entry, const MemoryB
     if (block) {
         return std::string(static_cast<const char*>(block->data), block->size);
     }
-    return ReadResourceFile(entry.fileName);
+    return ReadResourceFile(entry.file_name);
 }
 
 std::span<const std::uint8_t> AsBytes(const std::string& text) {
@@ -139,7 +139,7 @@ bool ResourceManager::Load(ResourceKind kind, const std::string& name, ResourceE
     if (entry.failed) {
         return false;
     }
-    if (!block && entry.fileName == kMemoryResource) {
+    if (!block && entry.file_name == kMemoryResource) {
         return false; // its bytes are gone
     }
     switch (kind) {
@@ -150,7 +150,7 @@ bool ResourceManager::Load(ResourceKind kind, const std::string& name, ResourceE
         }
         if (bytes && !entry.texture) {
             LogPrintf(0, "Can't decode texture %s from '%s'!", name.c_str(),
-                      block ? kMemoryResource : entry.fileName.c_str());
+                      block ? kMemoryResource : entry.file_name.c_str());
         }
         break;
     }
@@ -166,15 +166,15 @@ bool ResourceManager::Load(ResourceKind kind, const std::string& name, ResourceE
     }
     case ResourceKind::Effect:
         entry.effect =
-            block ? LoadEffect(block->data, block->size) : LoadEffect(entry.fileName.c_str());
+            block ? LoadEffect(block->data, block->size) : LoadEffect(entry.file_name.c_str());
         break;
     case ResourceKind::Stream:
         entry.stream =
-            block ? LoadStream(block->data, block->size) : LoadStream(entry.fileName.c_str());
+            block ? LoadStream(block->data, block->size) : LoadStream(entry.file_name.c_str());
         break;
     }
     if (block) {
-        entry.fileName = kMemoryResource;
+        entry.file_name = kMemoryResource;
     }
     entry.failed = entry.Object() == nullptr;
     return !entry.failed;
@@ -196,7 +196,8 @@ const void* ResourceManager::Find(ResourceKind kind, const std::string& qualifie
 bool ResourceManager::Add(ResourceKind kind, const std::string& qualified, ResourceEntry entry,
                           bool queue) {
     if (!ValidKind(kind)) {
-        LogPrintf(0, "Resource type error! -> {%s}{%s}", qualified.c_str(), entry.fileName.c_str());
+        LogPrintf(0, "Resource type error! -> {%s}{%s}", qualified.c_str(),
+                  entry.file_name.c_str());
         return false;
     }
     if (Find(kind, qualified)) {
@@ -209,9 +210,9 @@ bool ResourceManager::Add(ResourceKind kind, const std::string& qualified, Resou
 }
 
 // The drive and folder part of a description's file name, separator included.
-std::string BaseDirectory(const std::string& fileName) {
-    const std::size_t separator = platform::FindLastSeparator(fileName);
-    return separator == std::string::npos ? std::string() : fileName.substr(0, separator + 1);
+std::string BaseDirectory(const std::string& file_name) {
+    const std::size_t separator = platform::FindLastSeparator(file_name);
+    return separator == std::string::npos ? std::string() : file_name.substr(0, separator + 1);
 }
 
 int ResourceManager::LoadDescription(const char* description, std::size_t length,
@@ -267,12 +268,12 @@ int ResourceManager::LoadDescription(const char* description, std::size_t length
                     LogPrintf(0, "加载资源信息时遇到无效文件名或无效资源名!");
                     break;
                 }
-                const std::string fileName = baseDirectory + file;
+                const std::string file_name = baseDirectory + file;
                 if (!IsPlainResourceName(resName)) {
                     LogPrintf(0,
                               "Resources in the name contains illegal characters '%s'! Resname "
                               "= \"%s\",Filename = \"%s\"",
-                              kForbiddenCharacters, resName.c_str(), fileName.c_str());
+                              kForbiddenCharacters, resName.c_str(), file_name.c_str());
                     return 0;
                 }
                 const std::string qualified = nameSpace + "." + resName;
@@ -282,14 +283,14 @@ int ResourceManager::LoadDescription(const char* description, std::size_t length
                     LogPrintf(
                         0,
                         "资源管理器中存在相同名称的同类型资源! Resname = \"%s\",Filename = \"%s\"",
-                        qualified.c_str(), fileName.c_str());
+                        qualified.c_str(), file_name.c_str());
                     if (duplicateMode == kDuplicatesTolerated) {
                         continue;
                     }
                     return 0;
                 }
                 ResourceEntry entry;
-                entry.fileName = fileName;
+                entry.file_name = file_name;
                 if (!Add(resourceKind, qualified, std::move(entry), queue)) {
                     return 0;
                 }
@@ -300,7 +301,7 @@ int ResourceManager::LoadDescription(const char* description, std::size_t length
 }
 
 void ResourceManager::ReleaseAll() {
-    for (Registry* registry : {&queuedTextures, &queuedAnimations, &registries[0], &registries[1],
+    for (Registry* registry : {&queued_textures, &queued_animations, &registries[0], &registries[1],
                                &registries[2], &registries[3]}) {
         for (auto& [name, entry] : *registry) {
             entry.Release();
@@ -323,8 +324,8 @@ bool LoadQueued(ResourceManager& manager, ResourceKind kind, Registry::node_type
 // keeps the newer entry.
 void RequeueDetached(ResourceManager& manager, Registry& textures, Registry& animations) {
     std::lock_guard guard(manager.lock);
-    manager.queuedTextures.merge(textures);
-    manager.queuedAnimations.merge(animations);
+    manager.queued_textures.merge(textures);
+    manager.queued_animations.merge(animations);
 }
 
 } // namespace
@@ -348,8 +349,8 @@ int LoadPendingResources(PendingLoadNotifier* notifier) {
     Registry textures, animations;
     {
         std::lock_guard guard(manager->lock);
-        textures.swap(manager->queuedTextures);
-        animations.swap(manager->queuedAnimations);
+        textures.swap(manager->queued_textures);
+        animations.swap(manager->queued_animations);
     }
     const int total = int(textures.size() + animations.size());
     int counter = 0;
@@ -387,8 +388,8 @@ int LoadNextPendingResource() {
         return -1;
     }
     std::lock_guard guard(manager->lock);
-    for (auto [queue, kind] : {std::pair{&manager->queuedTextures, ResourceKind::Texture},
-                               std::pair{&manager->queuedAnimations, ResourceKind::Animation}}) {
+    for (auto [queue, kind] : {std::pair{&manager->queued_textures, ResourceKind::Texture},
+                               std::pair{&manager->queued_animations, ResourceKind::Animation}}) {
         if (queue->empty()) {
             continue;
         }
@@ -396,7 +397,7 @@ int LoadNextPendingResource() {
             queue->clear();
             return -1;
         }
-        return int(manager->queuedTextures.size() + manager->queuedAnimations.size());
+        return int(manager->queued_textures.size() + manager->queued_animations.size());
     }
     return -1;
 }
@@ -407,7 +408,7 @@ int PendingResourceCount() {
         return 0;
     }
     std::lock_guard guard(manager->lock);
-    return int(manager->queuedTextures.size() + manager->queuedAnimations.size());
+    return int(manager->queued_textures.size() + manager->queued_animations.size());
 }
 
 const void* GetResource(ResourceKind kind, std::string_view name) {
@@ -452,9 +453,9 @@ int AddResource(ResourceKind kind, std::string_view name, const void* source, st
         return 0;
     }
     std::lock_guard guard(manager->lock);
-    const std::string fileName = size == 0 ? static_cast<const char*>(source) : "";
+    const std::string file_name = size == 0 ? static_cast<const char*>(source) : "";
     if (!ValidKind(kind)) {
-        LogPrintf(0, "Resource type error! -> {%s}{%s}", qualified.c_str(), fileName.c_str());
+        LogPrintf(0, "Resource type error! -> {%s}{%s}", qualified.c_str(), file_name.c_str());
         return 0;
     }
     if (manager->Find(kind, qualified)) {
@@ -462,11 +463,11 @@ int AddResource(ResourceKind kind, std::string_view name, const void* source, st
         return 0;
     }
     ResourceEntry entry;
-    entry.fileName = fileName;
+    entry.file_name = file_name;
     const MemoryBlock block{source, size};
     if (!manager->Load(kind, qualified, entry, size ? &block : nullptr)) {
         LogPrintf(0, "为 Resname = \"%s\",FileName = \"%s\" 创建资源指针时失败!", qualified.c_str(),
-                  fileName.c_str());
+                  file_name.c_str());
         return 0;
     }
     manager->Lookup(kind)[qualified] = std::move(entry);

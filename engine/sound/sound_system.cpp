@@ -22,23 +22,23 @@ using namespace sound_api;
 
 struct SoundLibrary {
     platform::Module module;
-    GetVersionFn getVersion = nullptr;
+    GetVersionFn get_version = nullptr;
     InitFn init = nullptr;
     SimpleFn free = nullptr, stop = nullptr;
-    SetConfigFn setConfig = nullptr;
-    SampleLoadFn sampleLoad = nullptr;
-    SampleCreateFn sampleCreate = nullptr;
-    SampleCreateDoneFn sampleCreateDone = nullptr;
-    SampleGetInfoFn sampleGetInfo = nullptr;
-    SampleGetChannelFn sampleGetChannel = nullptr;
-    HandleFn sampleFree = nullptr, streamFree = nullptr;
-    StreamCreateFileFn streamCreateFile = nullptr;
-    ChannelGetInfoFn channelGetInfo = nullptr;
-    ChannelSetAttributesFn channelSetAttributes = nullptr;
-    ChannelSetFlagsFn channelSetFlags = nullptr;
-    ChannelGetDataFn channelGetData = nullptr;
-    ChannelPlayFn channelPlay = nullptr;
-    ChannelGetLengthFn channelGetLength = nullptr;
+    SetConfigFn set_config = nullptr;
+    SampleLoadFn sample_load = nullptr;
+    SampleCreateFn sample_create = nullptr;
+    SampleCreateDoneFn sample_create_done = nullptr;
+    SampleGetInfoFn sample_get_info = nullptr;
+    SampleGetChannelFn sample_get_channel = nullptr;
+    HandleFn sample_free = nullptr, stream_free = nullptr;
+    StreamCreateFileFn stream_create_file = nullptr;
+    ChannelGetInfoFn channel_get_info = nullptr;
+    ChannelSetAttributesFn channel_set_attributes = nullptr;
+    ChannelSetFlagsFn channel_set_flags = nullptr;
+    ChannelGetDataFn channel_get_data = nullptr;
+    ChannelPlayFn channel_play = nullptr;
+    ChannelGetLengthFn channel_get_length = nullptr;
 };
 
 // Every function the library must export; the ones the engine does not call itself are
@@ -107,11 +107,11 @@ struct SoundSource {
     std::size_t size = 0;
 };
 
-bool ReadSource(const char* fileName, SoundSource& source) {
-    if (!fileName) {
+bool ReadSource(const char* file_name, SoundSource& source) {
+    if (!file_name) {
         return false;
     }
-    source.owned = ReadResourceFile(fileName);
+    source.owned = ReadResourceFile(file_name);
     if (!source.owned) {
         return false;
     }
@@ -120,9 +120,9 @@ bool ReadSource(const char* fileName, SoundSource& source) {
     return true;
 }
 
-void LogEffectFailure(const char* fileName, std::size_t size) {
-    if (fileName) {
-        LogPrintf(0, "Can't load effect! filename = %s", fileName);
+void LogEffectFailure(const char* file_name, std::size_t size) {
+    if (file_name) {
+        LogPrintf(0, "Can't load effect! filename = %s", file_name);
     } else {
         LogPrintf(0, "Can't load effect! memory size = %d", int(size));
     }
@@ -130,43 +130,43 @@ void LogEffectFailure(const char* fileName, std::size_t size) {
 
 // Decodes through a decoding stream and builds a sample from the bytes actually read.
 std::uint32_t SampleThroughStream(const SoundLibrary& lib, const SoundSource& source,
-                                  const char* fileName) {
-    const Handle stream = lib.streamCreateFile(1, source.data, 0, source.size, kStreamDecode);
+                                  const char* file_name) {
+    const Handle stream = lib.stream_create_file(1, source.data, 0, source.size, kStreamDecode);
     if (!stream) {
-        LogEffectFailure(fileName, source.size);
+        LogEffectFailure(file_name, source.size);
         return 0;
     }
     ChannelInfo info{};
-    lib.channelGetInfo(stream, &info);
+    lib.channel_get_info(stream, &info);
     std::vector<std::uint8_t> pcm;
     std::uint8_t block[65536];
     for (;;) {
-        const std::uint32_t got = lib.channelGetData(stream, block, sizeof block);
+        const std::uint32_t got = lib.channel_get_data(stream, block, sizeof block);
         if (got == 0 || got == std::uint32_t(-1) || got > sizeof block) {
             break;
         }
         pcm.insert(pcm.end(), block, block + got);
     }
-    lib.streamFree(stream);
+    lib.stream_free(stream);
     const std::uint32_t flags =
         (info.flags & (kSample8Bits | kSampleMono)) | kSampleOverrideLowestVolume;
     void* buffer = pcm.empty()
                        ? nullptr
-                       : lib.sampleCreate(std::uint32_t(pcm.size()), info.frequency,
-                                          info.channels ? info.channels : 2, kMaxPlays, flags);
+                       : lib.sample_create(std::uint32_t(pcm.size()), info.frequency,
+                                           info.channels ? info.channels : 2, kMaxPlays, flags);
     if (!buffer) {
         LogPrintf(0, "Can't create sound effect: Not enough memory!");
         return 0;
     }
     std::memcpy(buffer, pcm.data(), pcm.size());
-    const Handle sample = lib.sampleCreateDone();
+    const Handle sample = lib.sample_create_done();
     if (!sample) {
-        LogEffectFailure(fileName, source.size);
+        LogEffectFailure(file_name, source.size);
     }
     return sample;
 }
 
-std::unique_ptr<SoundEffect> LoadEffectFrom(const char* fileName, const void* data,
+std::unique_ptr<SoundEffect> LoadEffectFrom(const char* file_name, const void* data,
                                             std::size_t size) {
     std::lock_guard guard(State().lock);
     const SoundLibrary* lib = State().library.get();
@@ -177,16 +177,16 @@ std::unique_ptr<SoundEffect> LoadEffectFrom(const char* fileName, const void* da
     if (data) {
         source.data = data;
         source.size = size;
-    } else if (!ReadSource(fileName, source)) {
+    } else if (!ReadSource(file_name, source)) {
         return nullptr;
     }
     if (source.size == 0 || source.size > 0x7FFFFFFF) {
         return nullptr;
     }
-    Handle sample = lib->sampleLoad(1, source.data, 0, std::uint32_t(source.size), kMaxPlays,
-                                    kSampleOverrideLowestVolume);
+    Handle sample = lib->sample_load(1, source.data, 0, std::uint32_t(source.size), kMaxPlays,
+                                     kSampleOverrideLowestVolume);
     if (!sample) {
-        sample = SampleThroughStream(*lib, source, fileName);
+        sample = SampleThroughStream(*lib, source, file_name);
     }
     if (!sample) {
         return nullptr;
@@ -196,7 +196,7 @@ std::unique_ptr<SoundEffect> LoadEffectFrom(const char* fileName, const void* da
     return effect;
 }
 
-std::unique_ptr<SoundStream> LoadStreamFrom(const char* fileName, const void* data,
+std::unique_ptr<SoundStream> LoadStreamFrom(const char* file_name, const void* data,
                                             std::size_t size) {
     std::lock_guard guard(State().lock);
     const SoundLibrary* lib = State().library.get();
@@ -208,18 +208,18 @@ std::unique_ptr<SoundStream> LoadStreamFrom(const char* fileName, const void* da
     if (data) {
         source.data = data;
         source.size = size;
-    } else if (!ReadSource(fileName, source)) {
-        LogPrintf(0, "Can't load stream! filename = %s", fileName ? fileName : "");
+    } else if (!ReadSource(file_name, source)) {
+        LogPrintf(0, "Can't load stream! filename = %s", file_name ? file_name : "");
         return nullptr;
     }
     if (source.owned) {
         stream->buffer = std::move(*source.owned);
         source.data = stream->buffer.data();
     }
-    stream->stream = source.size ? lib->streamCreateFile(1, source.data, 0, source.size, 0) : 0;
+    stream->stream = source.size ? lib->stream_create_file(1, source.data, 0, source.size, 0) : 0;
     if (!stream->stream) {
-        if (fileName && !data) {
-            LogPrintf(0, "Can't load stream! filename = %s", fileName);
+        if (file_name && !data) {
+            LogPrintf(0, "Can't load stream! filename = %s", file_name);
         } else {
             LogPrintf(0, "Can't load stream! memory size = %d", int(size));
         }
@@ -242,8 +242,8 @@ int StartSound(const char* library, int frequency) {
         LogPrintf(0, "Can't load sound module %s!", name.c_str());
         return 0;
     }
-    lib->getVersion = Bind<GetVersionFn>(lib->module, "BASS_GetVersion");
-    if (!lib->getVersion || (lib->getVersion() >> 16) != (kVersion >> 16)) {
+    lib->get_version = Bind<GetVersionFn>(lib->module, "BASS_GetVersion");
+    if (!lib->get_version || (lib->get_version() >> 16) != (kVersion >> 16)) {
         LogPrintf(0, "Incorrect sound module %s version!", name.c_str());
         return 0;
     }
@@ -257,21 +257,21 @@ int StartSound(const char* library, int frequency) {
     lib->init = Bind<InitFn>(m, "BASS_Init");
     lib->free = Bind<SimpleFn>(m, "BASS_Free");
     lib->stop = Bind<SimpleFn>(m, "BASS_Stop");
-    lib->setConfig = Bind<SetConfigFn>(m, "BASS_SetConfig");
-    lib->sampleLoad = Bind<SampleLoadFn>(m, "BASS_SampleLoad");
-    lib->sampleCreate = Bind<SampleCreateFn>(m, "BASS_SampleCreate");
-    lib->sampleCreateDone = Bind<SampleCreateDoneFn>(m, "BASS_SampleCreateDone");
-    lib->sampleGetInfo = Bind<SampleGetInfoFn>(m, "BASS_SampleGetInfo");
-    lib->sampleGetChannel = Bind<SampleGetChannelFn>(m, "BASS_SampleGetChannel");
-    lib->sampleFree = Bind<HandleFn>(m, "BASS_SampleFree");
-    lib->streamFree = Bind<HandleFn>(m, "BASS_StreamFree");
-    lib->streamCreateFile = Bind<StreamCreateFileFn>(m, "BASS_StreamCreateFile");
-    lib->channelGetInfo = Bind<ChannelGetInfoFn>(m, "BASS_ChannelGetInfo");
-    lib->channelSetAttributes = Bind<ChannelSetAttributesFn>(m, "BASS_ChannelSetAttributes");
-    lib->channelSetFlags = Bind<ChannelSetFlagsFn>(m, "BASS_ChannelSetFlags");
-    lib->channelGetData = Bind<ChannelGetDataFn>(m, "BASS_ChannelGetData");
-    lib->channelPlay = Bind<ChannelPlayFn>(m, "BASS_ChannelPlay");
-    lib->channelGetLength = Bind<ChannelGetLengthFn>(m, "BASS_ChannelGetLength");
+    lib->set_config = Bind<SetConfigFn>(m, "BASS_SetConfig");
+    lib->sample_load = Bind<SampleLoadFn>(m, "BASS_SampleLoad");
+    lib->sample_create = Bind<SampleCreateFn>(m, "BASS_SampleCreate");
+    lib->sample_create_done = Bind<SampleCreateDoneFn>(m, "BASS_SampleCreateDone");
+    lib->sample_get_info = Bind<SampleGetInfoFn>(m, "BASS_SampleGetInfo");
+    lib->sample_get_channel = Bind<SampleGetChannelFn>(m, "BASS_SampleGetChannel");
+    lib->sample_free = Bind<HandleFn>(m, "BASS_SampleFree");
+    lib->stream_free = Bind<HandleFn>(m, "BASS_StreamFree");
+    lib->stream_create_file = Bind<StreamCreateFileFn>(m, "BASS_StreamCreateFile");
+    lib->channel_get_info = Bind<ChannelGetInfoFn>(m, "BASS_ChannelGetInfo");
+    lib->channel_set_attributes = Bind<ChannelSetAttributesFn>(m, "BASS_ChannelSetAttributes");
+    lib->channel_set_flags = Bind<ChannelSetFlagsFn>(m, "BASS_ChannelSetFlags");
+    lib->channel_get_data = Bind<ChannelGetDataFn>(m, "BASS_ChannelGetData");
+    lib->channel_play = Bind<ChannelPlayFn>(m, "BASS_ChannelPlay");
+    lib->channel_get_length = Bind<ChannelGetLengthFn>(m, "BASS_ChannelGetLength");
 
     State().silent = false;
     if (!lib->init(-1, std::uint32_t(frequency), 0, nullptr, nullptr)) {
@@ -280,7 +280,7 @@ int StartSound(const char* library, int frequency) {
         State().silent = true;
     }
     for (std::uint32_t option : {kConfigSampleVolume, kConfigStreamVolume, kConfigMusicVolume}) {
-        lib->setConfig(option, 100);
+        lib->set_config(option, 100);
     }
     State().library = std::move(lib);
     return 1;
@@ -326,8 +326,8 @@ int ScaledFrequency(std::uint32_t frequency, float speed) {
 
 } // namespace
 
-std::unique_ptr<SoundEffect> LoadEffect(const char* fileName) {
-    return LoadEffectFrom(fileName, nullptr, 0);
+std::unique_ptr<SoundEffect> LoadEffect(const char* file_name) {
+    return LoadEffectFrom(file_name, nullptr, 0);
 }
 
 std::unique_ptr<SoundEffect> LoadEffect(const void* data, std::size_t size) {
@@ -337,7 +337,7 @@ std::unique_ptr<SoundEffect> LoadEffect(const void* data, std::size_t size) {
 void FreeEffect(SoundEffect& effect) {
     std::lock_guard guard(State().lock);
     if (State().library && effect.sample) {
-        State().library->sampleFree(effect.sample);
+        State().library->sample_free(effect.sample);
     }
     effect.sample = 0;
 }
@@ -348,9 +348,9 @@ std::uint32_t PlayEffect(const SoundEffect& effect) {
     if (!lib || !effect.sample) {
         return 0;
     }
-    const Handle channel = lib->sampleGetChannel(effect.sample, 0);
+    const Handle channel = lib->sample_get_channel(effect.sample, 0);
     if (channel) {
-        lib->channelPlay(channel, 1);
+        lib->channel_play(channel, 1);
     }
     return channel;
 }
@@ -364,20 +364,20 @@ std::uint32_t PlayEffectEx(const SoundEffect& effect, int volume, int pan, float
     if (!lib || !effect.sample) {
         return 0;
     }
-    const Handle channel = lib->sampleGetChannel(effect.sample, 0);
+    const Handle channel = lib->sample_get_channel(effect.sample, 0);
     if (!channel) {
         return 0;
     }
     SampleInfo info{};
-    lib->sampleGetInfo(effect.sample, &info);
-    lib->channelSetAttributes(channel, ScaledFrequency(info.frequency, speed), volume, pan);
-    lib->channelSetFlags(channel, loop ? kSampleLoop : 0);
-    lib->channelPlay(channel, 1);
+    lib->sample_get_info(effect.sample, &info);
+    lib->channel_set_attributes(channel, ScaledFrequency(info.frequency, speed), volume, pan);
+    lib->channel_set_flags(channel, loop ? kSampleLoop : 0);
+    lib->channel_play(channel, 1);
     return channel;
 }
 
-std::unique_ptr<SoundStream> LoadStream(const char* fileName) {
-    return LoadStreamFrom(fileName, nullptr, 0);
+std::unique_ptr<SoundStream> LoadStream(const char* file_name) {
+    return LoadStreamFrom(file_name, nullptr, 0);
 }
 
 std::unique_ptr<SoundStream> LoadStream(const void* data, std::size_t size) {
@@ -388,7 +388,7 @@ int FreeStream(SoundStream& stream) {
     std::lock_guard guard(State().lock);
     int result = 0;
     if (State().library && stream.stream) {
-        result = State().library->streamFree(stream.stream);
+        result = State().library->stream_free(stream.stream);
     }
     stream.stream = 0;
     stream.buffer.clear();

@@ -30,7 +30,7 @@ bool SoundIsSilent();
 bool SoundIsStarted();
 
 // From a file (disk first, then packs) or from memory.
-std::unique_ptr<SoundEffect> LoadEffect(const char* fileName);
+std::unique_ptr<SoundEffect> LoadEffect(const char* file_name);
 std::unique_ptr<SoundEffect> LoadEffect(const void* data, std::size_t size);
 void FreeEffect(SoundEffect& effect);
 // The channel playing the effect from its start, or 0.
@@ -39,7 +39,7 @@ std::uint32_t PlayEffect(const SoundEffect& effect);
 // 0.05 to 20; any other speed (NaN too) plays nothing and returns 0.
 std::uint32_t PlayEffectEx(const SoundEffect& effect, int volume, int pan, float speed, bool loop);
 
-std::unique_ptr<SoundStream> LoadStream(const char* fileName);
+std::unique_ptr<SoundStream> LoadStream(const char* file_name);
 std::unique_ptr<SoundStream> LoadStream(const void* data, std::size_t size);
 int FreeStream(SoundStream& stream);
 

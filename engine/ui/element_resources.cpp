@@ -16,8 +16,8 @@ std::vector<PictureFrame> PictureFramesOf(const AnimationPlayer& player) {
     for (const PlayerFrame& f : player.Frames()) {
         PictureFrame frame;
         frame.source = {f.texture, f.x, f.y, f.width, f.height, f.alpha};
-        frame.offset_x = f.offsetX;
-        frame.offset_y = f.offsetY;
+        frame.offset_x = f.offset_x;
+        frame.offset_y = f.offset_y;
         frame.delay = f.delay;
         frame.effect = f.effect;
         frames.push_back(frame);

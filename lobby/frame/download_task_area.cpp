@@ -81,7 +81,7 @@ bool TaskElement::Build(std::string keyword, engine::Element* listener) {
 
 void TaskElement::ShowLook(const update::TaskLook& look, std::uint32_t now_ms) {
     SetTextIfChanged(*name_, look.name);
-    SetTextIfChanged(*size_, platform::GbkText::FromBytes(look.sizeText));
+    SetTextIfChanged(*size_, platform::GbkText::FromBytes(look.size_text));
     if (look.stopped != stopped_look_) {
         stopped_look_ = look.stopped;
         name_->SetColours(look.stopped ? kStoppedColour : kNameColour, kNoOutline);
@@ -89,8 +89,8 @@ void TaskElement::ShowLook(const update::TaskLook& look, std::uint32_t now_ms) {
     // A stopped task shows neither bar nor track: however far it got, it is not done.
     track_->Show(!look.stopped);
     bar_->Show(look.bar);
-    if (look.bar && bar_->Width() != look.barWidth) {
-        bar_->SetSize(look.barWidth, bar_->Height());
+    if (look.bar && bar_->Width() != look.bar_width) {
+        bar_->SetSize(look.bar_width, bar_->Height());
     }
     busy_->Show(look.busy);
     if (look.busy) {

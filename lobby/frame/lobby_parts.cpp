@@ -31,8 +31,8 @@ void LogWebCommand(const std::string& gbk_line) {
 
 UpdateOutcome SelfUpdater::CheckLobby(const std::string& site, bool manual) {
     self_update::SelfUpdateSettings settings;
-    settings.updaterPath = platform::MapPath("..\\AutoUpdate.exe", folder_);
-    settings.autoServerPath = folder_ + "AutoServer.ini";
+    settings.updater_path = platform::MapPath("..\\AutoUpdate.exe", folder_);
+    settings.auto_server_path = folder_ + "AutoServer.ini";
     settings.pump = [] { platform::DispatchWaitingMessages(); };
     settings.log = Log;
     switch (self_update::RunLobbySelfUpdate(settings, manual, site)) {
@@ -57,7 +57,7 @@ GameRooms::GameRooms(std::string program_folder, rooms::RoomHost& host, FrameSer
     : folder_(std::move(program_folder)), services_(std::move(services)),
       launcher_(host, folder_ + "Panels/"), manager_([this] {
           update::UpdateSettings settings;
-          settings.programFolder = folder_;
+          settings.program_folder = folder_;
           settings.servers = update::ReadUpdateServers(folder_ + "AutoServer.ini", Log);
           settings.log = Log;
           return settings;
@@ -168,11 +168,11 @@ LobbyWebCommands::LobbyWebCommands(std::string program_folder, FrameServices ser
 
 void LobbyWebCommands::Run(const std::string& command) {
     web_commands::WebCommandContext context;
-    context.programFolder = folder_;
-    context.platformDomain = services_.home_page();
+    context.program_folder = folder_;
+    context.platform_domain = services_.home_page();
     if (const panel::LoginResultRecord* login = login_()) {
         context.account = login->Account();
-        context.accountPassword = login->Password();
+        context.account_password = login->Password();
     }
     web_commands::WebAction action = web_commands::InterpretWebCommand(command, context);
     using Kind = web_commands::WebAction::Kind;

@@ -29,8 +29,8 @@ const std::array<MediaFilter, 8> kMediaFilters = {{
 RegistryKey SplitRegistryKey(const std::string& key) {
     std::size_t slash = key.find('\\');
     std::string root = key.substr(0, slash);
-    std::string subKey = slash == std::string::npos ? std::string() : key.substr(slash + 1);
-    return {root == "HKEY_LOCAL_MACHINE" ? root : std::string("HKEY_CLASSES_ROOT"), subKey};
+    std::string sub_key = slash == std::string::npos ? std::string() : key.substr(slash + 1);
+    return {root == "HKEY_LOCAL_MACHINE" ? root : std::string("HKEY_CLASSES_ROOT"), sub_key};
 }
 
 RegistrationReport RegisterMediaFilters(const std::string& programFolder,
@@ -44,8 +44,8 @@ RegistrationReport RegisterMediaFilters(const std::string& programFolder,
     for (const MediaFilter& filter : kMediaFilters) {
         std::string ours = folder + "Video/" + filter.file;
         RegistryKey key = SplitRegistryKey(filter.key);
-        if (registry.GetDefault(key.root, key.subKey) == ours) {
-            ++report.alreadyRegistered;
+        if (registry.GetDefault(key.root, key.sub_key) == ours) {
+            ++report.already_registered;
             continue;
         }
         // The demo data ships no filters: a missing one is no news worth a log line.

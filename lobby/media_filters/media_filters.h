@@ -19,12 +19,12 @@ extern const std::array<MediaFilter, 8> kMediaFilters;
 // exactly that, else HKEY_CLASSES_ROOT) and sub-key, split at the first '\\'.
 struct RegistryKey {
     std::string root;
-    std::string subKey;
+    std::string sub_key;
 };
 RegistryKey SplitRegistryKey(const std::string& key);
 
 struct RegistrationReport {
-    int alreadyRegistered = 0;
+    int already_registered = 0;
     int registered = 0; // DllRegisterServer called
     int failed = 0;     // missing file, not loadable, or no DllRegisterServer
 };

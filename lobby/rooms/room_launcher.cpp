@@ -83,7 +83,7 @@ bool RoomLauncher::OpenRoom(const panel::RoomEntryRecord& record) {
         if (tab->room->MayClose(SeatedText().Bytes().c_str()) != 0) {
             tab->room->SetLoginRecord(host_.LoginRecord());
             tab->room->SetRoomInfo(&record);
-            tab->roomId = record.room_id;
+            tab->room_id = record.room_id;
         }
         SelectTab(record.game_id);
         return true;
@@ -119,7 +119,7 @@ bool RoomLauncher::OpenRoom(const panel::RoomEntryRecord& record) {
     room->SetContent(1, host_.RoomPage(1).c_str());
     RoomTab tab;
     tab.key = record.game_id;
-    tab.roomId = record.room_id;
+    tab.room_id = record.room_id;
     tab.caption = CutTabCaption(caption);
     tab.room = room;
     tab.window = window;
@@ -167,7 +167,7 @@ int RoomLauncher::CloseRoom(platform::WindowHandle roomWindow) {
     if (tabs_[index].room->MayClose(SeatedText().Bytes().c_str()) == 0) {
         return 0;
     }
-    std::int32_t roomId = tabs_[index].roomId;
+    std::int32_t roomId = tabs_[index].room_id;
     RemoveTab(index);
     host_.ChangeOnlineCount(roomId, -1);
     if (previousKey >= 0) {
@@ -232,7 +232,7 @@ std::intptr_t RoomLauncher::OnRoomEvent(platform::WindowHandle window,
         }
         host_.ChangeOnlineCount(static_cast<std::int32_t>(event.second), +1);
         // The tab now holds the room it entered, and its close lowers that room's count.
-        tab->roomId = static_cast<std::int32_t>(event.second);
+        tab->room_id = static_cast<std::int32_t>(event.second);
         break;
     case panel::kRoomHelp:
         if (event.first > 0 && event.second != 0) {

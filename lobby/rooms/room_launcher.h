@@ -48,7 +48,7 @@ class RoomHost {
 // One tab of the label bar. The lobby tab (key 0) has no room.
 struct RoomTab {
     std::int32_t key = 0;      // the game id
-    std::int32_t roomId = 0;   // the room the tab's window holds now
+    std::int32_t room_id = 0;  // the room the tab's window holds now
     platform::GbkText caption; // as shown (cut)
     panel::RoomPanelObject* room = nullptr;
     platform::WindowHandle window = nullptr;

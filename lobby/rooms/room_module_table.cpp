@@ -52,7 +52,7 @@ RoomModule* RoomModuleTable::Get(const std::string& name, std::string* error) {
     } else {
         // The library loader adds the suffix to a name without one.
         bool bare = name.find('.') == std::string::npos;
-        std::string path = platform::MapPath(bare ? name + ".dll" : name, panelsFolder_);
+        std::string path = platform::MapPath(bare ? name + ".dll" : name, panels_folder_);
         if (auto module = RoomModule::Load(path, why)) {
             return modules_.emplace(name, std::move(module)).first->second.get();
         }

@@ -31,7 +31,7 @@ class RoomModule {
 // table is emptied at the lobby's end, even when none of its rooms is open.
 class RoomModuleTable {
   public:
-    explicit RoomModuleTable(std::string panelsFolder) : panelsFolder_(std::move(panelsFolder)) {}
+    explicit RoomModuleTable(std::string panelsFolder) : panels_folder_(std::move(panelsFolder)) {}
     ~RoomModuleTable() { UnloadAll(); }
     RoomModuleTable(const RoomModuleTable&) = delete;
     RoomModuleTable& operator=(const RoomModuleTable&) = delete;
@@ -47,7 +47,7 @@ class RoomModuleTable {
     struct CaseInsensitiveLess {
         bool operator()(const std::string& a, const std::string& b) const;
     };
-    std::string panelsFolder_;
+    std::string panels_folder_;
     std::map<std::string, std::unique_ptr<RoomModule>, CaseInsensitiveLess> modules_;
 };
 

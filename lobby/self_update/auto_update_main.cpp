@@ -46,12 +46,12 @@ int main(int argc, char** argv) {
         return kUsageError;
     }
     LobbyFilesUpdate update;
-    update.autoServerPath = argv[2];
-    update.chosenSite = OptionValue(argv[3], "UPDATESITE");
+    update.auto_server_path = argv[2];
+    update.chosen_site = OptionValue(argv[3], "UPDATESITE");
     update.log = [](const platform::GbkText& line) {
         std::cerr << "AutoUpdate: " << line.ToUtf8() << "\n";
     };
-    update.onFile = [](const lobby::update::FileReport& report) {
+    update.on_file = [](const lobby::update::FileReport& report) {
         if (report.fetched) {
             std::cout << "fetched " << lobby::update::PrintableName(report.name) << "\n";
         } else {

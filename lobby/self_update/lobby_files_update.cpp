@@ -57,11 +57,11 @@ std::string OptionValue(const std::string& optionText, const std::string& key) {
 }
 
 std::uint32_t UpdateLobbyFiles(const LobbyFilesUpdate& update) {
-    std::string programFolder = FolderOf(update.autoServerPath);
+    std::string programFolder = FolderOf(update.auto_server_path);
     KeyFileSource source;
-    source.servers = ReadUpdateServers(update.autoServerPath, update.log);
-    if (::strcasecmp(update.chosenSite.c_str(), "SERVER0") != 0) {
-        source.chosenSite = update.chosenSite;
+    source.servers = ReadUpdateServers(update.auto_server_path, update.log);
+    if (::strcasecmp(update.chosen_site.c_str(), "SERVER0") != 0) {
+        source.chosen_site = update.chosen_site;
     }
     source.download.error_log_path = programFolder + "Error.Log";
     source.log = update.log;
@@ -111,8 +111,8 @@ std::uint32_t UpdateLobbyFiles(const LobbyFilesUpdate& update) {
     DownloadTask task(request, source.download,
                       [&](const FileReport& report) {
                           report.fetched ? ++replaced : ++failed;
-                          if (update.onFile) {
-                              update.onFile(report);
+                          if (update.on_file) {
+                              update.on_file(report);
                           }
                       },
                       {});

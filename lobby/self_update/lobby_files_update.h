@@ -14,10 +14,10 @@ namespace lobby::self_update {
 // the format of the game key files, and what differs fetched from "VudeVori/Lobby/" the
 // same safe way as game files. Gives the code to exit with.
 struct LobbyFilesUpdate {
-    std::string autoServerPath;
-    std::string chosenSite; // empty or "SERVER0": every server in order
+    std::string auto_server_path;
+    std::string chosen_site; // empty or "SERVER0": every server in order
     lobby::update::LogLine log;
-    std::function<void(const lobby::update::FileReport&)> onFile;
+    std::function<void(const lobby::update::FileReport&)> on_file;
 };
 
 std::uint32_t UpdateLobbyFiles(const LobbyFilesUpdate& update);

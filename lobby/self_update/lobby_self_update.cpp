@@ -20,12 +20,12 @@ void Log(const SelfUpdateSettings& settings, const std::string& utf8Line) {
 std::optional<platform::ExitStatus> RunOnce(const SelfUpdateSettings& settings,
                                             const std::vector<std::string>& arguments) {
     std::string error;
-    auto process = platform::Process::Start(settings.updaterPath, arguments, {}, &error);
+    auto process = platform::Process::Start(settings.updater_path, arguments, {}, &error);
     if (!process) {
-        Log(settings, "update check failed: cannot start " + settings.updaterPath + ": " + error);
+        Log(settings, "update check failed: cannot start " + settings.updater_path + ": " + error);
         return std::nullopt;
     }
-    auto deadline = std::chrono::steady_clock::now() + settings.timeLimit;
+    auto deadline = std::chrono::steady_clock::now() + settings.time_limit;
     for (;;) {
         if (auto status = process->Poll()) {
             return status;
@@ -34,7 +34,7 @@ std::optional<platform::ExitStatus> RunOnce(const SelfUpdateSettings& settings,
             process->Kill();
             process->Wait();
             Log(settings, "update check failed: the updater took longer than " +
-                              std::to_string(settings.timeLimit.count()) + " ms");
+                              std::to_string(settings.time_limit.count()) + " ms");
             return std::nullopt;
         }
         if (settings.pump) {
@@ -48,7 +48,7 @@ std::optional<platform::ExitStatus> RunOnce(const SelfUpdateSettings& settings,
 
 UpdaterReaction RunLobbySelfUpdate(const SelfUpdateSettings& settings, bool manual,
                                    const std::string& site) {
-    std::vector<std::string> arguments = UpdaterArguments(settings.autoServerPath, manual, site);
+    std::vector<std::string> arguments = UpdaterArguments(settings.auto_server_path, manual, site);
     for (int run = 1;; ++run) {
         UpdaterReaction reaction = ReactToUpdater(RunOnce(settings, arguments), run);
         if (reaction != UpdaterReaction::kRunAgain) {

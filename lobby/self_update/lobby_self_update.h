@@ -11,10 +11,10 @@
 namespace lobby::self_update {
 
 struct SelfUpdateSettings {
-    std::string updaterPath;    // native: "..\\AutoUpdate.exe" mapped against the program folder
-    std::string autoServerPath; // native, full
+    std::string updater_path;     // native: "..\\AutoUpdate.exe" mapped against the program folder
+    std::string auto_server_path; // native, full
     // One run of the updater that takes longer is killed and counts as failed.
-    std::chrono::milliseconds timeLimit{std::chrono::minutes(2)};
+    std::chrono::milliseconds time_limit{std::chrono::minutes(2)};
     // Called between two polls of the updater, so that the lobby's windows keep painting
     // (the lobby dispatches one pending message there).
     std::function<void()> pump;

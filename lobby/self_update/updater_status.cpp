@@ -24,9 +24,9 @@ UpdaterReaction ReactToUpdater(const std::optional<platform::ExitStatus>& status
     return UpdaterReaction::kUpdaterFailed;
 }
 
-std::vector<std::string> UpdaterArguments(const std::string& autoServerPath, bool manual,
+std::vector<std::string> UpdaterArguments(const std::string& auto_server_path, bool manual,
                                           const std::string& site) {
-    return {"reserved", autoServerPath,
+    return {"reserved", auto_server_path,
             std::string("UPDATEMODE=") + (manual ? "1" : "0") +
                 ";UPDATESITE=" + (site.empty() ? "SERVER0" : site) + ";"};
 }

@@ -41,7 +41,7 @@ UpdaterReaction ReactToUpdater(const std::optional<platform::ExitStatus>& status
 
 // The updater's arguments: "reserved", the full path of AutoServer.ini, and
 // "UPDATEMODE=<1 asked by the user|0>;UPDATESITE=<site or SERVER0>;".
-std::vector<std::string> UpdaterArguments(const std::string& autoServerPath, bool manual,
+std::vector<std::string> UpdaterArguments(const std::string& auto_server_path, bool manual,
                                           const std::string& site);
 
 } // namespace lobby::self_update

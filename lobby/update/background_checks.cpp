@@ -7,10 +7,10 @@ BackgroundChecks::~BackgroundChecks() {
 }
 
 void BackgroundChecks::Start(const std::string& keyword, const platform::GbkText& caption,
-                             CheckMode mode, const std::string& chosenSite, Done done) {
+                             CheckMode mode, const std::string& chosen_site, Done done) {
     std::lock_guard lock(mutex_);
-    threads_.emplace_back([this, keyword, caption, mode, chosenSite, done = std::move(done)] {
-        CheckResult result = manager_.CheckGame(keyword, caption, mode, chosenSite);
+    threads_.emplace_back([this, keyword, caption, mode, chosen_site, done = std::move(done)] {
+        CheckResult result = manager_.CheckGame(keyword, caption, mode, chosen_site);
         if (done) {
             done(result);
         }

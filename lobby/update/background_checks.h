@@ -25,7 +25,7 @@ class BackgroundChecks {
     BackgroundChecks& operator=(const BackgroundChecks&) = delete;
 
     void Start(const std::string& keyword, const platform::GbkText& caption, CheckMode mode,
-               const std::string& chosenSite, Done done);
+               const std::string& chosen_site, Done done);
     // Waits until every check started so far has ended (tests, shutdown).
     void WaitAll();
 

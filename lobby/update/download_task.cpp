@@ -6,8 +6,8 @@ namespace lobby::update {
 
 DownloadTask::DownloadTask(DownloadRequest request, engine::Downloader::Options options,
                            FileListener onFile, EndListener onEnd)
-    : request_(std::move(request)), options_(std::move(options)), onFile_(std::move(onFile)),
-      onEnd_(std::move(onEnd)) {}
+    : request_(std::move(request)), options_(std::move(options)), on_file_(std::move(onFile)),
+      on_end_(std::move(onEnd)) {}
 
 DownloadTask::~DownloadTask() {
     Stop();
@@ -23,8 +23,8 @@ void DownloadTask::Start() {
 }
 
 TaskOutcome DownloadTask::Wait() {
-    std::unique_lock lock(endMutex_);
-    endSignal_.wait(lock, [this] { return ended_.load(); });
+    std::unique_lock lock(end_mutex_);
+    end_signal_.wait(lock, [this] { return ended_.load(); });
     return outcome_.load();
 }
 
@@ -32,8 +32,8 @@ void DownloadTask::Run() {
     bool failed = false;
     for (const RefusedEntry& refused : request_.refused) {
         failed = true;
-        if (onFile_) {
-            onFile_({refused.name, false, refused.reason});
+        if (on_file_) {
+            on_file_({refused.name, false, refused.reason});
         }
     }
     for (const DownloadItem& item : request_.items) {
@@ -45,19 +45,19 @@ void DownloadTask::Run() {
         if (!reason.empty()) {
             failed = true;
         }
-        if (onFile_) {
-            onFile_({item.name, reason.empty(), reason});
+        if (on_file_) {
+            on_file_({item.name, reason.empty(), reason});
         }
     }
     TaskOutcome outcome = failed || stop_.load() ? TaskOutcome::kStopped : TaskOutcome::kDone;
     {
-        std::lock_guard lock(endMutex_);
+        std::lock_guard lock(end_mutex_);
         outcome_.store(outcome);
         ended_.store(true);
     }
-    endSignal_.notify_all();
-    if (onEnd_) {
-        onEnd_(request_.keyword, outcome);
+    end_signal_.notify_all();
+    if (on_end_) {
+        on_end_(request_.keyword, outcome);
     }
 }
 

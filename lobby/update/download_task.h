@@ -56,14 +56,14 @@ class DownloadTask {
 
     DownloadRequest request_;
     engine::Downloader::Options options_;
-    FileListener onFile_;
-    EndListener onEnd_;
+    FileListener on_file_;
+    EndListener on_end_;
     std::atomic<std::uint64_t> fetched_{0};
     std::atomic<bool> stop_{false};
     std::atomic<bool> ended_{false};
     std::atomic<TaskOutcome> outcome_{TaskOutcome::kStopped};
-    std::mutex endMutex_;
-    std::condition_variable endSignal_;
+    std::mutex end_mutex_;
+    std::condition_variable end_signal_;
     std::thread worker_;
 };
 

@@ -15,13 +15,13 @@ bool Refuse(std::string* error, const std::string& reason) {
 
 // Reads one entry; false with the reason when it does not fit the rules of the format.
 bool ReadEntry(channel::PayloadReader& reader, KeyFileEntry& entry, std::string* error) {
-    entry.recordSize = reader.ReadU32();
+    entry.record_size = reader.ReadU32();
     entry.kind = reader.ReadU32();
-    entry.fileSize = reader.ReadU32();
+    entry.file_size = reader.ReadU32();
     entry.fourth = reader.ReadU32();
     if (entry.kind != 0) {
-        if (entry.recordSize > kEntryFixedBytes) {
-            reader.Skip(entry.recordSize - kEntryFixedBytes);
+        if (entry.record_size > kEntryFixedBytes) {
+            reader.Skip(entry.record_size - kEntryFixedBytes);
         }
         return true;
     }
@@ -30,10 +30,10 @@ bool ReadEntry(channel::PayloadReader& reader, KeyFileEntry& entry, std::string*
     if (length > kMaxNameLength) {
         return Refuse(error, "name length " + std::to_string(length) + " above 255");
     }
-    if (entry.recordSize < kFileEntryBytesBeforeName ||
-        length > entry.recordSize - kFileEntryBytesBeforeName) {
+    if (entry.record_size < kFileEntryBytesBeforeName ||
+        length > entry.record_size - kFileEntryBytesBeforeName) {
         return Refuse(error, "name length " + std::to_string(length) + " beyond record size " +
-                                 std::to_string(entry.recordSize));
+                                 std::to_string(entry.record_size));
     }
     auto name = reader.TakeBytes(length);
     entry.name.assign(name.begin(), name.end());
@@ -47,15 +47,15 @@ std::optional<KeyFile> ParseKeyFile(std::span<const std::uint8_t> bytes, std::st
     channel::PayloadReader reader(bytes);
     try {
         file.header.magic = reader.ReadU32();
-        file.header.headerSize = reader.ReadU32();
+        file.header.header_size = reader.ReadU32();
         file.header.third = reader.ReadU32();
         file.header.count = reader.ReadU32();
         if (file.header.magic != kKeyFileMagic) {
             Refuse(error, "wrong magic");
             return std::nullopt;
         }
-        if (file.header.headerSize != kKeyFileHeaderSize) {
-            Refuse(error, "wrong header size " + std::to_string(file.header.headerSize));
+        if (file.header.header_size != kKeyFileHeaderSize) {
+            Refuse(error, "wrong header size " + std::to_string(file.header.header_size));
             return std::nullopt;
         }
         // Every entry takes at least its fixed values, so the bytes received bound the

@@ -22,7 +22,7 @@ using Md5Digest = std::array<std::uint8_t, 16>;
 
 struct KeyFileHeader {
     std::uint32_t magic = 0;
-    std::uint32_t headerSize = 0;
+    std::uint32_t header_size = 0;
     std::uint32_t third = 0;
     std::uint32_t count = 0;
 };
@@ -30,9 +30,9 @@ struct KeyFileHeader {
 // One entry. Only kind 0 names a file; other kinds are kept with an empty name and a zero
 // digest and are never fetched (their empty name would name the games folder itself).
 struct KeyFileEntry {
-    std::uint32_t recordSize = 0;
+    std::uint32_t record_size = 0;
     std::uint32_t kind = 0;
-    std::uint32_t fileSize = 0;
+    std::uint32_t file_size = 0;
     std::uint32_t fourth = 0;
     Md5Digest digest{};
     std::string name; // GBK, relative to the games folder, '\\' separators, as sent

@@ -52,23 +52,23 @@ std::string KeyFileAddress(const std::string& site, const std::string& keyword) 
 
 GameUpdateManager::GameUpdateManager(UpdateSettings settings, const platform::Clock& clock)
     : settings_(std::move(settings)), clock_(clock), tasks_(settings_.download) {
-    gamesFolder_ = settings_.programFolder;
-    if (!gamesFolder_.empty() && gamesFolder_.back() != '/') {
-        gamesFolder_ += '/';
+    games_folder_ = settings_.program_folder;
+    if (!games_folder_.empty() && games_folder_.back() != '/') {
+        games_folder_ += '/';
     }
-    gamesFolder_ += "Games";
+    games_folder_ += "Games";
 }
 
 std::string GameUpdateManager::DownloadBase() const {
     std::lock_guard lock(mutex_);
-    return downloadBase_;
+    return download_base_;
 }
 
 void GameUpdateManager::ForgetCheck(const std::string& keyword) {
     std::lock_guard lock(mutex_);
     auto it = games_.find(Lower(keyword));
     if (it != games_.end()) {
-        it->second.lastCheck = 0;
+        it->second.last_check = 0;
     }
 }
 
@@ -81,7 +81,7 @@ void GameUpdateManager::ForgetCheckedGames() {
 
 CheckResult GameUpdateManager::CheckGame(const std::string& keyword,
                                          const platform::GbkText& caption, CheckMode mode,
-                                         const std::string& chosenSite) {
+                                         const std::string& chosen_site) {
     CheckResult result;
     GameEntry* entry = nullptr;
     {
@@ -96,27 +96,27 @@ CheckResult GameUpdateManager::CheckGame(const std::string& keyword,
             return result;
         }
         if (tasks_.Count() >= DownloadTasks::kMaxTasks) {
-            entry->lastCheck = 0;
+            entry->last_check = 0;
             result.status = CheckStatus::kTooManyTasks;
             return result;
         }
         if (mode == CheckMode::kManual) {
-            entry->lastCheck = 0;
+            entry->last_check = 0;
         }
         std::uint32_t now = clock_.Now();
-        if (entry->lastCheck != 0 && platform::TickReached(now, entry->lastCheck) &&
-            platform::TicksBetween(entry->lastCheck, now) <= kRecheckAfterMs) {
+        if (entry->last_check != 0 && platform::TickReached(now, entry->last_check) &&
+            platform::TicksBetween(entry->last_check, now) <= kRecheckAfterMs) {
             result.status = CheckStatus::kRecentlyChecked;
             return result;
         }
-        entry->lastCheck = now;
+        entry->last_check = now;
         entry->busy = true;
     }
     // The entry stays in the map while busy: ForgetCheckedGames keeps busy entries.
     BusyGuard guard(mutex_, entry->busy);
 
-    KeyFileSource source{settings_.servers, chosenSite, settings_.download,
-                         settings_.maxKeyFileBytes, settings_.log};
+    KeyFileSource source{settings_.servers, chosen_site, settings_.download,
+                         settings_.max_key_file_bytes, settings_.log};
     std::optional<FetchedKeyFile> fetched = FetchKeyFile(
         source, [&](const UpdateServer& server) { return KeyFileAddress(server.site, keyword); });
     if (!fetched) {
@@ -128,12 +128,12 @@ CheckResult GameUpdateManager::CheckGame(const std::string& keyword,
         std::lock_guard lock(mutex_);
         entry->header = fetched->file.header;
         entry->entries = fetched->file.entries;
-        downloadBase_ = base;
+        download_base_ = base;
     }
     result.server = fetched->server.name;
     // The game's program is Games/<keyword>/<keyword>; nothing else it fetches is.
     result.request = CompareWithLocalFiles(
-        gamesFolder_, base, fetched->file.entries, [&keyword](const ConfinedPath& path) {
+        games_folder_, base, fetched->file.entries, [&keyword](const ConfinedPath& path) {
             return path.components.size() == 2 && path.components[0] == keyword &&
                    path.components[1] == keyword;
         });

@@ -38,12 +38,12 @@ bool MayEnterRoom(CheckStatus status);
 bool WantsDownloadTask(CheckStatus status);
 
 struct UpdateSettings {
-    std::string programFolder; // native; "Games/" below it holds the games
+    std::string program_folder; // native; "Games/" below it holds the games
     std::vector<UpdateServer> servers;
     engine::Downloader::Options download;
     // A key file larger than this is no key file: the bound keeps a hostile server from
     // filling memory.
-    std::size_t maxKeyFileBytes = 16u << 20;
+    std::size_t max_key_file_bytes = 16u << 20;
     LogLine log;
 };
 
@@ -58,9 +58,9 @@ class GameUpdateManager {
     explicit GameUpdateManager(UpdateSettings settings,
                                const platform::Clock& clock = platform::SystemClock::Instance());
 
-    // The game version check. `chosenSite` names the one server to ask (empty: all).
+    // The game version check. `chosen_site` names the one server to ask (empty: all).
     CheckResult CheckGame(const std::string& keyword, const platform::GbkText& caption,
-                          CheckMode mode, const std::string& chosenSite = {});
+                          CheckMode mode, const std::string& chosen_site = {});
 
     DownloadTasks& tasks() { return tasks_; }
 
@@ -73,11 +73,11 @@ class GameUpdateManager {
     // The site of the last server that gave a valid key file, followed by
     // "VudeVori/Games/"; empty before.
     std::string DownloadBase() const;
-    const std::string& gamesFolder() const { return gamesFolder_; }
+    const std::string& gamesFolder() const { return games_folder_; }
 
   private:
     struct GameEntry {
-        std::uint32_t lastCheck = 0; // 0: never
+        std::uint32_t last_check = 0; // 0: never
         bool busy = false;
         KeyFileHeader header;
         std::vector<KeyFileEntry> entries;
@@ -85,11 +85,11 @@ class GameUpdateManager {
 
     UpdateSettings settings_;
     const platform::Clock& clock_;
-    std::string gamesFolder_;
+    std::string games_folder_;
     DownloadTasks tasks_;
     mutable std::mutex mutex_;
     std::map<std::string, GameEntry> games_; // by lower-case keyword
-    std::string downloadBase_;
+    std::string download_base_;
 };
 
 // The key file's address: site, "VudeVori/Games/", keyword, ".key", '\\' made '/'.

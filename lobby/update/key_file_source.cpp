@@ -41,9 +41,9 @@ std::optional<std::string> ReadWhole(const KeyFileSource& source, const std::str
         if (got == 0) {
             return bytes;
         }
-        if (bytes.size() + static_cast<std::size_t>(got) > source.maxKeyFileBytes) {
+        if (bytes.size() + static_cast<std::size_t>(got) > source.max_key_file_bytes) {
             Log(source, "key file " + url + ": larger than " +
-                            std::to_string(source.maxKeyFileBytes) + " bytes");
+                            std::to_string(source.max_key_file_bytes) + " bytes");
             return std::nullopt;
         }
         bytes.append(piece, static_cast<std::size_t>(got));
@@ -55,7 +55,7 @@ std::optional<std::string> ReadWhole(const KeyFileSource& source, const std::str
 std::optional<FetchedKeyFile>
 FetchKeyFile(const KeyFileSource& source,
              const std::function<std::string(const UpdateServer&)>& address) {
-    for (const UpdateServer& server : ServersToAsk(source.servers, source.chosenSite)) {
+    for (const UpdateServer& server : ServersToAsk(source.servers, source.chosen_site)) {
         std::string url = address(server);
         std::optional<std::string> bytes = ReadWhole(source, url);
         if (!bytes) {
@@ -94,7 +94,7 @@ DownloadRequest CompareWithLocalFiles(const std::string& folder, const std::stri
         item.name = entry.name;
         item.remote = FileAddress(base, entry.name);
         item.local = local.path;
-        item.size = entry.fileSize;
+        item.size = entry.file_size;
         item.digest = entry.digest;
         item.executable = executable && executable(local);
         request.total += item.size;

@@ -15,11 +15,11 @@ namespace lobby::update {
 
 struct KeyFileSource {
     std::vector<UpdateServer> servers;
-    std::string chosenSite; // empty: every server in order
+    std::string chosen_site; // empty: every server in order
     engine::Downloader::Options download;
     // A key file larger than this is no key file: the bound keeps a hostile server from
     // filling memory.
-    std::size_t maxKeyFileBytes = 16u << 20;
+    std::size_t max_key_file_bytes = 16u << 20;
     LogLine log;
 };
 

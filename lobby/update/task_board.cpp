@@ -74,7 +74,7 @@ void TaskBoard::End(const std::string& keyword, TaskOutcome outcome, std::uint32
     }
     entry->ended = true;
     entry->outcome = outcome;
-    entry->endedAtMs = nowMs;
+    entry->ended_at_ms = nowMs;
 }
 
 bool TaskBoard::Dismiss(const std::string& keyword) {
@@ -89,7 +89,7 @@ bool TaskBoard::Dismiss(const std::string& keyword) {
 bool TaskBoard::Expire(std::uint32_t nowMs) {
     // Unsigned differences stay right when the millisecond clock wraps.
     return std::erase_if(entries_, [nowMs](const Entry& e) {
-               return e.ended && nowMs - e.endedAtMs >= kStoppedShownMs;
+               return e.ended && nowMs - e.ended_at_ms >= kStoppedShownMs;
            }) > 0;
 }
 
@@ -106,11 +106,11 @@ TaskLook TaskBoard::Look(std::size_t index, int barFullWidth) const {
     } else {
         look.name = texts::Downloading(entry.caption);
         look.bar = width > 0;
-        look.barWidth = width;
+        look.bar_width = width;
         look.busy = !look.bar;
     }
     if (entry.fetched != 0) {
-        look.sizeText = ProgressSizeText(entry.fetched, entry.total);
+        look.size_text = ProgressSizeText(entry.fetched, entry.total);
     }
     return look;
 }

@@ -14,8 +14,8 @@ struct TaskLook {
     platform::GbkText name; // "正在下载 <caption>", or the stopped text
     bool busy = false;      // the busy marks: running, nothing of the bar to show yet
     bool bar = false;       // the progress bar
-    int barWidth = 0;       // pixels of the bar's full width
-    std::string sizeText;   // "<fetched/1000>/<total/1000>kb"; empty before the first byte
+    int bar_width = 0;      // pixels of the bar's full width
+    std::string size_text;  // "<fetched/1000>/<total/1000>kb"; empty before the first byte
     bool stopped = false;   // ended without every file fetched and checked
 };
 
@@ -40,7 +40,7 @@ class TaskBoard {
         std::uint64_t total = 0;
         bool ended = false;
         TaskOutcome outcome = TaskOutcome::kStopped;
-        std::uint32_t endedAtMs = 0;
+        std::uint32_t ended_at_ms = 0;
     };
 
     // A task was added to the download tasks. An entry of the same game that is still

@@ -74,13 +74,13 @@ std::vector<UpdateServer> ReadUpdateServers(const std::string& iniPath, const Lo
 }
 
 std::vector<UpdateServer> ServersToAsk(const std::vector<UpdateServer>& servers,
-                                       const std::string& chosenSite) {
-    if (chosenSite.empty()) {
+                                       const std::string& chosen_site) {
+    if (chosen_site.empty()) {
         return servers;
     }
     std::vector<UpdateServer> chosen;
     for (const UpdateServer& server : servers) {
-        if (::strcasecmp(server.name.c_str(), chosenSite.c_str()) == 0) {
+        if (::strcasecmp(server.name.c_str(), chosen_site.c_str()) == 0) {
             chosen.push_back(server);
         }
     }

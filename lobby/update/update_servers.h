@@ -27,6 +27,6 @@ std::vector<UpdateServer> ReadUpdateServers(const std::string& iniPath, const Lo
 // The servers a check asks, in order: all of them, or only the one whose name equals the
 // chosen site (ignoring ASCII case) when a site is chosen.
 std::vector<UpdateServer> ServersToAsk(const std::vector<UpdateServer>& servers,
-                                       const std::string& chosenSite);
+                                       const std::string& chosen_site);
 
 } // namespace lobby::update

@@ -103,8 +103,8 @@ WebAction RunProgram(const std::string& commandLine, const WebCommandContext& co
     if (words.empty()) {
         return {};
     }
-    std::string folder = RealPath(context.programFolder);
-    std::string program = RealPath(platform::MapPath(words[0], context.programFolder));
+    std::string folder = RealPath(context.program_folder);
+    std::string program = RealPath(platform::MapPath(words[0], context.program_folder));
     if (folder.empty() || program.empty() || program.rfind(folder + "/", 0) != 0) {
         return Refused("not a program inside the program folder: " + words[0]);
     }
@@ -128,11 +128,11 @@ WebAction OpenAuthPage(const std::string& pattern, const WebCommandContext& cont
     if (target.authority.find('{') != std::string::npos) {
         return Refused("a placeholder in the host");
     }
-    if (!IsPlatformAddress(target, context.platformDomain)) {
+    if (!IsPlatformAddress(target, context.platform_domain)) {
         return Refused("not an address of the platform's own site");
     }
     std::string address = ReplaceAll(pattern, "{USERNAME}", PercentEncode(context.account.Bytes()));
-    address = ReplaceAll(address, "{PASSWORD}", PercentEncode(context.accountPassword.Bytes()));
+    address = ReplaceAll(address, "{PASSWORD}", PercentEncode(context.account_password.Bytes()));
     WebAction action;
     action.kind = Kind::kOpenPage;
     action.text = address;

@@ -9,10 +9,10 @@ namespace lobby::web_commands {
 
 // What the lobby knows when it carries out a tool button's web command.
 struct WebCommandContext {
-    std::string programFolder;  // native, with or without a trailing '/'
-    std::string platformDomain; // Lobby.ini [CONFIG] DOMAIN, the platform's own site
-    platform::GbkText account;  // from the lobby's copy of the login result
-    platform::GbkText accountPassword;
+    std::string program_folder;  // native, with or without a trailing '/'
+    std::string platform_domain; // Lobby.ini [CONFIG] DOMAIN, the platform's own site
+    platform::GbkText account;   // from the lobby's copy of the login result
+    platform::GbkText account_password;
 };
 
 // What a web command asks the lobby to do.

@@ -18,8 +18,8 @@ std::string Notice(const std::string& titleGbk, const std::string& textGbk, int3
     return w.bytes();
 }
 
-std::string TeamHint(HintStep step, const std::string& firstGbk, uint32_t firstColour,
-                     const std::string& secondGbk, uint32_t secondColour) {
+std::string TeamHint(HintStep step, const std::string& firstGbk, uint32_t first_colour,
+                     const std::string& secondGbk, uint32_t second_colour) {
     PayloadWriter data;
     data.U16(static_cast<uint16_t>(step));
     if (step != HintStep::kHide) {
@@ -29,9 +29,9 @@ std::string TeamHint(HintStep step, const std::string& firstGbk, uint32_t firstC
             data.Bytes(bytes);
         };
         data.I32(1);
-        data.U32(firstColour);
+        data.U32(first_colour);
         field(firstGbk, 128);
-        data.U32(secondColour);
+        data.U32(second_colour);
         field(secondGbk, 256);
     }
     PayloadWriter w;
@@ -139,11 +139,11 @@ std::string Batch(uint8_t kind, uint16_t id, uint16_t count) {
     return w.bytes();
 }
 
-std::string Chat(uint8_t channel, int32_t colourIndex, int32_t area, int32_t id,
+std::string Chat(uint8_t channel, int32_t colour_index, int32_t area, int32_t id,
                  const std::string& textGbk) {
     PayloadWriter w;
     w.U8(channel);
-    w.I32(colourIndex);
+    w.I32(colour_index);
     w.I32(area);
     w.I32(id);
     w.Text(textGbk);

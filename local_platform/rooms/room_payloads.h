@@ -64,8 +64,8 @@ enum Id : uint16_t {
 // colour, 128-byte text, u32 colour, 256-byte text (texts GBK, cut to end inside their
 // fields).
 enum class HintStep : uint16_t { kHide = 0, kShow = 1, kKeepAndShow = 2 };
-std::string TeamHint(HintStep step, const std::string& firstGbk = {}, uint32_t firstColour = 0,
-                     const std::string& secondGbk = {}, uint32_t secondColour = 0);
+std::string TeamHint(HintStep step, const std::string& firstGbk = {}, uint32_t first_colour = 0,
+                     const std::string& secondGbk = {}, uint32_t second_colour = 0);
 // An invitation (11042) from one player to another, without a text.
 std::string Invitation(int32_t fromArea, int32_t fromId, int32_t toArea, int32_t toId,
                        int32_t kind);
@@ -98,7 +98,7 @@ std::string PlayerLeft(const PlayerFields& p);
 std::string TableInfo(uint16_t table, uint8_t state, uint8_t seats, bool locked = false);
 std::string TableState(uint16_t table, uint8_t state, bool locked = false);
 std::string Batch(uint8_t kind, uint16_t id, uint16_t count);
-std::string Chat(uint8_t channel, int32_t colourIndex, int32_t area, int32_t id,
+std::string Chat(uint8_t channel, int32_t colour_index, int32_t area, int32_t id,
                  const std::string& textGbk);
 
 } // namespace local_platform::room_wire

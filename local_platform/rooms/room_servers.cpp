@@ -95,8 +95,8 @@ class RoomServers::Loop {
     explicit Loop(RoomServers& owner) : owner_(owner) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-            wakeRead_.Reset(fds[0]);
-            wakeWrite_.Reset(fds[1]);
+            wake_read_.Reset(fds[0]);
+            wake_write_.Reset(fds[1]);
         }
     }
 
@@ -104,14 +104,14 @@ class RoomServers::Loop {
 
     void Stop() {
         char byte = 1;
-        [[maybe_unused]] ssize_t ignored = ::write(wakeWrite_.get(), &byte, 1);
+        [[maybe_unused]] ssize_t ignored = ::write(wake_write_.get(), &byte, 1);
     }
 
     void Run() {
         uint64_t nextTick = 0;
         while (true) {
             std::vector<pollfd> polled;
-            polled.push_back({wakeRead_.get(), POLLIN, 0});
+            polled.push_back({wake_read_.get(), POLLIN, 0});
             std::vector<Port*> portOrder;
             for (Port& port : ports) {
                 polled.push_back({port.listener.get(), POLLIN, 0});
@@ -233,8 +233,8 @@ class RoomServers::Loop {
     }
 
     RoomServers& owner_;
-    platform::UniqueFd wakeRead_;
-    platform::UniqueFd wakeWrite_;
+    platform::UniqueFd wake_read_;
+    platform::UniqueFd wake_write_;
     std::list<std::pair<std::unique_ptr<Client>, Port*>> clients_;
 };
 
@@ -247,7 +247,7 @@ RoomServers::RoomServers(RoomServerOptions options) : options_(std::move(options
 RoomServers::~RoomServers() = default;
 
 bool RoomServers::Open(std::string* error) {
-    const std::string& data = options_.dataFolder;
+    const std::string& data = options_.data_folder;
     auto accountsFile = DataFile::Load(data + "/accounts.ini");
     if (!accountsFile) {
         if (error) {

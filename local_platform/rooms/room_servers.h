@@ -17,7 +17,7 @@
 namespace local_platform {
 
 struct RoomServerOptions {
-    std::string dataFolder;
+    std::string data_folder;
     // Serve every room on this one port instead of the catalogue's (-1: the catalogue's;
     // 0: a free port). Tests use it to keep off fixed ports.
     int port = -1;

@@ -195,7 +195,7 @@ void RoomSession::SendRoomList() {
         out.Text(Gbk(plan.name));
         out.U16(plan.kind);
         out.U8(0);
-        out.U8(plan.bankFlag);
+        out.U8(plan.bank_flag);
         out.U8(0);
         out.U16(plan.tables);
         out.U16(plan.seats);
@@ -241,7 +241,7 @@ bool RoomSession::OnJoin(const std::string& payload) {
     fields.sex = account_->sex;
     fields.wealth = purse().wallet;
     fields.face = account_->face;
-    fields.member = account_->memberLevel;
+    fields.member = account_->member_level;
     world_->Join(*this, fields);
     SendWealth();
     stage_ = Stage::kJoined;
@@ -508,19 +508,19 @@ bool RoomSession::OnTransfer(const std::string& payload) {
 
 bool RoomSession::OnBankPassword(const std::string& payload) {
     PayloadReader in(payload);
-    auto oldPassword = in.Text(20);
-    auto newPassword = in.Text(20);
-    if (!oldPassword || !newPassword) {
+    auto old_password = in.Text(20);
+    auto new_password = in.Text(20);
+    if (!old_password || !new_password) {
         return false;
     }
     Purse& p = purse();
     uint8_t result = 0;
-    if (*oldPassword != p.password) {
+    if (*old_password != p.password) {
         result = 4;
-    } else if (newPassword->empty()) {
+    } else if (new_password->empty()) {
         result = 6;
     } else {
-        p.password = *newPassword;
+        p.password = *new_password;
     }
     PayloadWriter out;
     out.U8(result);

@@ -108,7 +108,7 @@ void RoomWorld::AddSimulated() {
     Player player;
     PlayerFields& f = player.fields;
     f.area = area_;
-    f.id = nextSimulatedId_++;
+    f.id = next_simulated_id_++;
     f.account = "sim" + std::to_string(f.id);
     f.nickname = Gbk("玩家") + std::to_string(f.id % 100000);
     f.sex = random_() % 2 ? '1' : '0';
@@ -191,7 +191,7 @@ void RoomWorld::Leave(RoomPeer& peer) {
     if (table && table->gomoku) {
         // Leaving the room in the middle of a game gives it up; the one who left is no
         // longer told anything.
-        table->gomoku->OnPlayerGone(seat, lastTick_);
+        table->gomoku->OnPlayerGone(seat, last_tick_);
         EndGomoku(static_cast<uint16_t>(table - tables_.data() + 1));
     }
 }
@@ -258,7 +258,7 @@ void RoomWorld::MaybeStartGame(uint16_t number) {
         }
     }
     table.state = kPlaying;
-    table.gameEnds = lastTick_ + static_cast<uint64_t>(plan_.simulation.gameSeconds) * 1000;
+    table.game_ends = last_tick_ + static_cast<uint64_t>(plan_.simulation.game_seconds) * 1000;
     for (uint64_t key : table.seats) {
         Player& player = *Find(key);
         SetState(player, kGaming, player.fields.table, player.fields.seat);
@@ -315,12 +315,12 @@ void RoomWorld::StartGomoku(uint16_t number) {
     if (!anyReal) {
         return; // simulated players only: the timed game of the other rooms
     }
-    table.gameEnds = 0;
-    table.clientReady.assign(2, false);
+    table.game_ends = 0;
+    table.client_ready.assign(2, false);
     for (size_t i = 0; i < 2; ++i) {
-        table.clientReady[i] = seats[i].bot;
+        table.client_ready[i] = seats[i].bot;
     }
-    table.gomokuStartBy = lastTick_ + 30'000;
+    table.gomoku_start_by = last_tick_ + 30'000;
     table.gomoku = std::make_unique<GomokuTable>(
         seats, 600,
         [this, number](int seat, uint16_t id, const std::string& payload) {
@@ -355,21 +355,21 @@ bool RoomWorld::GameMessage(RoomPeer& peer, uint16_t id, const std::string& payl
     case kClientVersion:
         // The game client announced itself through the room's relay: the game starts once
         // every real player's client has.
-        table->clientReady[seat] = true;
-        if (std::all_of(table->clientReady.begin(), table->clientReady.end(),
+        table->client_ready[seat] = true;
+        if (std::all_of(table->client_ready.begin(), table->client_ready.end(),
                         [](bool ready) { return ready; })) {
             log_("room " + std::to_string(plan_.id) + ": Gomoku at table " +
                  std::to_string(number) + " begins");
-            table->gomoku->Start(lastTick_);
+            table->gomoku->Start(last_tick_);
         }
         return true;
     case kGameClientClosed:
-        table->gomoku->OnPlayerGone(seat, lastTick_);
+        table->gomoku->OnPlayerGone(seat, last_tick_);
         break;
     case kGameClientLeaving:
         return true;
     default:
-        table->gomoku->OnPlayerMessage(seat, id, payload, lastTick_);
+        table->gomoku->OnPlayerMessage(seat, id, payload, last_tick_);
         break;
     }
     if (table->gomoku->Over()) {
@@ -384,7 +384,7 @@ void RoomWorld::EndGomoku(uint16_t number) {
     Table& table = tables_[number - 1];
     std::unique_ptr<GomokuTable> game = std::move(table.gomoku);
     table.state = kWaiting;
-    table.gameEnds = 0;
+    table.game_ends = 0;
     auto result = game->result();
     const std::string text = result ? game->ResultText() : Gbk("对局未能开始，本局不计分。");
     for (size_t i = 0; i < table.seats.size(); ++i) {
@@ -419,7 +419,7 @@ void RoomWorld::EndGomoku(uint16_t number) {
 void RoomWorld::EndGame(uint16_t number) {
     Table& table = tables_[number - 1];
     table.state = kWaiting;
-    table.gameEnds = 0;
+    table.game_ends = 0;
     const size_t winner = random_() % table.seats.size();
     for (size_t i = 0; i < table.seats.size(); ++i) {
         Player* player = table.seats[i] ? Find(table.seats[i]) : nullptr;
@@ -518,8 +518,8 @@ void RoomWorld::TakeSeat(Player& player, uint16_t number, uint8_t seat) {
     const bool empty =
         std::all_of(table.seats.begin(), table.seats.end(), [](uint64_t k) { return k == 0; });
     SetState(player, kSitDown, number, seat);
-    if (empty && table.password != player.tablePassword) {
-        table.password = player.tablePassword;
+    if (empty && table.password != player.table_password) {
+        table.password = player.table_password;
         BroadcastTableState(number);
     }
 }
@@ -537,7 +537,7 @@ void RoomWorld::DeskRule(RoomPeer& peer, const std::string& record) {
         const std::string field = record.substr(kPasswordAt, kPasswordRoom);
         password = field.substr(0, field.find('\0'));
     }
-    player->tablePassword = password;
+    player->table_password = password;
     const uint16_t number = player->fields.table;
     log_("room " + std::to_string(plan_.id) + ": desk rule of " +
          std::to_string(player->fields.id) + " flags=" + std::to_string(flags) +
@@ -627,7 +627,7 @@ void RoomWorld::AutoQueue(RoomPeer& peer) {
         return;
     }
     if (!queued) {
-        queue_.emplace_back(key, lastTick_ + kQueueMs);
+        queue_.emplace_back(key, last_tick_ + kQueueMs);
     }
     peer.Send(kTeamHint, WaitingHint());
     log_("room " + std::to_string(plan_.id) + ": player " + std::to_string(player->fields.id) +
@@ -638,7 +638,7 @@ void RoomWorld::AutoQueue(RoomPeer& peer) {
 // ready at once: the room's table view takes no clicks.
 void RoomWorld::SeatQueued() {
     for (auto it = queue_.begin(); it != queue_.end();) {
-        if (it->second > lastTick_) {
+        if (it->second > last_tick_) {
             ++it;
             continue;
         }
@@ -872,29 +872,29 @@ void RoomWorld::SimulateReady() {
 }
 
 void RoomWorld::Tick(uint64_t nowMs) {
-    if (lastTick_ == 0) {
-        lastTick_ = nowMs;
-        nextNotice_ = nowMs + static_cast<uint64_t>(plan_.simulation.noticeSeconds) * 1000;
-        nextInvitation_ = nowMs + static_cast<uint64_t>(plan_.simulation.inviteSeconds) * 1000;
+    if (last_tick_ == 0) {
+        last_tick_ = nowMs;
+        next_notice_ = nowMs + static_cast<uint64_t>(plan_.simulation.notice_seconds) * 1000;
+        next_invitation_ = nowMs + static_cast<uint64_t>(plan_.simulation.invite_seconds) * 1000;
         return;
     }
-    const double seconds = static_cast<double>(nowMs - lastTick_) / 1000.0;
-    lastTick_ = nowMs;
+    const double seconds = static_cast<double>(nowMs - last_tick_) / 1000.0;
+    last_tick_ = nowMs;
     const RoomSimulation& sim = plan_.simulation;
     for (size_t i = 0; i < tables_.size(); ++i) {
         Table& table = tables_[i];
-        if (table.state == kPlaying && table.gameEnds != 0 && nowMs >= table.gameEnds) {
+        if (table.state == kPlaying && table.game_ends != 0 && nowMs >= table.game_ends) {
             EndGame(static_cast<uint16_t>(i + 1));
         }
         if (!table.gomoku) {
             continue;
         }
-        const bool started = std::all_of(table.clientReady.begin(), table.clientReady.end(),
+        const bool started = std::all_of(table.client_ready.begin(), table.client_ready.end(),
                                          [](bool ready) { return ready; });
         if (started) {
             table.gomoku->Tick(nowMs);
         }
-        if (table.gomoku->Over() || (!started && nowMs >= table.gomokuStartBy)) {
+        if (table.gomoku->Over() || (!started && nowMs >= table.gomoku_start_by)) {
             EndGomoku(static_cast<uint16_t>(i + 1));
         }
     }
@@ -911,12 +911,12 @@ void RoomWorld::Tick(uint64_t nowMs) {
     SimulateReady();
     SeatQueued();
     SimulateChats(Events(sim.chats, seconds));
-    if (sim.inviteSeconds > 0 && nowMs >= nextInvitation_) {
-        nextInvitation_ = nowMs + static_cast<uint64_t>(sim.inviteSeconds) * 1000;
+    if (sim.invite_seconds > 0 && nowMs >= next_invitation_) {
+        next_invitation_ = nowMs + static_cast<uint64_t>(sim.invite_seconds) * 1000;
         SimulateInvitations();
     }
-    if (sim.noticeSeconds > 0 && nowMs >= nextNotice_) {
-        nextNotice_ = nowMs + static_cast<uint64_t>(sim.noticeSeconds) * 1000;
+    if (sim.notice_seconds > 0 && nowMs >= next_notice_) {
+        next_notice_ = nowMs + static_cast<uint64_t>(sim.notice_seconds) * 1000;
         Broadcast(kNotice,
                   Notice(Gbk("系统公告"), Gbk("欢迎来到" + plan_.name + "，祝您游戏愉快！"), 10,
                          0x0000FF, 3));

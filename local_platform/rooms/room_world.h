@@ -83,19 +83,19 @@ class RoomWorld {
   private:
     struct Player {
         room_wire::PlayerFields fields;
-        RoomPeer* peer = nullptr;  // null for simulated players
-        std::string tablePassword; // from the player's last desk rule; empty: none
+        RoomPeer* peer = nullptr;   // null for simulated players
+        std::string table_password; // from the player's last desk rule; empty: none
     };
     struct Table {
         uint8_t state = 0;
         std::vector<uint64_t> seats; // player keys, 0 = free
         std::string password;        // empty: the table is open
-        uint64_t gameEnds = 0;
+        uint64_t game_ends = 0;
         // A Gomoku game with a real player: it starts once every real player's game client
         // has announced itself, and is given up if that does not happen in time.
         std::unique_ptr<GomokuTable> gomoku;
-        std::vector<bool> clientReady;
-        uint64_t gomokuStartBy = 0;
+        std::vector<bool> client_ready;
+        uint64_t gomoku_start_by = 0;
     };
 
     static uint64_t Key(int32_t area, int32_t id);
@@ -133,10 +133,10 @@ class RoomWorld {
     std::unordered_map<uint64_t, Player> players_;
     std::vector<uint64_t> order_; // arrival order, for the entry batch
     std::mt19937 random_;
-    int32_t nextSimulatedId_ = 900000;
-    uint64_t lastTick_ = 0;
-    uint64_t nextNotice_ = 0;
-    uint64_t nextInvitation_ = 0;
+    int32_t next_simulated_id_ = 900000;
+    uint64_t last_tick_ = 0;
+    uint64_t next_notice_ = 0;
+    uint64_t next_invitation_ = 0;
     // Real players waiting for a seat in an auto-seat room, with the time from which
     // they may be seated (a moment later, as a real queue takes).
     std::vector<std::pair<uint64_t, uint64_t>> queue_;

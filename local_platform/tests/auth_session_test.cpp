@@ -34,26 +34,26 @@ std::string Request(const std::string& account, const std::string& password, int
 class AuthSessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("auth_session_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        std::ofstream(folder / "a.txt") << "hello";
+        folder_ = fs::temp_directory_path() / ("auth_session_" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        std::ofstream(folder_ / "a.txt") << "hello";
         std::string text = "[demo]\npassword = " + HashPassword("pw", 1000) +
                            "\nid = 258\nname2 = b\nnickname = 小明\nsex = 0\nface = 0x0102\n"
                            "n4 = 4\nn5 = 5\nn13 = 13\nmember = 7\nn15 = 15\n";
-        accounts = Accounts::FromFile(DataFile::Parse(text));
-        files = PushedFiles::Load(
-            folder.string(),
+        accounts_ = Accounts::FromFile(DataFile::Parse(text));
+        files_ = PushedFiles::Load(
+            folder_.string(),
             DataFile::Parse("[file]\nname = Dir\\a.txt\nsource = a.txt\ntag = t\n"), nullptr);
-        session = std::make_unique<AuthSession>(
-            accounts, files, AuthSettings{0, 4},
-            [this](const std::string& line) { log_lines.push_back(line); });
+        session_ = std::make_unique<AuthSession>(
+            accounts_, files_, AuthSettings{0, 4},
+            [this](const std::string& line) { log_lines_.push_back(line); });
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override { fs::remove_all(folder_); }
 
     std::vector<AuthReply> Send(uint16_t id, const std::string& payload, bool expectGoOn = true) {
         std::vector<AuthReply> replies;
-        EXPECT_EQ(session->OnMessage(id, payload, replies), expectGoOn) << id;
+        EXPECT_EQ(session_->OnMessage(id, payload, replies), expectGoOn) << id;
         return replies;
     }
 
@@ -65,11 +65,11 @@ class AuthSessionTest : public ::testing::Test {
         ASSERT_EQ(result[0].payload[0], '\0');
     }
 
-    fs::path folder;
-    Accounts accounts;
-    PushedFiles files;
-    std::unique_ptr<AuthSession> session;
-    std::vector<std::string> log_lines;
+    fs::path folder_;
+    Accounts accounts_;
+    PushedFiles files_;
+    std::unique_ptr<AuthSession> session_;
+    std::vector<std::string> log_lines_;
 };
 
 } // namespace
@@ -85,13 +85,13 @@ TEST_F(AuthSessionTest, HelloKeyAndLoginResultHaveTheTabledLayout) {
     EXPECT_EQ(key1[0].id, kKey);
     ASSERT_EQ(key1[0].payload.size(), 33u);
     EXPECT_EQ(key1[0].payload[0], 32);
-    EXPECT_EQ(key1[0].keyAfter, key1[0].payload.substr(1)); // the key goes in force after it
-    AuthSession other(accounts, files, {}, [](const std::string&) {});
+    EXPECT_EQ(key1[0].key_after, key1[0].payload.substr(1)); // the key goes in force after it
+    AuthSession other(accounts_, files_, {}, [](const std::string&) {});
     std::vector<AuthReply> key2;
     other.OnMessage(kHello, LE32(1), key2);
     other.OnMessage(kKeyRequest, "", key2);
     ASSERT_EQ(key2.size(), 2u);
-    EXPECT_NE(key2[1].keyAfter, key1[0].keyAfter); // a fresh key per connection
+    EXPECT_NE(key2[1].key_after, key1[0].key_after); // a fresh key per connection
 
     auto result = Send(kLoginRequest, Request("DEMO", "pw", 1));
     ASSERT_EQ(result.size(), 1u);
@@ -106,7 +106,7 @@ TEST_F(AuthSessionTest, FileListAndChunksCarryTheCompressedFile) {
     LogIn();
     auto list = Send(kFileListRequest, LE32(0));
     ASSERT_EQ(list.size(), 1u);
-    const PushedFile* file = files.ById(1);
+    const PushedFile* file = files_.ById(1);
     ASSERT_NE(file, nullptr);
     std::string expected = LE16(1) + Packed("t") + LE32(file->compressed.size()) + LE32(5) +
                            LE16(1) + Packed("Dir\\a.txt");
@@ -146,9 +146,9 @@ TEST_F(AuthSessionTest, HostileAccountNamesCannotForgeLogLinesAndPasswordsAreNev
     Send(kHello, LE32(1));
     Send(kKeyRequest, "");
     Send(kLoginRequest, Request("x\nlogin demo -> 0\x1b[2J", "hunter2", 1));
-    ASSERT_EQ(log_lines.size(), 1u);
-    EXPECT_EQ(log_lines[0], "login x\\x0Alogin demo -> 0\\x1B[2J -> 3");
-    for (const std::string& line : log_lines) {
+    ASSERT_EQ(log_lines_.size(), 1u);
+    EXPECT_EQ(log_lines_[0], "login x\\x0Alogin demo -> 0\\x1B[2J -> 3");
+    for (const std::string& line : log_lines_) {
         EXPECT_EQ(line.find("hunter2"), std::string::npos);
     }
 }

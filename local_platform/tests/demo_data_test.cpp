@@ -52,7 +52,7 @@ std::string Inflate(const PushedFile& file) {
 
 const PushedFile* Named(const std::vector<const PushedFile*>& files, const std::string& nameUtf8) {
     for (const PushedFile* file : files) {
-        if (file->nameGbk == platform::Utf8ToGbk(nameUtf8)) {
+        if (file->name_gbk == platform::Utf8ToGbk(nameUtf8)) {
             return file;
         }
     }
@@ -98,7 +98,7 @@ TEST(DemoData, AccountsGiveAMemberANonMemberAndALockedAccount) {
         EXPECT_EQ(decision.code, c.code) << c.account;
         if (decision.code == 0) {
             ASSERT_NE(decision.account, nullptr);
-            EXPECT_EQ(decision.account->memberLevel > 0, c.member) << c.account;
+            EXPECT_EQ(decision.account->member_level > 0, c.member) << c.account;
             EXPECT_NE(decision.account->id, 0) << c.account;
             EXPECT_FALSE(decision.account->nickname.empty()) << c.account;
         }

@@ -32,7 +32,7 @@ std::string Inflate(const PushedFile& file) {
 // The catalogue as a client gets it, in UTF-8; empty when none is pushed.
 std::string PushedCatalogue(const PushedFiles& files) {
     for (const PushedFile* file : files.For("huiyuan")) {
-        if (file->nameGbk == "vimbry.zip") {
+        if (file->name_gbk == "vimbry.zip") {
             return platform::GbkToUtf8(Inflate(*file));
         }
     }

@@ -53,11 +53,11 @@ int32_t PlatformVersionWord() {
 login_panel::LoginMachine ThisMachine() {
     platform::LinuxSystemProbe probe;
     login_panel::LoginMachine machine;
-    machine.hardwareCode = login_panel::HardwareCode(login_panel::GatherHardwareFacts(probe));
-    machine.platformVersion = PlatformVersionWord();
+    machine.hardware_code = login_panel::HardwareCode(login_panel::GatherHardwareFacts(probe));
+    machine.platform_version = PlatformVersionWord();
     platform::Rect screen = platform::ScreenRect();
-    machine.screenWidth = screen.Width();
-    machine.screenHeight = screen.Height();
+    machine.screen_width = screen.Width();
+    machine.screen_height = screen.Height();
     return machine;
 }
 
@@ -83,7 +83,7 @@ void Subclass(platform::WindowHandle window,
 LoginDialog::~LoginDialog() {
     *alive_ = false;
     Shutdown();
-    for (platform::WindowHandle native : {accountBox_, passwordBox_, accountList_}) {
+    for (platform::WindowHandle native : {account_box_, password_box_, account_list_}) {
         if (native && platform::IsWindow(native)) {
             platform::DestroyWindow(native);
         }
@@ -97,20 +97,20 @@ bool LoginDialog::CreateDialog(engine::RootWindow& root, const Setup& setup) {
         return false;
     }
     if (setup.links) {
-        loginSocket_ = setup.links->CreateSocket(network_link::kKindServerSocket);
-        proxySocket_ = setup.links->CreateSocket(network_link::kKindServerSocket);
+        login_socket_ = setup.links->CreateSocket(network_link::kKindServerSocket);
+        proxy_socket_ = setup.links->CreateSocket(network_link::kKindServerSocket);
     }
     AddNativeControls();
     AddElements();
     login_panel::LoginDialogView& view = *this;
     controller_ = std::make_unique<login_panel::LoginController>(
-        view, setup.folder, ThisMachine(), loginSocket_, platform::SystemClock::Instance());
-    if (proxySocket_) {
-        proxyLogic_ = std::make_unique<login_panel::ProxyPanel>(
-            setup.folder + "lobby.pxy", *proxySocket_, platform::SystemClock::Instance(),
-            proxyPanel_->view());
-        proxyPanel_->SetLogic(proxyLogic_.get());
-        controller_->SetProxyPanel(proxyLogic_.get());
+        view, setup.folder, ThisMachine(), login_socket_, platform::SystemClock::Instance());
+    if (proxy_socket_) {
+        proxy_logic_ = std::make_unique<login_panel::ProxyPanel>(
+            setup.folder + "lobby.pxy", *proxy_socket_, platform::SystemClock::Instance(),
+            proxy_panel_->view());
+        proxy_panel_->SetLogic(proxy_logic_.get());
+        controller_->SetProxyPanel(proxy_logic_.get());
     } else {
         engine::LogPrintf(0, "Can't create proxy socket.");
     }
@@ -119,7 +119,7 @@ bool LoginDialog::CreateDialog(engine::RootWindow& root, const Setup& setup) {
         engine::LogPrintf(0, "%s", error.c_str());
     }
     const login_panel::LoginSettings& settings = controller_->settings();
-    proxyPanel_->SetLobbyServer(settings.port, settings.host);
+    proxy_panel_->SetLobbyServer(settings.port, settings.host);
     title_->SetText(controller_->dialogSettings().title);
     AddLineSelector();
     SetHolder(engine::Holder::Interface);
@@ -164,26 +164,26 @@ void LoginDialog::AddElements() {
     auto close = std::make_unique<engine::Button>();
     if (close->CreateSkinned("关闭按钮", "Default.BtnClose", this)) {
         int x = Width() - close->Width() - 8;
-        closeButton_ = AddChild(std::move(close), x, 3);
+        close_button_ = AddChild(std::move(close), x, 3);
     }
-    menuButton_ = AddButton("帐号列表按钮", "Default.BtnMenu", 352, 211);
-    registerButton_ = AddButton("注册按钮", "Default.BtnRegister", 195, 320);
-    clearButton_ = AddButton("清除按钮", "Default.BtnClear", 105, 320);
+    menu_button_ = AddButton("帐号列表按钮", "Default.BtnMenu", 352, 211);
+    register_button_ = AddButton("注册按钮", "Default.BtnRegister", 195, 320);
+    clear_button_ = AddButton("清除按钮", "Default.BtnClear", 105, 320);
     if (engine::Button* ok = AddButton("确定按钮", "Default.BtnOk", 0, 0)) {
         ok->Show(false);
     }
     if (engine::Button* cancel = AddButton("取消按钮", "Default.BtnCancel", 0, 0)) {
         cancel->Show(false);
     }
-    setupButton_ = AddButton("选项按钮", "Default.BtnSetup", 15, 320);
-    loginButton_ = AddButton("登录按钮", "Default.BtnLogin", 310, 320);
-    faqButton_ = AddButton("常见问题按钮", "Default.BtnFAQ", 305, 275);
-    lostPasswordButton_ = AddButton("忘记密码按钮", "Default.BtnBackPass", 245, 275);
-    agreementButton_ = AddButton("协议内容按钮", "Default.BtnProtocol", 185, 275);
+    setup_button_ = AddButton("选项按钮", "Default.BtnSetup", 15, 320);
+    login_button_ = AddButton("登录按钮", "Default.BtnLogin", 310, 320);
+    faq_button_ = AddButton("常见问题按钮", "Default.BtnFAQ", 305, 275);
+    lost_password_button_ = AddButton("忘记密码按钮", "Default.BtnBackPass", 245, 275);
+    agreement_button_ = AddButton("协议内容按钮", "Default.BtnProtocol", 185, 275);
 
     auto save = std::make_unique<SkinSwitch>();
     if (save->CreateSwitch("保存密码按钮", "Default.PushBtnSavePass", this, false)) {
-        savePassword_ = AddChild(std::move(save), 70, 271);
+        save_password_ = AddChild(std::move(save), 70, 271);
     }
     auto agree = std::make_unique<SkinSwitch>();
     if (agree->CreateSwitch("同意协议按钮", "Default.PushBtnProtocol", this, false)) {
@@ -204,7 +204,7 @@ void LoginDialog::AddElements() {
     auto proxy = std::make_unique<ProxyPanelElement>();
     proxy->CreatePanel(this, window_,
                        [this](std::function<void()> task) { RunOnDialogThread(std::move(task)); });
-    proxyPanel_ = AddChild(std::move(proxy), 5, 184);
+    proxy_panel_ = AddChild(std::move(proxy), 5, 184);
 }
 
 void LoginDialog::AddLineSelector() {
@@ -220,12 +220,12 @@ void LoginDialog::AddLineSelector() {
         return;
     }
     lines_->MarkSelected(controller_->SelectedLine());
-    updateCheck_ = AddLabel("手动检查更新", lines_->X() + lines_->Width() + 10, 302, 0xFF2F6FD6);
-    if (updateCheck_) {
-        updateCheck_->SetText(std::string_view(Gbk("[手动检查更新]")));
+    update_check_ = AddLabel("手动检查更新", lines_->X() + lines_->Width() + 10, 302, 0xFF2F6FD6);
+    if (update_check_) {
+        update_check_->SetText(std::string_view(Gbk("[手动检查更新]")));
     }
-    if (proxyPanel_) {
-        proxyPanel_->BringToFront();
+    if (proxy_panel_) {
+        proxy_panel_->BringToFront();
     }
 }
 
@@ -252,19 +252,20 @@ void LoginDialog::AddNativeControls() {
         return CreateWindow(
             WindowCreation{kEditClass, Gbk(name), kStyleChild | style, rect, window_, id});
     };
-    accountBox_ = make("帐号框", kStyleVisible, kAccountBox, kAccountBoxId);
-    passwordBox_ = make("密码框", kStyleVisible | kStyleEditPassword, kPasswordBox, kPasswordBoxId);
-    accountList_ =
+    account_box_ = make("帐号框", kStyleVisible, kAccountBox, kAccountBoxId);
+    password_box_ =
+        make("密码框", kStyleVisible | kStyleEditPassword, kPasswordBox, kPasswordBoxId);
+    account_list_ =
         CreateWindow(WindowCreation{kListBoxClass, Gbk("帐号列表"),
                                     kStyleChild | kStyleListBoxSorted | kStyleListBoxHoverSelect,
                                     Rect{0, 0, 300, 30}, window_, kAccountListId});
-    for (WindowHandle box : {accountBox_, passwordBox_}) {
+    for (WindowHandle box : {account_box_, password_box_}) {
         if (box) {
             EditSetLimit(box, kBoxLimit);
         }
     }
     // Tab moves between the two boxes.
-    WindowHandle account = accountBox_, password = passwordBox_;
+    WindowHandle account = account_box_, password = password_box_;
     if (account && password) {
         Subclass(account, [password](std::uint32_t m, std::uintptr_t wp, std::intptr_t) {
             return m == kMessageKeyDown && wp == kKeyTab && SetFocus(password);
@@ -275,8 +276,8 @@ void LoginDialog::AddNativeControls() {
     }
     // The list: a release on a line chooses it; losing the focus hides it.
     WindowHandle dialog = window_;
-    if (accountList_) {
-        Subclass(accountList_, [dialog](std::uint32_t m, std::uintptr_t, std::intptr_t) {
+    if (account_list_) {
+        Subclass(account_list_, [dialog](std::uint32_t m, std::uintptr_t, std::intptr_t) {
             if (m == kMessageLeftButtonUp) {
                 PostMessage(dialog, kMessageChooseAccount);
             } else if (m == kMessageKillFocus) {
@@ -288,25 +289,25 @@ void LoginDialog::AddNativeControls() {
 }
 
 void LoginDialog::Shutdown() {
-    if (shutDown_) {
+    if (shut_down_) {
         return;
     }
-    shutDown_ = true;
+    shut_down_ = true;
     if (controller_) {
         controller_->Shutdown();
     }
     // No socket event arrives after Release, so the objects they reach can go after it.
-    if (loginSocket_) {
-        loginSocket_->Release();
+    if (login_socket_) {
+        login_socket_->Release();
     }
-    if (proxySocket_) {
-        proxySocket_->Release();
+    if (proxy_socket_) {
+        proxy_socket_->Release();
     }
-    loginSocket_ = proxySocket_ = nullptr;
-    if (proxyPanel_) {
-        proxyPanel_->SetLogic(nullptr);
+    login_socket_ = proxy_socket_ = nullptr;
+    if (proxy_panel_) {
+        proxy_panel_->SetLogic(nullptr);
     }
-    proxyLogic_.reset();
+    proxy_logic_.reset();
     if (controller_) {
         controller_->SetProxyPanel(nullptr);
     }
@@ -333,20 +334,20 @@ void LoginDialog::CloseByUser() {
 }
 
 void LoginDialog::FocusFirstBox() {
-    if (!accountBox_ || !platform::IsVisible(accountBox_)) {
+    if (!account_box_ || !platform::IsVisible(account_box_)) {
         return;
     }
-    bool haveAccount = !platform::EditText(accountBox_).empty();
-    platform::SetFocus(haveAccount && platform::IsVisible(passwordBox_) ? passwordBox_
-                                                                        : accountBox_);
+    bool haveAccount = !platform::EditText(account_box_).empty();
+    platform::SetFocus(haveAccount && platform::IsVisible(password_box_) ? password_box_
+                                                                         : account_box_);
 }
 
 bool LoginDialog::OnTick(float seconds) {
-    if (controller_ && !shutDown_) {
+    if (controller_ && !shut_down_) {
         controller_->Tick();
     }
-    if (proxyPanel_) {
-        proxyPanel_->Tick();
+    if (proxy_panel_) {
+        proxy_panel_->Tick();
     }
     return engine::Element::OnTick(seconds);
 }
@@ -359,46 +360,46 @@ void LoginDialog::OpenLink(const std::string& addressGbk) {
 }
 
 void LoginDialog::ToggleAccountList() {
-    if (!accountList_) {
+    if (!account_list_) {
         return;
     }
-    if (platform::IsVisible(accountList_)) {
-        platform::ShowWindow(accountList_, platform::ShowMode::Hide);
+    if (platform::IsVisible(account_list_)) {
+        platform::ShowWindow(account_list_, platform::ShowMode::Hide);
         return;
     }
-    int lines = std::max(platform::ListBoxCount(accountList_), 1);
+    int lines = std::max(platform::ListBoxCount(account_list_), 1);
     int height = std::min(lines * kListLineHeight + 12, kListMostHeight);
     int left = kAccountBox.left - 3, top = kAccountBox.top + 18;
-    platform::MoveWindow(accountList_, platform::Rect{left, top, left + 300, top + height});
-    platform::ShowWindow(accountList_, platform::ShowMode::Show);
-    platform::SetFocus(accountList_);
+    platform::MoveWindow(account_list_, platform::Rect{left, top, left + 300, top + height});
+    platform::ShowWindow(account_list_, platform::ShowMode::Show);
+    platform::SetFocus(account_list_);
 }
 
 void LoginDialog::ChooseListedAccount() {
-    int line = platform::ListBoxSelection(accountList_);
+    int line = platform::ListBoxSelection(account_list_);
     if (line >= 0 && controller_) {
         controller_->ChooseAccount(
-            platform::GbkText::FromBytes(platform::ListBoxText(accountList_, line)));
+            platform::GbkText::FromBytes(platform::ListBoxText(account_list_, line)));
     }
-    platform::ShowWindow(accountList_, platform::ShowMode::Hide);
+    platform::ShowWindow(account_list_, platform::ShowMode::Hide);
 }
 
 void LoginDialog::ShowLoginBoxes(bool visible) {
-    platform::ShowWindow(accountBox_,
+    platform::ShowWindow(account_box_,
                          visible ? platform::ShowMode::ShowNoActivate : platform::ShowMode::Hide);
     bool password = visible && (!agreement_ || agreement_->IsOn());
-    platform::ShowWindow(passwordBox_,
+    platform::ShowWindow(password_box_,
                          password ? platform::ShowMode::ShowNoActivate : platform::ShowMode::Hide);
     if (!visible) {
-        platform::ShowWindow(accountList_, platform::ShowMode::Hide);
+        platform::ShowWindow(account_list_, platform::ShowMode::Hide);
     }
 }
 
 void LoginDialog::ShowProxyPanel(bool visible) {
-    if (!proxyPanel_) {
+    if (!proxy_panel_) {
         return;
     }
-    proxyPanel_->ShowPanel(visible);
+    proxy_panel_->ShowPanel(visible);
     ShowLoginBoxes(!visible);
 }
 
@@ -406,24 +407,24 @@ std::intptr_t LoginDialog::OnNotify(engine::Element* sender, int code, std::uint
                                     std::intptr_t lparam) {
     switch (code) {
     case engine::kNotifyButtonClicked:
-        if (sender == loginButton_) {
+        if (sender == login_button_) {
             controller_->RequestLogin();
-        } else if (sender == closeButton_) {
+        } else if (sender == close_button_) {
             CloseByUser();
-        } else if (sender == menuButton_) {
+        } else if (sender == menu_button_) {
             ToggleAccountList();
-        } else if (sender == clearButton_) {
+        } else if (sender == clear_button_) {
             controller_->ClearAccount();
-        } else if (sender == setupButton_) {
-            ShowProxyPanel(!proxyPanel_->IsVisible());
-        } else if (sender == registerButton_) {
-            OpenLink(controller_->dialogSettings().registerAddress);
-        } else if (sender == agreementButton_) {
-            OpenLink(controller_->dialogSettings().agreementAddress);
-        } else if (sender == lostPasswordButton_) {
-            OpenLink(controller_->dialogSettings().lostPasswordAddress);
-        } else if (sender == faqButton_) {
-            OpenLink(controller_->dialogSettings().questionsAddress);
+        } else if (sender == setup_button_) {
+            ShowProxyPanel(!proxy_panel_->IsVisible());
+        } else if (sender == register_button_) {
+            OpenLink(controller_->dialogSettings().register_address);
+        } else if (sender == agreement_button_) {
+            OpenLink(controller_->dialogSettings().agreement_address);
+        } else if (sender == lost_password_button_) {
+            OpenLink(controller_->dialogSettings().lost_password_address);
+        } else if (sender == faq_button_) {
+            OpenLink(controller_->dialogSettings().questions_address);
         }
         return 0;
     case kNotifySwitchToggled:
@@ -435,7 +436,7 @@ std::intptr_t LoginDialog::OnNotify(engine::Element* sender, int code, std::uint
             } else {
                 ShowAgreementHint();
             }
-            ShowLoginBoxes(!proxyPanel_->IsVisible());
+            ShowLoginBoxes(!proxy_panel_->IsVisible());
         }
         return 0;
     case kNotifyLineChosen: {
@@ -455,7 +456,7 @@ std::intptr_t LoginDialog::OnNotify(engine::Element* sender, int code, std::uint
         SetBusy(false);
         return 0;
     case engine::kNotifyLeftButton:
-        if (sender == updateCheck_ &&
+        if (sender == update_check_ &&
             static_cast<engine::MouseAction>(wparam) == engine::MouseAction::Click) {
             controller_->RequestUpdateCheck();
         }
@@ -482,11 +483,11 @@ std::intptr_t LoginDialog::WindowMessage(std::uint32_t message, std::uintptr_t w
         ChooseListedAccount();
         return 0;
     case kMessageHideAccounts:
-        platform::ShowWindow(accountList_, ShowMode::Hide);
+        platform::ShowWindow(account_list_, ShowMode::Hide);
         return 0;
     case kMessageKeyDown:
-        if (wparam == kKeyTab && accountBox_ && platform::IsVisible(accountBox_)) {
-            platform::SetFocus(accountBox_);
+        if (wparam == kKeyTab && account_box_ && platform::IsVisible(account_box_)) {
+            platform::SetFocus(account_box_);
             return 0;
         }
         if (wparam == kKeyReturn && controller_) {
@@ -528,15 +529,15 @@ void LoginDialog::ShowAgreementHint() {
 }
 
 platform::GbkText LoginDialog::AccountText() const {
-    return platform::GbkText::FromBytes(platform::EditText(accountBox_));
+    return platform::GbkText::FromBytes(platform::EditText(account_box_));
 }
 
 platform::GbkText LoginDialog::PasswordText() const {
-    return platform::GbkText::FromBytes(platform::EditText(passwordBox_));
+    return platform::GbkText::FromBytes(platform::EditText(password_box_));
 }
 
 bool LoginDialog::SavePasswordOn() const {
-    return savePassword_ && savePassword_->IsOn();
+    return save_password_ && save_password_->IsOn();
 }
 
 bool LoginDialog::AgreementOn() const {
@@ -544,29 +545,29 @@ bool LoginDialog::AgreementOn() const {
 }
 
 void LoginDialog::SetAccountText(const platform::GbkText& text) {
-    platform::EditSetText(accountBox_, text.Bytes());
+    platform::EditSetText(account_box_, text.Bytes());
 }
 
 void LoginDialog::SetPasswordText(const platform::GbkText& text) {
-    platform::EditSetText(passwordBox_, text.Bytes());
+    platform::EditSetText(password_box_, text.Bytes());
 }
 
 void LoginDialog::SetSavePassword(bool on) {
-    if (savePassword_) {
-        savePassword_->SetOn(on);
+    if (save_password_) {
+        save_password_->SetOn(on);
     }
 }
 
 void LoginDialog::AddAccountLine(const platform::GbkText& account) {
-    if (accountList_ && platform::ListBoxFind(accountList_, account.Bytes()) < 0) {
-        platform::ListBoxAdd(accountList_, account.Bytes());
+    if (account_list_ && platform::ListBoxFind(account_list_, account.Bytes()) < 0) {
+        platform::ListBoxAdd(account_list_, account.Bytes());
     }
 }
 
 void LoginDialog::RemoveAccountLine(const platform::GbkText& account) {
-    int line = accountList_ ? platform::ListBoxFind(accountList_, account.Bytes()) : -1;
+    int line = account_list_ ? platform::ListBoxFind(account_list_, account.Bytes()) : -1;
     if (line >= 0) {
-        platform::ListBoxDelete(accountList_, line);
+        platform::ListBoxDelete(account_list_, line);
     }
 }
 

@@ -94,35 +94,35 @@ class LoginDialog : public engine::Element, private login_panel::LoginDialogView
 
     platform::WindowHandle window_ = nullptr;
     platform::WindowHandle lobby_ = nullptr;
-    network_link::LinkSocket* loginSocket_ = nullptr;
-    network_link::LinkSocket* proxySocket_ = nullptr;
+    network_link::LinkSocket* login_socket_ = nullptr;
+    network_link::LinkSocket* proxy_socket_ = nullptr;
     std::unique_ptr<login_panel::LoginController> controller_;
-    std::unique_ptr<login_panel::ProxyPanel> proxyLogic_;
+    std::unique_ptr<login_panel::ProxyPanel> proxy_logic_;
 
-    platform::WindowHandle accountBox_ = nullptr;
-    platform::WindowHandle passwordBox_ = nullptr;
-    platform::WindowHandle accountList_ = nullptr;
+    platform::WindowHandle account_box_ = nullptr;
+    platform::WindowHandle password_box_ = nullptr;
+    platform::WindowHandle account_list_ = nullptr;
 
     TitleText* title_ = nullptr;
     WebViewHost* pages_[2] = {};
     engine::Element* busy_ = nullptr;
     engine::Label* status_ = nullptr;
-    engine::Button* closeButton_ = nullptr;
-    engine::Button* menuButton_ = nullptr;
-    engine::Button* registerButton_ = nullptr;
-    engine::Button* clearButton_ = nullptr;
-    engine::Button* setupButton_ = nullptr;
-    engine::Button* loginButton_ = nullptr;
-    engine::Button* faqButton_ = nullptr;
-    engine::Button* lostPasswordButton_ = nullptr;
-    engine::Button* agreementButton_ = nullptr;
-    SkinSwitch* savePassword_ = nullptr;
+    engine::Button* close_button_ = nullptr;
+    engine::Button* menu_button_ = nullptr;
+    engine::Button* register_button_ = nullptr;
+    engine::Button* clear_button_ = nullptr;
+    engine::Button* setup_button_ = nullptr;
+    engine::Button* login_button_ = nullptr;
+    engine::Button* faq_button_ = nullptr;
+    engine::Button* lost_password_button_ = nullptr;
+    engine::Button* agreement_button_ = nullptr;
+    SkinSwitch* save_password_ = nullptr;
     SkinSwitch* agreement_ = nullptr;
-    engine::Label* updateCheck_ = nullptr;
+    engine::Label* update_check_ = nullptr;
     engine::Element* hint_ = nullptr;
     LineSelector* lines_ = nullptr;
-    ProxyPanelElement* proxyPanel_ = nullptr;
-    bool shutDown_ = false;
+    ProxyPanelElement* proxy_panel_ = nullptr;
+    bool shut_down_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -58,11 +58,11 @@ bool OstrelApp::LoadDialogResources() {
 }
 
 int OstrelApp::CreateInterface(engine::RootWindow* root) {
-    if (!resourcesLoaded_) {
+    if (!resources_loaded_) {
         if (!LoadDialogResources()) {
             return 0;
         }
-        resourcesLoaded_ = true;
+        resources_loaded_ = true;
     }
     engine::LogPrintf(0, platform::Utf8ToGbk("准备创建 %s 框架").c_str(), "MainFrame");
     auto dialog = std::make_unique<LoginDialog>();

@@ -33,7 +33,7 @@ class OstrelApp : public engine::BaseApp {
     bool LoadDialogResources();
 
     Request request_;
-    bool resourcesLoaded_ = false;
+    bool resources_loaded_ = false;
 };
 
 } // namespace ostrel

@@ -72,8 +72,8 @@ bool ProxyPanelElement::CreatePanel(engine::Element* listener, platform::WindowH
 }
 
 void ProxyPanelElement::SetLobbyServer(uint16_t port, std::string host) {
-    lobbyPort_ = port;
-    lobbyHost_ = std::move(host);
+    lobby_port_ = port;
+    lobby_host_ = std::move(host);
 }
 
 void ProxyPanelElement::Layout() {
@@ -160,7 +160,7 @@ std::intptr_t ProxyPanelElement::OnNotify(engine::Element* sender, int code, std
         return engine::Element::OnNotify(sender, code, wparam, lparam);
     }
     if (sender == buttons_[0]) {
-        logic_->Test(ReadBoxes(), lobbyPort_, lobbyHost_);
+        logic_->Test(ReadBoxes(), lobby_port_, lobby_host_);
     } else if (sender == buttons_[1]) {
         logic_->Save(ReadBoxes());
     } else if (sender == buttons_[2]) {

@@ -71,8 +71,8 @@ class ProxyPanelElement : public engine::Element, private login_panel::ProxyPane
     std::array<platform::WindowHandle, 4> boxes_{}; // host, port, user, password
     std::array<SkinSwitch*, 3> types_{};            // none, SOCKS5, HTTP 1.1
     std::array<engine::Button*, 3> buttons_{};      // test, save, back
-    uint16_t lobbyPort_ = 0;
-    std::string lobbyHost_;
+    uint16_t lobby_port_ = 0;
+    std::string lobby_host_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

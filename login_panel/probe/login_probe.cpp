@@ -158,8 +158,8 @@ int Run(const tool_support::CommandLine& options) {
     socket->SetSink(&link);
     LoginRequestFields request =
         tool_support::LoginRequestFor(settings, options.Get("account"), password);
-    request.platformVersion = PlatformVersionWord();
-    if (!link.SetRequest(request, VersionNumber(settings.versionText))) {
+    request.platform_version = PlatformVersionWord();
+    if (!link.SetRequest(request, VersionNumber(settings.version_text))) {
         socket->Release();
         std::cerr << "login-probe: the account or the password is too long\n";
         return kExitRefused;

@@ -17,7 +17,7 @@ platform::GbkText Numbered(std::string_view prefixUtf8, int code) {
 
 ProxyTest::ProxyTest(network_link::LinkSocket& socket, const platform::Clock& clock,
                      ResultHandler onResult)
-    : socket_(socket), clock_(clock), onResult_(std::move(onResult)) {}
+    : socket_(socket), clock_(clock), on_result_(std::move(onResult)) {}
 
 bool ProxyTest::Start(const ProxyRecord& proxy, uint16_t serverPort, const std::string& serverHost,
                       platform::GbkText* refusal) {
@@ -27,8 +27,8 @@ bool ProxyTest::Start(const ProxyRecord& proxy, uint16_t serverPort, const std::
         }
         return false;
     }
-    auto proxyPort = ProxyPortNumber(proxy);
-    if (!IsProxyComplete(proxy) || !proxyPort) {
+    auto proxy_port = ProxyPortNumber(proxy);
+    if (!IsProxyComplete(proxy) || !proxy_port) {
         if (refusal) {
             *refusal = platform::GbkText::FromUtf8("请填写完整的代理信息!");
         }
@@ -36,8 +36,8 @@ bool ProxyTest::Start(const ProxyRecord& proxy, uint16_t serverPort, const std::
     }
     std::lock_guard guard(lock_);
     socket_.Close();
-    socket_.SetProxy(proxy.type, *proxyPort, proxy.host, proxy.user, proxy.password);
-    startTick_ = clock_.Now();
+    socket_.SetProxy(proxy.type, *proxy_port, proxy.host, proxy.user, proxy.password);
+    start_tick_ = clock_.Now();
     running_ = true;
     if (!socket_.Connect(serverPort, serverHost.c_str())) {
         Finish(Numbered("不能连接到代理服务器!#0.", socket_.GetLastError()), false);
@@ -52,7 +52,7 @@ bool ProxyTest::running() const {
 
 void ProxyTest::Tick() {
     std::lock_guard guard(lock_);
-    if (running_ && platform::TicksBetween(startTick_, clock_.Now()) / 1000 > kTestSeconds) {
+    if (running_ && platform::TicksBetween(start_tick_, clock_.Now()) / 1000 > kTestSeconds) {
         socket_.Close();
         Finish(platform::GbkText::FromUtf8("连接到代理服务器超时!"), false);
     }
@@ -86,8 +86,8 @@ void ProxyTest::OnClose(network_link::LinkSocket*, int32_t code) {
 
 void ProxyTest::Finish(const platform::GbkText& text, bool succeeded) {
     running_ = false;
-    startTick_ = 0;
-    onResult_(text, succeeded);
+    start_tick_ = 0;
+    on_result_(text, succeeded);
 }
 
 } // namespace login_panel

@@ -40,10 +40,10 @@ class ProxyTest : public network_link::LinkSocketSink {
 
     network_link::LinkSocket& socket_;
     const platform::Clock& clock_;
-    ResultHandler onResult_;
+    ResultHandler on_result_;
     mutable std::recursive_mutex lock_;
     bool running_ = false;
-    uint32_t startTick_ = 0;
+    uint32_t start_tick_ = 0;
 };
 
 } // namespace login_panel

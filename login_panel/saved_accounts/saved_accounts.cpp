@@ -19,12 +19,12 @@ SavedAccountList::SavedAccountList(const std::vector<SavedAccount>& entries) {
     }
 }
 
-bool SavedAccountList::Remember(int32_t savePassword, const platform::GbkText& account,
+bool SavedAccountList::Remember(int32_t save_password, const platform::GbkText& account,
                                 const platform::GbkText& password) {
     SavedAccount entry;
-    entry.savePassword = savePassword;
+    entry.save_password = save_password;
     entry.account = account;
-    if (savePassword) {
+    if (save_password) {
         entry.password = password;
     }
     if (!entry.FitsFields()) {

@@ -11,9 +11,9 @@ namespace login_panel {
 
 // One account the dialog remembers. Texts are shorter than their fields.
 struct SavedAccount {
-    int32_t savePassword = 0;
+    int32_t save_password = 0;
     platform::GbkText account;  // under kAccountField bytes
-    platform::GbkText password; // under kPasswordField bytes; empty unless savePassword
+    platform::GbkText password; // under kPasswordField bytes; empty unless save_password
     platform::GbkText third;    // under kThirdField bytes; always empty when we write it
 
     static constexpr size_t kAccountField = 128;
@@ -36,7 +36,7 @@ class SavedAccountList {
     // After a successful login: the entry with exactly this account text moves to the end,
     // with the password kept only when the save-password flag is not 0. False (nothing
     // changed) when a text does not fit its field.
-    bool Remember(int32_t savePassword, const platform::GbkText& account,
+    bool Remember(int32_t save_password, const platform::GbkText& account,
                   const platform::GbkText& password);
     // Forgets every entry whose whole account equals `account`, ignoring the case of ASCII
     // letters. True when one was removed.

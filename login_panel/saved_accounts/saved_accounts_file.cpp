@@ -59,7 +59,7 @@ std::string DecodeRecord(std::string_view record, const SavedAccountsCipher& cip
     try {
         channel::PayloadReader reader(std::span<const uint8_t>(block.data(), n));
         SavedAccount entry;
-        entry.savePassword = reader.ReadI32();
+        entry.save_password = reader.ReadI32();
         entry.account = FieldText(reader.ReadPackedString(SavedAccount::kAccountField - 1));
         entry.password = FieldText(reader.ReadPackedString(SavedAccount::kPasswordField - 1));
         entry.third = FieldText(reader.ReadPackedString(SavedAccount::kThirdField - 1));
@@ -116,7 +116,7 @@ std::string DecodeLegacyRecord(std::string_view record, SavedAccount& out) {
         return "the entry inflates to " + std::to_string(entry.size()) + " bytes, not 268";
     }
     SavedAccount decoded;
-    decoded.savePassword = static_cast<int32_t>(
+    decoded.save_password = static_cast<int32_t>(
         U32At(std::string_view(reinterpret_cast<const char*>(entry.data()), 4), 0));
     if (!LegacyField(entry.data() + 4, SavedAccount::kAccountField, decoded.account) ||
         !LegacyField(entry.data() + 132, SavedAccount::kPasswordField, decoded.password) ||
@@ -129,10 +129,10 @@ std::string DecodeLegacyRecord(std::string_view record, SavedAccount& out) {
 
 } // namespace
 
-SavedAccountsContent DecodeSavedAccounts(std::string_view bytes, std::string_view hardwareCode) {
+SavedAccountsContent DecodeSavedAccounts(std::string_view bytes, std::string_view hardware_code) {
     SavedAccountsContent content;
     content.legacy = !HasHeader(bytes);
-    SavedAccountsCipher cipher(hardwareCode);
+    SavedAccountsCipher cipher(hardware_code);
     size_t offset = content.legacy ? 0 : kSavedAccountsHeaderSize;
     for (size_t index = 0; offset < bytes.size(); ++index, offset += kSavedAccountRecordSize) {
         if (bytes.size() - offset < kSavedAccountRecordSize) {
@@ -153,13 +153,13 @@ SavedAccountsContent DecodeSavedAccounts(std::string_view bytes, std::string_vie
 }
 
 std::string EncodeSavedAccounts(const std::vector<SavedAccount>& entries,
-                                std::string_view hardwareCode, size_t* skipped) {
+                                std::string_view hardware_code, size_t* skipped) {
     std::string file;
     AppendU32(file, kSavedAccountsMagic);
     AppendU32(file, kSavedAccountsHeaderSize);
     AppendU32(file, kSavedAccountsStamp);
     AppendU32(file, 0);
-    SavedAccountsCipher cipher(hardwareCode);
+    SavedAccountsCipher cipher(hardware_code);
     size_t left = 0;
     for (const SavedAccount& entry : entries) {
         if (!entry.FitsFields()) {
@@ -167,7 +167,7 @@ std::string EncodeSavedAccounts(const std::vector<SavedAccount>& entries,
             continue;
         }
         channel::PayloadWriter writer(kSavedAccountBlockSize);
-        writer.WriteI32(entry.savePassword);
+        writer.WriteI32(entry.save_password);
         writer.WritePackedString(entry.account.Bytes());
         writer.WritePackedString(entry.password.Bytes());
         writer.WritePackedString(entry.third.Bytes());
@@ -184,22 +184,22 @@ std::string EncodeSavedAccounts(const std::vector<SavedAccount>& entries,
     return file;
 }
 
-SavedAccountsStore::SavedAccountsStore(std::string nativePath, std::string hardwareCode)
-    : path_(std::move(nativePath)), hardwareCode_(std::move(hardwareCode)) {}
+SavedAccountsStore::SavedAccountsStore(std::string nativePath, std::string hardware_code)
+    : path_(std::move(nativePath)), hardware_code_(std::move(hardware_code)) {}
 
 SavedAccountsContent SavedAccountsStore::Load() {
     SavedAccountsContent content;
     if (auto bytes = platform::ReadWholeFile(path_)) {
-        content = DecodeSavedAccounts(*bytes, hardwareCode_);
+        content = DecodeSavedAccounts(*bytes, hardware_code_);
     }
     list_ = SavedAccountList(content.entries);
     forgotten_ = false;
     return content;
 }
 
-bool SavedAccountsStore::Remember(int32_t savePassword, const platform::GbkText& account,
+bool SavedAccountsStore::Remember(int32_t save_password, const platform::GbkText& account,
                                   const platform::GbkText& password) {
-    return list_.Remember(savePassword, account, password);
+    return list_.Remember(save_password, account, password);
 }
 
 bool SavedAccountsStore::Forget(const platform::GbkText& account) {
@@ -212,7 +212,7 @@ bool SavedAccountsStore::Save() {
     if (list_.empty() && !forgotten_) {
         return true;
     }
-    if (!platform::WriteFileAtomic(path_, EncodeSavedAccounts(list_.entries(), hardwareCode_),
+    if (!platform::WriteFileAtomic(path_, EncodeSavedAccounts(list_.entries(), hardware_code_),
                                    0600)) {
         return false;
     }

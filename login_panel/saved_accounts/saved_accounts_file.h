@@ -35,18 +35,18 @@ struct SavedAccountsContent {
 };
 
 // Decodes a whole file; a damaged record is refused on its own and the others still load.
-SavedAccountsContent DecodeSavedAccounts(std::string_view bytes, std::string_view hardwareCode);
+SavedAccountsContent DecodeSavedAccounts(std::string_view bytes, std::string_view hardware_code);
 
 // The whole file for these entries. An entry whose texts do not fit is skipped (counted
 // in `skipped` when given).
 std::string EncodeSavedAccounts(const std::vector<SavedAccount>& entries,
-                                std::string_view hardwareCode, size_t* skipped = nullptr);
+                                std::string_view hardware_code, size_t* skipped = nullptr);
 
 // The saved accounts of one file as the dialog keeps them: loaded once, changed by logins
 // and by forgetting, written back whole.
 class SavedAccountsStore {
   public:
-    SavedAccountsStore(std::string nativePath, std::string hardwareCode);
+    SavedAccountsStore(std::string nativePath, std::string hardware_code);
 
     // Replaces the list with what the file holds; a missing file gives an empty list.
     // What was refused is in the result.
@@ -56,7 +56,7 @@ class SavedAccountsStore {
     const SavedAccountList& list() const { return list_; }
 
     // Remembers a login (see SavedAccountList::Remember).
-    bool Remember(int32_t savePassword, const platform::GbkText& account,
+    bool Remember(int32_t save_password, const platform::GbkText& account,
                   const platform::GbkText& password);
     // Forgets an account; the next Save writes the file even when the list is now empty,
     // so a cleared last account does not come back.
@@ -68,7 +68,7 @@ class SavedAccountsStore {
 
   private:
     std::string path_;
-    std::string hardwareCode_;
+    std::string hardware_code_;
     SavedAccountList list_;
     bool forgotten_ = false;
 };

@@ -54,7 +54,7 @@ class FakeLinkSocket : public network_link::LinkSocket {
     }
     int32_t Recv(void* buffer, int32_t capacity, int32_t) override {
         if (inbox.empty()) {
-            lastError = EAGAIN;
+            last_error = EAGAIN;
             return -1;
         }
         size_t take = std::min(inbox.size(), static_cast<size_t>(capacity));
@@ -62,12 +62,12 @@ class FakeLinkSocket : public network_link::LinkSocket {
         inbox.erase(0, take);
         return static_cast<int32_t>(take);
     }
-    int32_t GetLastError() override { return lastError; }
+    int32_t GetLastError() override { return last_error; }
     void SetProxy(int32_t type, uint16_t port, const char* host, const char*,
                   const char*) override {
-        proxyType = type;
-        proxyPort = port;
-        proxyHost = host;
+        proxy_type = type;
+        proxy_port = port;
+        proxy_host = host;
     }
     int32_t HasError() override { return 0; }
     int32_t GetErrorCode() override { return 0; }
@@ -84,10 +84,10 @@ class FakeLinkSocket : public network_link::LinkSocket {
 
     bool connected = false;
     int closes = 0;
-    int32_t lastError = 0;
-    int32_t proxyType = -1;
-    uint16_t proxyPort = 0;
-    std::string proxyHost;
+    int32_t last_error = 0;
+    int32_t proxy_type = -1;
+    uint16_t proxy_port = 0;
+    std::string proxy_host;
     std::vector<std::string> connects;
     std::vector<SentFrame> sent;
     std::string inbox;

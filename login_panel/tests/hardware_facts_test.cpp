@@ -61,7 +61,7 @@ TEST(HardwareFacts,
     probe.affinity = {0, 1, 2};
     probe.serial = "S123";
     auto facts = GatherHardwareFacts(probe);
-    EXPECT_EQ(facts.processorCount, 3);
+    EXPECT_EQ(facts.processor_count, 3);
     EXPECT_EQ(HardwareCode(facts), "3000000210000001100000031" + std::string(12, ' ') + "S123");
 }
 

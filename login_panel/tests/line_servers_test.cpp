@@ -18,19 +18,19 @@ namespace {
 class LineServersTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("line_servers_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        list = (folder / "LineServer.Ini").string();
-        choice = (folder / "LineServer.Cfg").string();
+        folder_ = fs::temp_directory_path() / ("line_servers_" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        list_ = (folder_ / "LineServer.Ini").string();
+        choice_ = (folder_ / "LineServer.Cfg").string();
     }
-    void TearDown() override { fs::remove_all(folder); }
-    void WriteList(const std::string& utf8) { std::ofstream(list) << platform::Utf8ToGbk(utf8); }
+    void TearDown() override { fs::remove_all(folder_); }
+    void WriteList(const std::string& utf8) { std::ofstream(list_) << platform::Utf8ToGbk(utf8); }
     std::string Gbk(const char* utf8) { return platform::Utf8ToGbk(utf8); }
 
-    fs::path folder;
-    std::string list;
-    std::string choice;
+    fs::path folder_;
+    std::string list_;
+    std::string choice_;
 };
 
 const char kThreeLines[] = "[SERVERLIST]\nTOTAL=5\n"
@@ -45,7 +45,7 @@ const char kThreeLines[] = "[SERVERLIST]\nTOTAL=5\n"
 TEST_F(LineServersTest, EntriesNeedATitleAndAnUpdateServerAndTakeDefaults) {
     WriteList(kThreeLines);
     LineServers lines;
-    ASSERT_TRUE(lines.Load(list, choice, "default.host", 17001));
+    ASSERT_TRUE(lines.Load(list_, choice_, "default.host", 17001));
     ASSERT_EQ(lines.entries().size(), 3u);
     EXPECT_EQ(lines.entries()[2].host, "B");
     EXPECT_EQ(lines.entries()[2].port, 17001);
@@ -59,7 +59,7 @@ TEST_F(LineServersTest, EntriesNeedATitleAndAnUpdateServerAndTakeDefaults) {
 TEST_F(LineServersTest, FailoverSkipsHostsAlreadyTried) {
     WriteList(kThreeLines);
     LineServers lines;
-    ASSERT_TRUE(lines.Load(list, choice, "A", 17001));
+    ASSERT_TRUE(lines.Load(list_, choice_, "A", 17001));
     ASSERT_TRUE(lines.Select(platform::GbkText::FromBytes(Gbk("电信"))));
     lines.StartAttempt();
     auto first = lines.ServerForAttempt();
@@ -85,14 +85,14 @@ TEST_F(LineServersTest, TheChoiceIsRememberedAndMatchedIgnoringCase) {
     WriteList(kThreeLines);
     {
         LineServers lines;
-        ASSERT_TRUE(lines.Load(list, choice, "h", 1));
+        ASSERT_TRUE(lines.Load(list_, choice_, "h", 1));
         ASSERT_TRUE(lines.Select(platform::GbkText::FromBytes("Second")));
         EXPECT_EQ(lines.UpdateServer().value_or(""), "SERVER2");
     }
-    EXPECT_EQ(platform::ProfileGetString(choice, "SERVER", "TITLE"), "Second");
-    std::ofstream(choice) << "[SERVER]\nTITLE=SECOND\n";
+    EXPECT_EQ(platform::ProfileGetString(choice_, "SERVER", "TITLE"), "Second");
+    std::ofstream(choice_) << "[SERVER]\nTITLE=SECOND\n";
     LineServers again;
-    ASSERT_TRUE(again.Load(list, choice, "h", 1));
+    ASSERT_TRUE(again.Load(list_, choice_, "h", 1));
     ASSERT_NE(again.SelectedServer(), nullptr);
     EXPECT_EQ(again.SelectedServer()->port, 1002);
     EXPECT_FALSE(again.Select(platform::GbkText::FromBytes("nothing like it")));
@@ -100,11 +100,11 @@ TEST_F(LineServersTest, TheChoiceIsRememberedAndMatchedIgnoringCase) {
 
 TEST_F(LineServersTest, NoUsableEntryOrNoFileGivesNoSelector) {
     LineServers lines;
-    EXPECT_FALSE(lines.Load(list, choice, "h", 1));
+    EXPECT_FALSE(lines.Load(list_, choice_, "h", 1));
     WriteList("[SERVERLIST]\nTOTAL=1\n[SERVER1]\nTITLE=x\nHOST=y\n");
-    EXPECT_FALSE(lines.Load(list, choice, "h", 1));
+    EXPECT_FALSE(lines.Load(list_, choice_, "h", 1));
     WriteList("[SERVERLIST]\nTOTAL=1\n[SERVER1]\nTITLE=x\nPORT=70000\nAUTOSERVER=s\n");
-    ASSERT_TRUE(lines.Load(list, choice, "h", 17001));
+    ASSERT_TRUE(lines.Load(list_, choice_, "h", 17001));
     EXPECT_EQ(lines.entries()[0].port, 17001); // a port beyond 16 bits counts as missing
     EXPECT_EQ(lines.entries()[0].host, "h");
 }

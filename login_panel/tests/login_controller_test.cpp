@@ -57,11 +57,11 @@ struct FakeDialog : LoginDialogView {
     platform::GbkText PasswordText() const override {
         return platform::GbkText::FromBytes(password);
     }
-    bool SavePasswordOn() const override { return savePassword; }
+    bool SavePasswordOn() const override { return save_password; }
     bool AgreementOn() const override { return agreement; }
     void SetAccountText(const platform::GbkText& t) override { account = t.Bytes(); }
     void SetPasswordText(const platform::GbkText& t) override { password = t.Bytes(); }
-    void SetSavePassword(bool on) override { savePassword = on; }
+    void SetSavePassword(bool on) override { save_password = on; }
     void AddAccountLine(const platform::GbkText& a) override { lines.push_back(a.Bytes()); }
     void RemoveAccountLine(const platform::GbkText& a) override { std::erase(lines, a.Bytes()); }
     std::intptr_t SendPanelEvent(int32_t kind, int32_t first, std::intptr_t second) override {
@@ -69,8 +69,8 @@ struct FakeDialog : LoginDialogView {
             second ? std::string(reinterpret_cast<const char*>(second), static_cast<size_t>(first))
                    : std::string();
         events.push_back(std::to_string(kind) + ":" + site);
-        if (onEvent) {
-            onEvent(kind);
+        if (on_event) {
+            on_event(kind);
         }
         return 0;
     }
@@ -88,11 +88,11 @@ struct FakeDialog : LoginDialogView {
     bool busy = false;
     int hints = 0;
     std::string account, password;
-    bool savePassword = false;
+    bool save_password = false;
     bool agreement = true;
     std::vector<std::string> lines;
     std::vector<std::string> events;
-    std::function<void(int32_t)> onEvent;
+    std::function<void(int32_t)> on_event;
     std::string log;
     std::deque<std::function<void()>> tasks;
 };
@@ -123,7 +123,7 @@ class LoginControllerTest : public ::testing::Test {
     }
     // The lobby answers every update check at once with "go on".
     void LobbyLetsLoginsThrough() {
-        dialog_.onEvent = [this](int32_t kind) {
+        dialog_.on_event = [this](int32_t kind) {
             if (kind == panel::kLoginUpdateCheck) {
                 controller_->ContinueLogin(nullptr);
             }
@@ -158,12 +158,12 @@ TEST_F(LoginControllerTest, StartsWithTheMostRecentSavedAccountInTheBoxes) {
     EXPECT_EQ(dialog_.lines, (std::vector<std::string>{"alice", "bob"}));
     EXPECT_EQ(dialog_.account, "bob");
     EXPECT_EQ(dialog_.password, "");
-    EXPECT_FALSE(dialog_.savePassword);
+    EXPECT_FALSE(dialog_.save_password);
     EXPECT_EQ(dialog_.statuses, (std::vector<std::string>{"请输入帐号与密码后登录！"}));
     controller_->ChooseAccount(platform::GbkText::FromBytes("ALICE"));
     EXPECT_EQ(dialog_.account, "alice");
     EXPECT_EQ(dialog_.password, "pw-a");
-    EXPECT_TRUE(dialog_.savePassword);
+    EXPECT_TRUE(dialog_.save_password);
 }
 
 TEST_F(LoginControllerTest, NothingIsAskedWithoutTheAgreementOrWithAnEmptyBox) {
@@ -185,7 +185,7 @@ TEST_F(LoginControllerTest, TheLobbysAnswerDuringTheUpdateCheckStaysOnScreen) {
     Make();
     dialog_.account = "a";
     dialog_.password = "p";
-    dialog_.onEvent = [this](int32_t) {
+    dialog_.on_event = [this](int32_t) {
         panel::LoginStatusRecord status{};
         std::string text = G("客户端需要更新");
         std::memcpy(status.message, text.data(), text.size());
@@ -197,7 +197,7 @@ TEST_F(LoginControllerTest, TheLobbysAnswerDuringTheUpdateCheckStaysOnScreen) {
     EXPECT_FALSE(dialog_.busy);
     EXPECT_TRUE(socket_.connects.empty());
 
-    dialog_.onEvent = nullptr; // an answer that comes later
+    dialog_.on_event = nullptr; // an answer that comes later
     controller_->RequestUpdateCheck();
     EXPECT_EQ(dialog_.events.back(), "4:");
     EXPECT_EQ(dialog_.statuses.back(), "正在更新最新版本...");
@@ -250,7 +250,7 @@ TEST_F(LoginControllerTest, ACompleteLoginTellsTheLobbyAndSavesTheAccount) {
     LobbyLetsLoginsThrough();
     dialog_.account = "huiyuan";
     dialog_.password = "demo123";
-    dialog_.savePassword = true;
+    dialog_.save_password = true;
     controller_->RequestLogin();
     ASSERT_EQ(socket_.connects, (std::vector<std::string>{"auth.lan:17001"}));
     ServerAccepts();

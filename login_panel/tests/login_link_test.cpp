@@ -126,42 +126,42 @@ std::string ChunkBytes(const std::string& name, uint32_t count, uint32_t index,
 class LoginLinkTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("login_link_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        link = std::make_unique<LoginLink>(socket, listener, channel::DefaultChannelKeys(), clock,
-                                           folder.string());
+        folder_ = fs::temp_directory_path() /
+                  ("login_link_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        link_ = std::make_unique<LoginLink>(socket_, listener_, channel::DefaultChannelKeys(),
+                                            clock_, folder_.string());
         LoginRequestFields fields;
-        fields.areaId = 1;
+        fields.area_id = 1;
         fields.account = platform::GbkText::FromBytes("huiyuan");
         fields.password = platform::GbkText::FromBytes("demo123");
-        fields.platformVersion = 6;
-        fields.screenWidth = 800;
-        fields.screenHeight = 600;
-        ASSERT_TRUE(link->SetRequest(fields, 0x008FB42F));
+        fields.platform_version = 6;
+        fields.screen_width = 800;
+        fields.screen_height = 600;
+        ASSERT_TRUE(link_->SetRequest(fields, 0x008FB42F));
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override { fs::remove_all(folder_); }
 
     // Connects and answers hello and key; the next frame the client sends is the login.
     void WalkToLoginSent(const std::string& keyBytes) {
-        link->Start(17001, "127.0.0.1");
-        link->OnConnect(&socket, 0);
-        socket.Deliver(*link, ServerFrame(1, LE32(1), server));
+        link_->Start(17001, "127.0.0.1");
+        link_->OnConnect(&socket_, 0);
+        socket_.Deliver(*link_, ServerFrame(1, LE32(1), server_));
         std::string key = std::string(1, char(keyBytes.size())) + keyBytes;
-        socket.Deliver(*link, ServerFrame(12, key, server));
+        socket_.Deliver(*link_, ServerFrame(12, key, server_));
         if (keyBytes.size() == 16 || keyBytes.size() == 24 || keyBytes.size() == 32) {
-            server.SetKey(std::span<const uint8_t>(
+            server_.SetKey(std::span<const uint8_t>(
                 reinterpret_cast<const uint8_t*>(keyBytes.data()), keyBytes.size()));
         }
-        ASSERT_EQ(link->state(), LoginState::LoginSent);
+        ASSERT_EQ(link_->state(), LoginState::LoginSent);
     }
 
     void WalkToListRequested() {
         WalkToLoginSent(std::string(32, '\x5A'));
-        socket.Deliver(*link, ServerFrame(10002, HandWrittenSuccess(), server));
-        ASSERT_EQ(link->state(), LoginState::ListRequested);
+        socket_.Deliver(*link_, ServerFrame(10002, HandWrittenSuccess(), server_));
+        ASSERT_EQ(link_->state(), LoginState::ListRequested);
     }
 
     std::string ReadFile(const fs::path& path) {
@@ -179,49 +179,49 @@ class LoginLinkTest : public ::testing::Test {
         return n;
     }
 
-    FakeLinkSocket socket;
-    Recorder listener;
-    platform::ManualClock clock{1000};
-    channel::ChannelCipher server{channel::DefaultChannelKeys()};
-    fs::path folder;
-    std::unique_ptr<LoginLink> link;
+    FakeLinkSocket socket_;
+    Recorder listener_;
+    platform::ManualClock clock_{1000};
+    channel::ChannelCipher server_{channel::DefaultChannelKeys()};
+    fs::path folder_;
+    std::unique_ptr<LoginLink> link_;
 };
 
 } // namespace
 
 TEST_F(LoginLinkTest, WholeConversationFillsTheRecordAndWritesThePushedFile) {
-    link->Start(17001, "127.0.0.1");
-    EXPECT_EQ(socket.connects, std::vector<std::string>{"127.0.0.1:17001"});
-    link->OnConnect(&socket, 0);
-    ASSERT_EQ(socket.sent.size(), 1u);
-    EXPECT_EQ(socket.sent[0].id, 1);
-    EXPECT_EQ(Deciphered(socket.sent[0], server), LE32(1));
-    EXPECT_EQ(listener.statuses.back(), "连接服务器成功,准备登录...");
-    EXPECT_EQ(listener.colours.back(), kInfoColour);
-    EXPECT_TRUE(listener.busy);
+    link_->Start(17001, "127.0.0.1");
+    EXPECT_EQ(socket_.connects, std::vector<std::string>{"127.0.0.1:17001"});
+    link_->OnConnect(&socket_, 0);
+    ASSERT_EQ(socket_.sent.size(), 1u);
+    EXPECT_EQ(socket_.sent[0].id, 1);
+    EXPECT_EQ(Deciphered(socket_.sent[0], server_), LE32(1));
+    EXPECT_EQ(listener_.statuses.back(), "连接服务器成功,准备登录...");
+    EXPECT_EQ(listener_.colours.back(), kInfoColour);
+    EXPECT_TRUE(listener_.busy);
 
-    socket.Deliver(*link, ServerFrame(1, LE32(1), server));
-    ASSERT_EQ(socket.sent.size(), 2u);
-    EXPECT_EQ(socket.sent[1].id, 11);
-    EXPECT_TRUE(socket.sent[1].payload.empty()); // a header alone
+    socket_.Deliver(*link_, ServerFrame(1, LE32(1), server_));
+    ASSERT_EQ(socket_.sent.size(), 2u);
+    EXPECT_EQ(socket_.sent[1].id, 11);
+    EXPECT_TRUE(socket_.sent[1].payload.empty()); // a header alone
 
     std::string key(16, '\0');
     for (int i = 0; i < 16; ++i) {
         key[i] = static_cast<char>(0xA0 + i);
     }
-    socket.Deliver(*link, ServerFrame(12, "\x10" + key, server));
-    server.SetKey(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(key.data()), 16));
-    ASSERT_EQ(socket.sent.size(), 3u);
-    EXPECT_EQ(socket.sent[2].id, 10001);
-    EXPECT_EQ(listener.statuses.back(), "正在登录...");
+    socket_.Deliver(*link_, ServerFrame(12, "\x10" + key, server_));
+    server_.SetKey(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(key.data()), 16));
+    ASSERT_EQ(socket_.sent.size(), 3u);
+    EXPECT_EQ(socket_.sent[2].id, 10001);
+    EXPECT_EQ(listener_.statuses.back(), "正在登录...");
     std::string expectedRequest = std::string("\x00\x00", 2) + LE32(1) + Packed("huiyuan") +
                                   Packed("demo123") + Packed("") + LE32(6) + LE32(0x0100007F) +
                                   '\0' + LE32(0) + LE32(800) + LE32(600) + LE32(0);
-    EXPECT_EQ(Deciphered(socket.sent[2], server), expectedRequest);
+    EXPECT_EQ(Deciphered(socket_.sent[2], server_), expectedRequest);
 
-    socket.Deliver(*link, ServerFrame(10002, HandWrittenSuccess(), server));
-    ASSERT_TRUE(listener.accepted);
-    const panel::LoginResultRecord& r = listener.record;
+    socket_.Deliver(*link_, ServerFrame(10002, HandWrittenSuccess(), server_));
+    ASSERT_TRUE(listener_.accepted);
+    const panel::LoginResultRecord& r = listener_.record;
     EXPECT_EQ(r.VersionNumber, 0x008FB42F);
     EXPECT_EQ(r.N1, 100001);
     EXPECT_STREQ(r.T1, "huiyuan");
@@ -236,77 +236,78 @@ TEST_F(LoginLinkTest, WholeConversationFillsTheRecordAndWritesThePushedFile) {
     EXPECT_EQ(r.N8, 8);
     EXPECT_EQ(r.N13, 13);
     EXPECT_EQ(r.N14, 3);
-    ASSERT_EQ(socket.sent.size(), 4u);
-    EXPECT_EQ(socket.sent[3].id, 10005);
-    EXPECT_EQ(Deciphered(socket.sent[3], server), LE32(0));
+    ASSERT_EQ(socket_.sent.size(), 4u);
+    EXPECT_EQ(socket_.sent[3].id, 10005);
+    EXPECT_EQ(Deciphered(socket_.sent[3], server_), LE32(0));
 
     std::string content = "<domain caption=\"x\"/>\n";
     std::string packed = Compressed(content);
-    socket.Deliver(*link,
-                   ServerFrame(10006,
-                               LE16(2) +
-                                   FileEntryBytes("vimbry.zip", packed.size(), content.size(), 7) +
-                                   FileEntryBytes("VIMBRY.ZIP", 1, 1, 8),
-                               server));
-    EXPECT_NE(listener.log.find("DownLoad Task:[7]vimbry.zip["), std::string::npos);
-    EXPECT_EQ(listener.log.find("DownLoad Task:[8]"), std::string::npos); // same name, one task
-    ASSERT_EQ(socket.sent.size(), 5u);
-    EXPECT_EQ(socket.sent[4].id, 10007);
-    EXPECT_EQ(Deciphered(socket.sent[4], server), LE16(7));
+    socket_.Deliver(*link_,
+                    ServerFrame(10006,
+                                LE16(2) +
+                                    FileEntryBytes("vimbry.zip", packed.size(), content.size(), 7) +
+                                    FileEntryBytes("VIMBRY.ZIP", 1, 1, 8),
+                                server_));
+    EXPECT_NE(listener_.log.find("DownLoad Task:[7]vimbry.zip["), std::string::npos);
+    EXPECT_EQ(listener_.log.find("DownLoad Task:[8]"), std::string::npos); // same name, one task
+    ASSERT_EQ(socket_.sent.size(), 5u);
+    EXPECT_EQ(socket_.sent[4].id, 10007);
+    EXPECT_EQ(Deciphered(socket_.sent[4], server_), LE16(7));
 
     // Three chunks: the first two need no answer, the last writes the file.
     size_t third = packed.size() / 3;
-    socket.Deliver(
-        *link, ServerFrame(10008, ChunkBytes("vimbry.zip", 3, 0, packed.substr(0, third)), server));
-    socket.Deliver(
-        *link,
-        ServerFrame(10008, ChunkBytes("vimbry.zip", 3, 1, packed.substr(third, third)), server));
-    EXPECT_EQ(socket.sent.size(), 5u);
-    EXPECT_FALSE(fs::exists(folder / "vimbry.zip"));
-    socket.Deliver(
-        *link,
-        ServerFrame(10008, ChunkBytes("vimbry.zip", 3, 2, packed.substr(2 * third)), server));
-    EXPECT_EQ(ReadFile(folder / "vimbry.zip"), content);
-    EXPECT_EQ(listener.completed, 1);
-    EXPECT_EQ(link->state(), LoginState::Idle);
-    EXPECT_FALSE(listener.busy);
-    EXPECT_EQ(listener.log.find("demo123"), std::string::npos); // the password is never logged
+    socket_.Deliver(
+        *link_,
+        ServerFrame(10008, ChunkBytes("vimbry.zip", 3, 0, packed.substr(0, third)), server_));
+    socket_.Deliver(
+        *link_,
+        ServerFrame(10008, ChunkBytes("vimbry.zip", 3, 1, packed.substr(third, third)), server_));
+    EXPECT_EQ(socket_.sent.size(), 5u);
+    EXPECT_FALSE(fs::exists(folder_ / "vimbry.zip"));
+    socket_.Deliver(
+        *link_,
+        ServerFrame(10008, ChunkBytes("vimbry.zip", 3, 2, packed.substr(2 * third)), server_));
+    EXPECT_EQ(ReadFile(folder_ / "vimbry.zip"), content);
+    EXPECT_EQ(listener_.completed, 1);
+    EXPECT_EQ(link_->state(), LoginState::Idle);
+    EXPECT_FALSE(listener_.busy);
+    EXPECT_EQ(listener_.log.find("demo123"), std::string::npos); // the password is never logged
 }
 
 TEST_F(LoginLinkTest, AKeyOfTwentyBytesLeavesTheDefaultKeyInForce) {
     WalkToLoginSent(std::string(20, '\x33'));
     channel::ChannelCipher defaultKey{channel::DefaultChannelKeys()};
-    std::string request = Deciphered(socket.sent.back(), defaultKey);
+    std::string request = Deciphered(socket_.sent.back(), defaultKey);
     EXPECT_EQ(request.substr(6, 8), Packed("huiyuan"));
 }
 
 TEST_F(LoginLinkTest, AKeyLongerThan32BytesIsDropped) {
-    link->Start(17001, "127.0.0.1");
-    link->OnConnect(&socket, 0);
-    socket.Deliver(*link, ServerFrame(1, LE32(1), server));
-    socket.Deliver(*link, ServerFrame(12, "\x21" + std::string(33, 'k'), server));
-    EXPECT_EQ(link->state(), LoginState::KeyRequested);
-    EXPECT_EQ(socket.sent.size(), 2u);
+    link_->Start(17001, "127.0.0.1");
+    link_->OnConnect(&socket_, 0);
+    socket_.Deliver(*link_, ServerFrame(1, LE32(1), server_));
+    socket_.Deliver(*link_, ServerFrame(12, "\x21" + std::string(33, 'k'), server_));
+    EXPECT_EQ(link_->state(), LoginState::KeyRequested);
+    EXPECT_EQ(socket_.sent.size(), 2u);
 }
 
 TEST_F(LoginLinkTest, TwoMessagesInOneReadAndOneMessageOverThreeReads) {
-    link->Start(17001, "127.0.0.1");
-    link->OnConnect(&socket, 0);
-    std::string hello = ServerFrame(1, LE32(1), server);
-    std::string key = ServerFrame(12, "\x20" + std::string(32, '\x11'), server);
-    socket.Deliver(*link, hello + key);
-    EXPECT_EQ(link->state(), LoginState::LoginSent);
-    EXPECT_EQ(socket.sent.size(), 3u);
+    link_->Start(17001, "127.0.0.1");
+    link_->OnConnect(&socket_, 0);
+    std::string hello = ServerFrame(1, LE32(1), server_);
+    std::string key = ServerFrame(12, "\x20" + std::string(32, '\x11'), server_);
+    socket_.Deliver(*link_, hello + key);
+    EXPECT_EQ(link_->state(), LoginState::LoginSent);
+    EXPECT_EQ(socket_.sent.size(), 3u);
 
-    server.SetKey(std::span<const uint8_t>(
+    server_.SetKey(std::span<const uint8_t>(
         reinterpret_cast<const uint8_t*>(std::string(32, '\x11').data()), 32));
-    std::string result = ServerFrame(10002, HandWrittenSuccess(), server);
-    socket.Deliver(*link, result.substr(0, 2));
-    socket.Deliver(*link, result.substr(2, 20));
-    EXPECT_FALSE(listener.accepted);
-    socket.Deliver(*link, result.substr(22));
-    EXPECT_TRUE(listener.accepted);
-    EXPECT_EQ(socket.sent.size(), 4u);
+    std::string result = ServerFrame(10002, HandWrittenSuccess(), server_);
+    socket_.Deliver(*link_, result.substr(0, 2));
+    socket_.Deliver(*link_, result.substr(2, 20));
+    EXPECT_FALSE(listener_.accepted);
+    socket_.Deliver(*link_, result.substr(22));
+    EXPECT_TRUE(listener_.accepted);
+    EXPECT_EQ(socket_.sent.size(), 4u);
 }
 
 TEST_F(LoginLinkTest, RefusedLoginsShowTheirTextsInRed) {
@@ -323,99 +324,99 @@ TEST_F(LoginLinkTest, RefusedLoginsShowTheirTextsInRed) {
         {200, "", "认证失败！错误编号: 200"},
     };
     for (const Case& c : cases) {
-        server.UseDefaultKey();
+        server_.UseDefaultKey();
         WalkToLoginSent(std::string(16, '\x42'));
-        socket.Deliver(*link, ServerFrame(10002, Refusal(c.code, c.errmsg), server));
-        EXPECT_EQ(listener.statuses.back(), c.text) << int(c.code);
-        EXPECT_EQ(listener.colours.back(), kErrorColour);
-        EXPECT_EQ(link->state(), LoginState::Idle);
-        EXPECT_FALSE(listener.accepted);
-        EXPECT_FALSE(listener.busy);
-        EXPECT_EQ(link->record().N1, 0);
+        socket_.Deliver(*link_, ServerFrame(10002, Refusal(c.code, c.errmsg), server_));
+        EXPECT_EQ(listener_.statuses.back(), c.text) << int(c.code);
+        EXPECT_EQ(listener_.colours.back(), kErrorColour);
+        EXPECT_EQ(link_->state(), LoginState::Idle);
+        EXPECT_FALSE(listener_.accepted);
+        EXPECT_FALSE(listener_.busy);
+        EXPECT_EQ(link_->record().N1, 0);
         // The watchdog stops with the refusal.
-        clock.Advance(60000);
-        size_t shown = listener.statuses.size();
-        link->WatchdogTick();
-        EXPECT_EQ(listener.statuses.size(), shown);
+        clock_.Advance(60000);
+        size_t shown = listener_.statuses.size();
+        link_->WatchdogTick();
+        EXPECT_EQ(listener_.statuses.size(), shown);
     }
 }
 
 TEST_F(LoginLinkTest, AnErrorMessageOver100BytesDropsTheResultAndTheWatchdogEndsTheLogin) {
     WalkToLoginSent(std::string(16, '\x42'));
-    socket.Deliver(*link, ServerFrame(10002, Refusal(1, std::string(101, 'e')), server));
-    EXPECT_EQ(link->state(), LoginState::LoginSent);
-    clock.Advance(30999); // 30 whole seconds are not yet more than 30
-    link->WatchdogTick();
-    EXPECT_EQ(link->state(), LoginState::LoginSent);
-    clock.Advance(1);
-    link->WatchdogTick();
-    EXPECT_EQ(link->state(), LoginState::Idle);
-    EXPECT_EQ(listener.statuses.back(), "登录服务器超时，请检查你的网络是否正常！");
-    EXPECT_EQ(listener.colours.back(), kErrorColour);
+    socket_.Deliver(*link_, ServerFrame(10002, Refusal(1, std::string(101, 'e')), server_));
+    EXPECT_EQ(link_->state(), LoginState::LoginSent);
+    clock_.Advance(30999); // 30 whole seconds are not yet more than 30
+    link_->WatchdogTick();
+    EXPECT_EQ(link_->state(), LoginState::LoginSent);
+    clock_.Advance(1);
+    link_->WatchdogTick();
+    EXPECT_EQ(link_->state(), LoginState::Idle);
+    EXPECT_EQ(listener_.statuses.back(), "登录服务器超时，请检查你的网络是否正常！");
+    EXPECT_EQ(listener_.colours.back(), kErrorColour);
 }
 
 TEST_F(LoginLinkTest, ASilentServerTimesOutAfterThirtySeconds) {
-    link->Start(17001, "127.0.0.1");
-    link->OnConnect(&socket, 0);
-    clock.Advance(30000);
-    link->WatchdogTick();
-    EXPECT_EQ(link->state(), LoginState::HelloSent);
-    clock.Advance(1000);
-    link->WatchdogTick();
-    EXPECT_EQ(link->state(), LoginState::Idle);
-    EXPECT_EQ(listener.statuses.back(), "登录服务器超时，请检查你的网络是否正常！");
-    EXPECT_GE(socket.closes, 2);
+    link_->Start(17001, "127.0.0.1");
+    link_->OnConnect(&socket_, 0);
+    clock_.Advance(30000);
+    link_->WatchdogTick();
+    EXPECT_EQ(link_->state(), LoginState::HelloSent);
+    clock_.Advance(1000);
+    link_->WatchdogTick();
+    EXPECT_EQ(link_->state(), LoginState::Idle);
+    EXPECT_EQ(listener_.statuses.back(), "登录服务器超时，请检查你的网络是否正常！");
+    EXPECT_GE(socket_.closes, 2);
 }
 
 TEST_F(LoginLinkTest, MalformedTruncatedAndUnknownMessagesAreDroppedAndTheLinkGoesOn) {
-    link->Start(17001, "127.0.0.1");
-    link->OnConnect(&socket, 0);
-    socket.Deliver(*link, ServerFrame(1, std::string("\x01\x00", 2), server)); // short hello
-    socket.Deliver(*link, ServerFrame(106, "whatever", server));
-    socket.Deliver(*link, ServerFrame(2, "", server));
-    socket.Deliver(*link, ServerFrame(10002, HandWrittenSuccess(), server)); // out of order
-    EXPECT_EQ(link->state(), LoginState::HelloSent);
-    EXPECT_FALSE(listener.accepted);
-    socket.Deliver(*link, ServerFrame(1, LE32(1), server));
-    EXPECT_EQ(link->state(), LoginState::KeyRequested);
+    link_->Start(17001, "127.0.0.1");
+    link_->OnConnect(&socket_, 0);
+    socket_.Deliver(*link_, ServerFrame(1, std::string("\x01\x00", 2), server_)); // short hello
+    socket_.Deliver(*link_, ServerFrame(106, "whatever", server_));
+    socket_.Deliver(*link_, ServerFrame(2, "", server_));
+    socket_.Deliver(*link_, ServerFrame(10002, HandWrittenSuccess(), server_)); // out of order
+    EXPECT_EQ(link_->state(), LoginState::HelloSent);
+    EXPECT_FALSE(listener_.accepted);
+    socket_.Deliver(*link_, ServerFrame(1, LE32(1), server_));
+    EXPECT_EQ(link_->state(), LoginState::KeyRequested);
     std::string key(16, 'k');
-    socket.Deliver(*link, ServerFrame(12, "\x10" + key, server));
-    server.SetKey(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(key.data()), 16));
+    socket_.Deliver(*link_, ServerFrame(12, "\x10" + key, server_));
+    server_.SetKey(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(key.data()), 16));
     // Every truncation of a valid result is dropped.
     std::string full = HandWrittenSuccess();
     for (size_t cut = 0; cut < full.size(); ++cut) {
-        socket.Deliver(*link, ServerFrame(10002, full.substr(0, cut), server));
+        socket_.Deliver(*link_, ServerFrame(10002, full.substr(0, cut), server_));
     }
-    EXPECT_FALSE(listener.accepted);
-    EXPECT_EQ(link->state(), LoginState::LoginSent);
+    EXPECT_FALSE(listener_.accepted);
+    EXPECT_EQ(link_->state(), LoginState::LoginSent);
     // A text announced longer than the payload, and a 0xFFFF length form.
-    socket.Deliver(
-        *link, ServerFrame(10002, std::string("\x00", 1) + LE32(1) + "\xFF\xFF\xFF" + LE32(70000),
-                           server));
-    EXPECT_EQ(link->state(), LoginState::LoginSent);
-    socket.Deliver(*link, ServerFrame(10002, full, server));
-    EXPECT_TRUE(listener.accepted);
+    socket_.Deliver(
+        *link_, ServerFrame(10002, std::string("\x00", 1) + LE32(1) + "\xFF\xFF\xFF" + LE32(70000),
+                            server_));
+    EXPECT_EQ(link_->state(), LoginState::LoginSent);
+    socket_.Deliver(*link_, ServerFrame(10002, full, server_));
+    EXPECT_TRUE(listener_.accepted);
 }
 
 TEST_F(LoginLinkTest, AnOversizeAnnouncementEndsTheLink) {
-    link->Start(17001, "127.0.0.1");
-    link->OnConnect(&socket, 0);
-    socket.Deliver(*link, std::string("\x01\x40\x01\x00", 4) + std::string(100, 'x')); // 16385
-    EXPECT_EQ(link->state(), LoginState::Idle);
-    EXPECT_EQ(listener.colours.back(), kErrorColour);
-    EXPECT_NE(listener.statuses.back().find("与服务器的连接断开"), std::string::npos);
+    link_->Start(17001, "127.0.0.1");
+    link_->OnConnect(&socket_, 0);
+    socket_.Deliver(*link_, std::string("\x01\x40\x01\x00", 4) + std::string(100, 'x')); // 16385
+    EXPECT_EQ(link_->state(), LoginState::Idle);
+    EXPECT_EQ(listener_.colours.back(), kErrorColour);
+    EXPECT_NE(listener_.statuses.back().find("与服务器的连接断开"), std::string::npos);
 }
 
 TEST_F(LoginLinkTest, AnEmptyFileListCompletesTheLoginAtOnce) {
     WalkToListRequested();
-    socket.Deliver(*link, ServerFrame(10006, LE16(0), server));
-    EXPECT_EQ(listener.completed, 1);
-    EXPECT_EQ(link->state(), LoginState::Idle);
+    socket_.Deliver(*link_, ServerFrame(10006, LE16(0), server_));
+    EXPECT_EQ(listener_.completed, 1);
+    EXPECT_EQ(link_->state(), LoginState::Idle);
 }
 
 TEST_F(LoginLinkTest, HostilePushedNamesAreRefusedWithNothingWritten) {
-    fs::create_directories(folder / "Panels");
-    std::ofstream(folder / "Panels" / "Ostrel.so") << "module";
+    fs::create_directories(folder_ / "Panels");
+    std::ofstream(folder_ / "Panels" / "Ostrel.so") << "module";
     WalkToListRequested();
     std::string data = Compressed("evil");
     std::string list = LE16(5);
@@ -425,41 +426,42 @@ TEST_F(LoginLinkTest, HostilePushedNamesAreRefusedWithNothingWritten) {
         list += FileEntryBytes(name, data.size(), 4, id++);
     }
     list += FileEntryBytes("ok.txt", data.size(), 4, 9);
-    socket.Deliver(*link, ServerFrame(10006, list, server));
-    ASSERT_EQ(socket.sent.back().id, 10007);
-    EXPECT_EQ(Deciphered(socket.sent.back(), server), LE16(9)); // only the plain name is asked for
+    socket_.Deliver(*link_, ServerFrame(10006, list, server_));
+    ASSERT_EQ(socket_.sent.back().id, 10007);
+    EXPECT_EQ(Deciphered(socket_.sent.back(), server_),
+              LE16(9)); // only the plain name is asked for
     for (const std::string& name : hostile) {
-        socket.Deliver(*link, ServerFrame(10008, ChunkBytes(name, 1, 0, data), server));
+        socket_.Deliver(*link_, ServerFrame(10008, ChunkBytes(name, 1, 0, data), server_));
     }
-    socket.Deliver(*link, ServerFrame(10008, ChunkBytes("ok.txt", 1, 0, data), server));
-    EXPECT_EQ(listener.completed, 1);
-    EXPECT_EQ(ReadFile(folder / "ok.txt"), "evil");
-    EXPECT_EQ(ReadFile(folder / "Panels" / "Ostrel.so"), "module");
-    EXPECT_EQ(FilesIn(folder), 2u);
-    EXPECT_FALSE(fs::exists(folder.parent_path() / "x"));
-    EXPECT_NE(listener.log.find("refused pushed file"), std::string::npos);
+    socket_.Deliver(*link_, ServerFrame(10008, ChunkBytes("ok.txt", 1, 0, data), server_));
+    EXPECT_EQ(listener_.completed, 1);
+    EXPECT_EQ(ReadFile(folder_ / "ok.txt"), "evil");
+    EXPECT_EQ(ReadFile(folder_ / "Panels" / "Ostrel.so"), "module");
+    EXPECT_EQ(FilesIn(folder_), 2u);
+    EXPECT_FALSE(fs::exists(folder_.parent_path() / "x"));
+    EXPECT_NE(listener_.log.find("refused pushed file"), std::string::npos);
 }
 
 TEST_F(LoginLinkTest, AListWithA300ByteNameIsDroppedWhole) {
     WalkToListRequested();
-    size_t sentBefore = socket.sent.size();
+    size_t sentBefore = socket_.sent.size();
     std::string longName(300, 'n');
     std::string list =
         LE16(1) + Packed("tag") + LE32(1) + LE32(1) + LE16(1) + "\xFF" + LE16(300) + longName;
-    socket.Deliver(*link, ServerFrame(10006, list, server));
-    EXPECT_EQ(socket.sent.size(), sentBefore);
-    EXPECT_EQ(link->state(), LoginState::ListRequested);
-    EXPECT_EQ(FilesIn(folder), 0u);
+    socket_.Deliver(*link_, ServerFrame(10006, list, server_));
+    EXPECT_EQ(socket_.sent.size(), sentBefore);
+    EXPECT_EQ(link_->state(), LoginState::ListRequested);
+    EXPECT_EQ(FilesIn(folder_), 0u);
 }
 
 TEST_F(LoginLinkTest, DamagedOrShortDataNeverReplacesAnExistingFile) {
-    std::ofstream(folder / "keep.txt") << "safe";
+    std::ofstream(folder_ / "keep.txt") << "safe";
     std::string good = Compressed("new content");
     struct Case {
         const char* what;
         std::string data;
-        uint32_t declaredSize;
-        uint32_t declaredCompressed;
+        uint32_t declared_size;
+        uint32_t declared_compressed;
     };
     const Case cases[] = {
         {"garbage", std::string(good.size(), 'g'), 11, static_cast<uint32_t>(good.size())},
@@ -469,77 +471,78 @@ TEST_F(LoginLinkTest, DamagedOrShortDataNeverReplacesAnExistingFile) {
          static_cast<uint32_t>(good.size())},
     };
     for (const Case& c : cases) {
-        server.UseDefaultKey();
+        server_.UseDefaultKey();
         WalkToListRequested();
-        socket.Deliver(*link, ServerFrame(10006,
-                                          LE16(1) + FileEntryBytes("keep.txt", c.declaredCompressed,
-                                                                   c.declaredSize, 1),
-                                          server));
-        socket.Deliver(*link, ServerFrame(10008, ChunkBytes("keep.txt", 1, 0, c.data), server));
-        EXPECT_EQ(ReadFile(folder / "keep.txt"), "safe") << c.what;
-        EXPECT_EQ(FilesIn(folder), 1u) << c.what;
+        socket_.Deliver(*link_,
+                        ServerFrame(10006,
+                                    LE16(1) + FileEntryBytes("keep.txt", c.declared_compressed,
+                                                             c.declared_size, 1),
+                                    server_));
+        socket_.Deliver(*link_, ServerFrame(10008, ChunkBytes("keep.txt", 1, 0, c.data), server_));
+        EXPECT_EQ(ReadFile(folder_ / "keep.txt"), "safe") << c.what;
+        EXPECT_EQ(FilesIn(folder_), 1u) << c.what;
     }
-    EXPECT_EQ(listener.completed, 4);
+    EXPECT_EQ(listener_.completed, 4);
 }
 
 TEST_F(LoginLinkTest, AChunkForAnUnknownNameStillAdvancesOnItsLastChunk) {
     WalkToListRequested();
     std::string data = Compressed("abc");
-    socket.Deliver(
-        *link, ServerFrame(10006, LE16(1) + FileEntryBytes("a.txt", data.size(), 3, 4), server));
-    size_t sent = socket.sent.size();
-    socket.Deliver(*link, ServerFrame(10008, ChunkBytes("other.txt", 1, 0, data), server));
-    EXPECT_EQ(socket.sent.size(), sent + 1); // asks for the next (still the first) task
-    EXPECT_FALSE(fs::exists(folder / "other.txt"));
-    socket.Deliver(*link, ServerFrame(10008, ChunkBytes("A.TXT", 1, 0, data), server));
-    EXPECT_EQ(ReadFile(folder / "a.txt"), "abc");
-    EXPECT_EQ(listener.completed, 1);
+    socket_.Deliver(
+        *link_, ServerFrame(10006, LE16(1) + FileEntryBytes("a.txt", data.size(), 3, 4), server_));
+    size_t sent = socket_.sent.size();
+    socket_.Deliver(*link_, ServerFrame(10008, ChunkBytes("other.txt", 1, 0, data), server_));
+    EXPECT_EQ(socket_.sent.size(), sent + 1); // asks for the next (still the first) task
+    EXPECT_FALSE(fs::exists(folder_ / "other.txt"));
+    socket_.Deliver(*link_, ServerFrame(10008, ChunkBytes("A.TXT", 1, 0, data), server_));
+    EXPECT_EQ(ReadFile(folder_ / "a.txt"), "abc");
+    EXPECT_EQ(listener_.completed, 1);
 }
 
 TEST_F(LoginLinkTest, AFailedConnectTriesTheNextLineThenShowsTheFailure) {
-    listener.lines = {{17002, "10.0.0.2"}};
-    link->Start(17001, "10.0.0.1");
-    link->OnConnect(&socket, 111);
-    EXPECT_EQ(socket.connects.back(), "10.0.0.2:17002");
-    EXPECT_TRUE(listener.statuses.empty());
-    link->OnConnect(&socket, 111);
-    EXPECT_EQ(listener.statuses.back(), "连接服务器失败，请检查你的网络是否正常！(111)");
-    EXPECT_EQ(link->state(), LoginState::Idle);
+    listener_.lines = {{17002, "10.0.0.2"}};
+    link_->Start(17001, "10.0.0.1");
+    link_->OnConnect(&socket_, 111);
+    EXPECT_EQ(socket_.connects.back(), "10.0.0.2:17002");
+    EXPECT_TRUE(listener_.statuses.empty());
+    link_->OnConnect(&socket_, 111);
+    EXPECT_EQ(listener_.statuses.back(), "连接服务器失败，请检查你的网络是否正常！(111)");
+    EXPECT_EQ(link_->state(), LoginState::Idle);
 
     ProxyRecord proxy;
     proxy.type = kProxySocks5;
     SetProxyField(proxy.host, "127.0.0.1");
     SetProxyField(proxy.port, "1080");
-    link->SetProxy(proxy);
-    link->Start(17001, "10.0.0.1");
-    EXPECT_EQ(socket.proxyType, kProxySocks5);
-    EXPECT_EQ(socket.proxyPort, 1080);
-    link->OnConnect(&socket, 1002);
-    EXPECT_EQ(listener.statuses.back(), "连接服务器失败，请测试你的代理服务器是否正常！(1002)");
+    link_->SetProxy(proxy);
+    link_->Start(17001, "10.0.0.1");
+    EXPECT_EQ(socket_.proxy_type, kProxySocks5);
+    EXPECT_EQ(socket_.proxy_port, 1080);
+    link_->OnConnect(&socket_, 1002);
+    EXPECT_EQ(listener_.statuses.back(), "连接服务器失败，请测试你的代理服务器是否正常！(1002)");
 }
 
 TEST_F(LoginLinkTest, ACloseDuringTheConversationIsReported) {
-    link->Start(17001, "127.0.0.1");
-    link->OnConnect(&socket, 0);
-    link->OnClose(&socket, 104);
-    EXPECT_EQ(listener.statuses.back(), "与服务器的连接断开，请检查你的网络是否正常！(104)");
-    EXPECT_NE(Utf8(listener.log).find("与服务器连接断开:104"), std::string::npos);
-    EXPECT_EQ(link->state(), LoginState::Idle);
-    size_t shown = listener.statuses.size();
-    link->OnClose(&socket, 0); // after the reset nothing more is said
-    EXPECT_EQ(listener.statuses.size(), shown);
+    link_->Start(17001, "127.0.0.1");
+    link_->OnConnect(&socket_, 0);
+    link_->OnClose(&socket_, 104);
+    EXPECT_EQ(listener_.statuses.back(), "与服务器的连接断开，请检查你的网络是否正常！(104)");
+    EXPECT_NE(Utf8(listener_.log).find("与服务器连接断开:104"), std::string::npos);
+    EXPECT_EQ(link_->state(), LoginState::Idle);
+    size_t shown = listener_.statuses.size();
+    link_->OnClose(&socket_, 0); // after the reset nothing more is said
+    EXPECT_EQ(listener_.statuses.size(), shown);
 }
 
 TEST_F(LoginLinkTest, OverlongAccountOrPasswordIsRefusedBeforeAnythingIsSent) {
     LoginRequestFields fields;
     fields.account = platform::GbkText::FromBytes(std::string(51, 'a'));
     fields.password = platform::GbkText::FromBytes("x");
-    EXPECT_FALSE(link->SetRequest(fields, 0));
+    EXPECT_FALSE(link_->SetRequest(fields, 0));
     fields.account = platform::GbkText::FromBytes("a");
     fields.password = platform::GbkText::FromBytes(std::string(21, 'p'));
-    EXPECT_FALSE(link->SetRequest(fields, 0));
+    EXPECT_FALSE(link_->SetRequest(fields, 0));
     fields.password = platform::GbkText::FromBytes(std::string(20, 'p'));
-    EXPECT_TRUE(link->SetRequest(fields, 0));
+    EXPECT_TRUE(link_->SetRequest(fields, 0));
 }
 
 TEST_F(LoginLinkTest, TextsLongerThanTheRecordsFieldsAreCutWithoutSplittingACharacter) {
@@ -556,13 +559,13 @@ TEST_F(LoginLinkTest, TextsLongerThanTheRecordsFieldsAreCutWithoutSplittingAChar
         {std::string(31, 'e'), 31},                 // exactly what fits
     };
     for (const Case& c : cases) {
-        server.UseDefaultKey();
-        listener.accepted = false;
+        server_.UseDefaultKey();
+        listener_.accepted = false;
         WalkToLoginSent(std::string(16, '\x42'));
-        socket.Deliver(*link,
-                       ServerFrame(10002, SuccessWithTexts(c.sent, c.sent, c.sent, ""), server));
-        ASSERT_TRUE(listener.accepted) << c.sent;
-        const panel::LoginResultRecord& r = listener.record;
+        socket_.Deliver(*link_,
+                        ServerFrame(10002, SuccessWithTexts(c.sent, c.sent, c.sent, ""), server_));
+        ASSERT_TRUE(listener_.accepted) << c.sent;
+        const panel::LoginResultRecord& r = listener_.record;
         for (const char* field : {r.T1, r.T2, r.T3}) {
             EXPECT_EQ(std::string(field, strnlen(field, 32)), c.sent.substr(0, c.kept)) << c.sent;
             EXPECT_EQ(field[31], '\0');

@@ -126,8 +126,8 @@ TEST_F(ProxyPanelTest, TheTestConnectsThroughTheProxyToTheLobbyServer) {
     EXPECT_EQ(view_.started, 1);
     EXPECT_TRUE(panel->testing());
     EXPECT_FALSE(panel->Test(Socks("127.0.0.1", "1080"), 17001, "lobby.lan")); // one at a time
-    EXPECT_EQ(socket_.proxyType, kProxySocks5);
-    EXPECT_EQ(socket_.proxyPort, 1080);
+    EXPECT_EQ(socket_.proxy_type, kProxySocks5);
+    EXPECT_EQ(socket_.proxy_port, 1080);
     EXPECT_EQ(socket_.connects, (std::vector<std::string>{"lobby.lan:17001"}));
     ASSERT_NE(socket_.sink(), nullptr);
     socket_.sink()->OnConnect(&socket_, 0);

@@ -38,8 +38,8 @@ TEST_F(ProxyTestFixture, SettingsThatCannotBeTriedAreRefusedWithTheirTexts) {
 
 TEST_F(ProxyTestFixture, ConnectsThroughTheProxyToTheLobbyServer) {
     ASSERT_TRUE(test.Start(Socks(), 17001, "lobby.host", nullptr));
-    EXPECT_EQ(socket.proxyType, kProxySocks5);
-    EXPECT_EQ(socket.proxyPort, 1080);
+    EXPECT_EQ(socket.proxy_type, kProxySocks5);
+    EXPECT_EQ(socket.proxy_port, 1080);
     EXPECT_EQ(socket.connects.back(), "lobby.host:17001");
     test.OnConnect(&socket, 0);
     EXPECT_EQ(results, std::vector<std::string>{"连接到代理服务器成功!"});

@@ -35,29 +35,29 @@ TEST(VersionNumber, PacksValidTextsAndRefusesOutOfRangeParts) {
 
 TEST(HardwareCode, OneProcessorLeadsWithTheVendorByteAndPadsAShortSerial) {
     HardwareFacts facts;
-    facts.processorCount = 1;
-    facts.vendorEbx = 0x756E6547; // "Genu"
-    facts.leaf1Edx = 0xBFEBFBFF;
-    facts.leaf1Eax = 0x000306A9;
-    facts.leaf3Edx = 0;
-    facts.diskSerial = "WD12345678"; // ten characters: six spaces before it
+    facts.processor_count = 1;
+    facts.vendor_ebx = 0x756E6547; // "Genu"
+    facts.leaf1_edx = 0xBFEBFBFF;
+    facts.leaf1_eax = 0x000306A9;
+    facts.leaf3_edx = 0;
+    facts.disk_serial = "WD12345678"; // ten characters: six spaces before it
     EXPECT_EQ(HardwareCode(facts), "Gbfebfbff000306a900000000      WD12345678");
     EXPECT_EQ(HardwareCode(facts).size(), login_panel::kHardwareCodeLength);
 }
 
 TEST(HardwareCode, SeveralProcessorsAndNoSerial) {
     HardwareFacts facts;
-    facts.processorCount = 4;
-    facts.leaf1Edx = 1;
-    facts.leaf1Eax = 2;
-    facts.leaf3Edx = 3;
+    facts.processor_count = 4;
+    facts.leaf1_edx = 1;
+    facts.leaf1_eax = 2;
+    facts.leaf3_edx = 3;
     EXPECT_EQ(HardwareCode(facts), "4000000010000000200000003" + std::string(16, '0'));
 }
 
 TEST(HardwareCode, LongSerialKeepsItsLastSixteenCharacters) {
     HardwareFacts facts;
-    facts.processorCount = 2;
-    facts.diskSerial = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    facts.processor_count = 2;
+    facts.disk_serial = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::string code = HardwareCode(facts);
     EXPECT_EQ(code.substr(25), "KLMNOPQRSTUVWXYZ");
     EXPECT_EQ(code[0], '2');

@@ -64,15 +64,15 @@ TEST(PathMapping, DotsResolveLexically) {
 class PathMappingOnDisk : public testing::Test {
   protected:
     void SetUp() override {
-        root.WriteFile("AutoUpdate", "");
-        root.WriteFile("Lobby/Panels/Ostrel.so", "");
-        root.WriteFile("Lobby/Face/1/2.png", "");
-        root.WriteFile("Lobby/Games/kw/kw", "");
-        root.WriteFile("Lobby/昞/Set.txt", "");
-        root.WriteFile("Lobby/Config/Chair1.ini", "");
+        root_.WriteFile("AutoUpdate", "");
+        root_.WriteFile("Lobby/Panels/Ostrel.so", "");
+        root_.WriteFile("Lobby/Face/1/2.png", "");
+        root_.WriteFile("Lobby/Games/kw/kw", "");
+        root_.WriteFile("Lobby/昞/Set.txt", "");
+        root_.WriteFile("Lobby/Config/Chair1.ini", "");
     }
-    TempDir root;
-    std::string Lobby() const { return root / "Lobby/"; }
+    TempDir root_;
+    std::string Lobby() const { return root_ / "Lobby/"; }
 };
 
 TEST_F(PathMappingOnDisk, WindowsPathsFindTheFilesAsTheyAreOnDisk) {
@@ -80,7 +80,7 @@ TEST_F(PathMappingOnDisk, WindowsPathsFindTheFilesAsTheyAreOnDisk) {
         std::string_view windows;
         std::string expected;
     } cases[] = {
-        {"..\\AutoUpdate.exe", root / "AutoUpdate"},
+        {"..\\AutoUpdate.exe", root_ / "AutoUpdate"},
         {"Panels\\Ostrel.dll", Lobby() + "Panels/Ostrel.so"},
         {"PANELS\\ostrel.DLL", Lobby() + "Panels/Ostrel.so"},
         {"FACE\\1\\2.PNG", Lobby() + "Face/1/2.png"},
@@ -103,11 +103,11 @@ TEST_F(PathMappingOnDisk, BaseWithoutTrailingSlashAndAbsolutePaths) {
     std::string base = Lobby();
     base.pop_back();
     EXPECT_EQ(platform::MapPath("panels\\OSTREL.dll", base), Lobby() + "Panels/Ostrel.so");
-    EXPECT_EQ(platform::MapPath(root / "LOBBY/face", "/nowhere/"), Lobby() + "Face");
+    EXPECT_EQ(platform::MapPath(root_ / "LOBBY/face", "/nowhere/"), Lobby() + "Face");
 }
 
 TEST_F(PathMappingOnDisk, AnExactNameWinsOverOneDifferingInCase) {
-    root.WriteFile("Lobby/face/3.png", "");
+    root_.WriteFile("Lobby/face/3.png", "");
     EXPECT_EQ(platform::MapPath("face\\3.png", Lobby()), Lobby() + "face/3.png");
     EXPECT_EQ(platform::MapPath("Face\\1\\2.png", Lobby()), Lobby() + "Face/1/2.png");
     // Neither "FACE" exists: the first of the matching names in byte order.

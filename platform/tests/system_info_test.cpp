@@ -43,8 +43,8 @@ TEST(SystemInfo, EachProcessorIsReadOnItsOwnAndAffinityRestored) {
     FakeProbe probe;
     probe.refused = {2};
     platform::ProcessorSurvey survey = platform::SurveyProcessors(probe);
-    EXPECT_EQ(survey.processorCount, 4u);
-    EXPECT_TRUE(survey.affinityIsSystemWide);
+    EXPECT_EQ(survey.processor_count, 4u);
+    EXPECT_TRUE(survey.affinity_is_system_wide);
     ASSERT_EQ(survey.processors.size(), 3u);
     int expectedCpus[] = {0, 1, 3};
     for (size_t i = 0; i < 3; ++i) {
@@ -63,7 +63,7 @@ TEST(SystemInfo, ARestrictedProcessReadsNothing) {
     FakeProbe probe;
     probe.affinity = {0, 1};
     platform::ProcessorSurvey survey = platform::SurveyProcessors(probe);
-    EXPECT_FALSE(survey.affinityIsSystemWide);
+    EXPECT_FALSE(survey.affinity_is_system_wide);
     EXPECT_TRUE(survey.processors.empty());
     EXPECT_TRUE(probe.changes.empty());
 }
@@ -83,8 +83,8 @@ TEST(SystemInfo, RealMachineSurveyRestoresTheAffinity) {
     platform::CpuSet before = probe.ProcessAffinity();
     platform::ProcessorSurvey survey = platform::SurveyProcessors(probe);
     EXPECT_EQ(probe.ProcessAffinity(), before);
-    EXPECT_GE(survey.processorCount, 1u);
-    if (survey.affinityIsSystemWide) {
+    EXPECT_GE(survey.processor_count, 1u);
+    if (survey.affinity_is_system_wide) {
         EXPECT_FALSE(survey.processors.empty());
 #if defined(__x86_64__)
         // Every x86-64 processor has leaf 1; its EDX reports the FPU in bit 0.

@@ -115,7 +115,7 @@ class HeadlessBackend : public WindowBackend {
     }
 
     Rect Screen() override { return Rect{0, 0, 1280, 1024}; }
-    Point Cursor() override { return cursor_; }
+    Point Cursor() override { return cursor; }
     Point ClientOrigin(const WindowRecord& window) override {
         Point origin{window.rect.left, window.rect.top};
         WindowSystem* system = WindowSystem::Instance();
@@ -136,9 +136,9 @@ class HeadlessBackend : public WindowBackend {
         if (block && system && !system->HasWork() && !AnyInvalid()) {
             std::unique_lock lock(wake_mutex_);
             auto woken = [&] { return woken_; };
-            if (manual_clock_ || deadline_ms < 0) {
+            if (manual_clock || deadline_ms < 0) {
                 // A manual clock never reaches a deadline by itself.
-                wake_.wait_for(lock, std::chrono::milliseconds(manual_clock_ ? 50 : 1000), woken);
+                wake_.wait_for(lock, std::chrono::milliseconds(manual_clock ? 50 : 1000), woken);
             } else {
                 std::int64_t wait = std::max<std::int64_t>(0, deadline_ms - NowMs());
                 wake_.wait_for(lock, std::chrono::milliseconds(wait), woken);
@@ -162,8 +162,8 @@ class HeadlessBackend : public WindowBackend {
         wake_.notify_all();
     }
     std::int64_t NowMs() override {
-        if (manual_clock_) {
-            return manual_now_;
+        if (manual_clock) {
+            return manual_now;
         }
         return std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())
@@ -171,9 +171,9 @@ class HeadlessBackend : public WindowBackend {
     }
 
     int ShowMessageBox(const MessageBoxRequest& request) override {
-        boxes_.push_back(request);
-        if (box_answer_ != 0) {
-            return box_answer_;
+        boxes.push_back(request);
+        if (box_answer != 0) {
+            return box_answer;
         }
         return request.buttons == MessageBoxButtons::Ok ||
                        request.buttons == MessageBoxButtons::OkCancel
@@ -181,18 +181,18 @@ class HeadlessBackend : public WindowBackend {
                    : kAnswerYes;
     }
     int TrackPopupMenu(const PopupMenu& menu, WindowHandle, Point) override {
-        menus_.push_back(menu);
-        return menu_answer_;
+        menus.push_back(menu);
+        return menu_answer;
     }
 
     // Test controls.
-    bool manual_clock_ = false;
-    std::int64_t manual_now_ = 0;
-    Point cursor_;
-    int box_answer_ = 0;
-    int menu_answer_ = 0;
-    std::vector<MessageBoxRequest> boxes_;
-    std::vector<PopupMenu> menus_;
+    bool manual_clock = false;
+    std::int64_t manual_now = 0;
+    Point cursor;
+    int box_answer = 0;
+    int menu_answer = 0;
+    std::vector<MessageBoxRequest> boxes;
+    std::vector<PopupMenu> menus;
 
     static Surface& SurfaceOf(WindowRecord& window) {
         return *static_cast<Surface*>(window.native.get());
@@ -284,14 +284,14 @@ std::uint32_t VirtualKeyOf(char c) {
 
 void UseManualClock(std::int64_t start_ms) {
     if (auto* backend = Backend()) {
-        backend->manual_clock_ = true;
-        backend->manual_now_ = start_ms;
+        backend->manual_clock = true;
+        backend->manual_now = start_ms;
     }
 }
 
 void AdvanceClock(std::int64_t ms) {
     if (auto* backend = Backend()) {
-        backend->manual_now_ += ms;
+        backend->manual_now += ms;
         backend->Wake();
     }
 }
@@ -299,7 +299,7 @@ void AdvanceClock(std::int64_t ms) {
 void MouseButton(WindowHandle window, int button, bool pressed, Point client) {
     WindowSystem* system = WindowSystem::Instance();
     if (auto* backend = Backend()) {
-        backend->cursor_ = system->ClientToScreen(window, client);
+        backend->cursor = system->ClientToScreen(window, client);
         system->input().Button(window, button, pressed, client, 0, backend->NowMs());
     }
 }
@@ -312,7 +312,7 @@ void Click(WindowHandle window, Point client, int button) {
 void MouseMove(WindowHandle window, Point client) {
     WindowSystem* system = WindowSystem::Instance();
     if (auto* backend = Backend()) {
-        backend->cursor_ = system->ClientToScreen(window, client);
+        backend->cursor = system->ClientToScreen(window, client);
         system->input().Motion(window, client, 0);
     }
 }
@@ -331,7 +331,7 @@ void Wheel(WindowHandle window, int notches, Point client) {
 
 void SetCursorPosition(Point screen) {
     if (auto* backend = Backend()) {
-        backend->cursor_ = screen;
+        backend->cursor = screen;
     }
 }
 
@@ -390,24 +390,24 @@ int PaintCount(WindowHandle window) {
 
 void AnswerMessageBoxes(int answer) {
     if (auto* backend = Backend()) {
-        backend->box_answer_ = answer;
+        backend->box_answer = answer;
     }
 }
 
 std::vector<MessageBoxRequest> MessageBoxesShown() {
     auto* backend = Backend();
-    return backend ? backend->boxes_ : std::vector<MessageBoxRequest>{};
+    return backend ? backend->boxes : std::vector<MessageBoxRequest>{};
 }
 
 void AnswerMenus(int command) {
     if (auto* backend = Backend()) {
-        backend->menu_answer_ = command;
+        backend->menu_answer = command;
     }
 }
 
 std::vector<PopupMenu> MenusShown() {
     auto* backend = Backend();
-    return backend ? backend->menus_ : std::vector<PopupMenu>{};
+    return backend ? backend->menus : std::vector<PopupMenu>{};
 }
 
 } // namespace platform::headless

@@ -15,27 +15,27 @@ std::string EscapeMarkup(std::string_view utf8) {
 
 InvitationView ReceiveInvitation(const Invitation& invitation, const InvitationContext& context) {
     InvitationView view;
-    if (MakePlayerKey(invitation.targetArea, invitation.targetId) != context.own ||
-        !context.sender || context.senderBlacklisted) {
+    if (MakePlayerKey(invitation.target_area, invitation.target_id) != context.own ||
+        !context.sender || context.sender_blacklisted) {
         return view;
     }
     const PlayerRecord& sender = context.sender->record;
     const std::string nickname = platform::GbkToUtf8(sender.nickname);
     switch (invitation.kind) {
     case kInviteToTable:
-        if (context.popupFromSenderOpen || sender.table == kNoTable) {
+        if (context.popup_from_sender_open || sender.table == kNoTable) {
             return view;
         }
         view.outcome = InvitationOutcome::kPopup;
         view.text = Format("%s邀请你加入%d桌游戏!", nickname.c_str(), sender.table);
         view.table = sender.table;
-        view.playSound = true;
+        view.play_sound = true;
         return view;
     case kCallFriend:
         view.outcome = InvitationOutcome::kSystemTip;
         view.text = Format("你的好友<a href=\"CALLFRIEND:%" PRId64 "\"> %s</a>邀请你一起游戏",
                            static_cast<std::int64_t>(sender.key()), EscapeMarkup(nickname).c_str());
-        view.playSound = true;
+        view.play_sound = true;
         return view;
     default:
         return view;

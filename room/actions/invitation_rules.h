@@ -21,8 +21,8 @@ enum class InvitationOutcome {
 
 struct InvitationView {
     InvitationOutcome outcome = InvitationOutcome::kIgnore;
-    std::string text;       // UTF-8
-    bool playSound = false; // "Zarnet.CallFriend"
+    std::string text;        // UTF-8
+    bool play_sound = false; // "Zarnet.CallFriend"
     std::uint16_t table = kNoTable;
 };
 
@@ -32,8 +32,8 @@ inline constexpr int kInvitationSeconds = 30;
 struct InvitationContext {
     PlayerKey own = 0;
     const PlayerEntry* sender = nullptr; // null when the sender is not in the room
-    bool senderBlacklisted = false;
-    bool popupFromSenderOpen = false;
+    bool sender_blacklisted = false;
+    bool popup_from_sender_open = false;
 };
 
 InvitationView ReceiveInvitation(const Invitation& invitation, const InvitationContext& context);

@@ -26,7 +26,7 @@ bool LinkActionsPort::SendSeatAction(std::uint8_t action, std::uint16_t table, s
 bool LinkActionsPort::OwnHoldsSeat(std::uint16_t table, std::uint8_t seat) {
     return link_.WithModel([&](const RoomModel& m) {
         const PlayerEntry* own = m.Own();
-        return own && own->heldTable == table && own->heldSeat == seat;
+        return own && own->held_table == table && own->held_seat == seat;
     });
 }
 
@@ -36,7 +36,7 @@ bool LinkActionsPort::SendUseProp(std::int32_t prop, std::int32_t count, std::st
 }
 
 bool LinkActionsPort::SendAutoQueue() {
-    return link_.AutoQueue(link_.currentEntry().roomNumber);
+    return link_.AutoQueue(link_.currentEntry().room_number);
 }
 
 void LinkActionsPort::SystemTip(std::string_view utf8) {

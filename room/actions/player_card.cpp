@@ -23,7 +23,7 @@ bool SamePlayer(const PlayerRecord& a, const PlayerRecord& b) {
 } // namespace
 
 bool MayKick(const PlayerRecord& own, const PlayerRecord& player) {
-    return !SamePlayer(own, player) && own.memberLevel > 0 && own.state > 0 && player.state > 0 &&
+    return !SamePlayer(own, player) && own.member_level > 0 && own.state > 0 && player.state > 0 &&
            own.table == player.table && own.table != kNoTable;
 }
 
@@ -57,11 +57,11 @@ std::vector<CardLine> PlayerCardLines(const CardSubject& s) {
     }
     lines.push_back(Item(kItemLocate, "定位此玩家", p.state > 0));
     lines.push_back(Item(kItemKick, "踢掉此玩家", s.own && MayKick(*s.own, p)));
-    lines.push_back(Item(kItemAddFriend, "加为游戏好友", !s.isFriend && !s.blacklisted && !self));
-    lines.push_back(Item(kItemCallFriend, "呼叫游戏好友", s.isFriend));
-    lines.push_back(Item(kItemRemoveFriend, "删除游戏好友", s.isFriend));
+    lines.push_back(Item(kItemAddFriend, "加为游戏好友", !s.is_friend && !s.blacklisted && !self));
+    lines.push_back(Item(kItemCallFriend, "呼叫游戏好友", s.is_friend));
+    lines.push_back(Item(kItemRemoveFriend, "删除游戏好友", s.is_friend));
     lines.push_back(
-        Item(kItemBlacklist, s.blacklisted ? "移出黑名单" : "添加到黑名单", !s.isFriend && !self));
+        Item(kItemBlacklist, s.blacklisted ? "移出黑名单" : "添加到黑名单", !s.is_friend && !self));
     return lines;
 }
 

@@ -45,7 +45,7 @@ struct CardSubject {
     std::int32_t charm = 0;
     std::int32_t roses = 0;    // the player's count of prop 50
     std::int32_t diamonds = 0; // and of prop 51
-    bool isFriend = false;
+    bool is_friend = false;
     bool blacklisted = false;
 };
 

@@ -30,10 +30,10 @@ std::optional<QueueHintRecord> ReadQueueHintRecord(std::span<const std::uint8_t>
     }
     QueueHintRecord record;
     record.show = static_cast<std::int32_t>(U32At(data, 0));
-    record.firstColour = U32At(data, 4);
-    record.firstText = TextAt(data, 8, QueueHintRecord::kFirstTextRoom);
-    record.secondColour = U32At(data, 136);
-    record.secondText = TextAt(data, 140, QueueHintRecord::kSecondTextRoom);
+    record.first_colour = U32At(data, 4);
+    record.first_text = TextAt(data, 8, QueueHintRecord::kFirstTextRoom);
+    record.second_colour = U32At(data, 136);
+    record.second_text = TextAt(data, 140, QueueHintRecord::kSecondTextRoom);
     return record;
 }
 

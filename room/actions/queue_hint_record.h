@@ -19,10 +19,10 @@ struct QueueHintRecord {
     static constexpr std::size_t kSecondTextRoom = 256;
 
     std::int32_t show = 0;
-    std::uint32_t firstColour = 0;
-    platform::GbkText firstText; // at most 127 bytes
-    std::uint32_t secondColour = 0;
-    platform::GbkText secondText; // at most 255 bytes
+    std::uint32_t first_colour = 0;
+    platform::GbkText first_text; // at most 127 bytes
+    std::uint32_t second_colour = 0;
+    platform::GbkText second_text; // at most 255 bytes
 };
 
 // Nothing when fewer than 396 bytes came: a short record would be read past its end.

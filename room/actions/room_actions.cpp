@@ -67,7 +67,7 @@ std::vector<CardLine> RoomActions::CardFor(PlayerKey player) {
     subject.charm = props_.Charm(player);
     subject.roses = props_.Count(player, kPropRose);
     subject.diamonds = props_.Count(player, kPropDiamond);
-    subject.isFriend = friends_.IsFriend(player);
+    subject.is_friend = friends_.IsFriend(player);
     subject.blacklisted = friends_.IsBlacklisted(player);
     return PlayerCardLines(subject);
 }
@@ -184,7 +184,7 @@ void RoomActions::Shop() {
 
 void RoomActions::FindUserPanel() {
     const auto own = OwnEntry();
-    if (own && own->record.memberLevel > 0) {
+    if (own && own->record.member_level > 0) {
         port_.OpenFindUserPanel();
     } else {
         port_.NoticeBox("只有会员可以使用查找功能！");
@@ -246,13 +246,13 @@ void RoomActions::LocatePlayer(std::int32_t id, std::int32_t area) {
 }
 
 void RoomActions::OnInvitation(const Invitation& invitation) {
-    const PlayerKey sender = MakePlayerKey(invitation.senderArea, invitation.senderId);
+    const PlayerKey sender = MakePlayerKey(invitation.sender_area, invitation.sender_id);
     const auto entry = Player(sender);
     InvitationContext context;
     context.own = own_;
     context.sender = entry ? &*entry : nullptr;
-    context.senderBlacklisted = friends_.IsBlacklisted(sender);
-    context.popupFromSenderOpen = port_.InvitationOpenFrom(sender);
+    context.sender_blacklisted = friends_.IsBlacklisted(sender);
+    context.popup_from_sender_open = port_.InvitationOpenFrom(sender);
     const InvitationView view = ReceiveInvitation(invitation, context);
     switch (view.outcome) {
     case InvitationOutcome::kIgnore:
@@ -264,7 +264,7 @@ void RoomActions::OnInvitation(const Invitation& invitation) {
         port_.SystemTip(view.text);
         break;
     }
-    if (view.playSound) {
+    if (view.play_sound) {
         port_.PlaySound(kInvitationSound);
     }
 }

@@ -26,7 +26,7 @@ bool SeatActionFlow::Pick(const SeatSituation& situation) {
         password_.reset();
     }
     pending_ = action;
-    if (decision.showOwnSeatAtOnce) {
+    if (decision.show_own_seat_at_once) {
         port_.ShowSeat(action.table, action.seat, true);
     }
     if (!port_.SendSeatAction(action.action, action.table, action.seat, password)) {

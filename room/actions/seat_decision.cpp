@@ -20,28 +20,28 @@ SeatDecision DecideSeatAction(const SeatSituation& s) {
     if (!s.connected) {
         return Tip(kTextLostConnection);
     }
-    if (!s.ownKnown) {
+    if (!s.own_known) {
         return {};
     }
-    if (s.occupiedByOther) {
-        if (s.ownState != US_STAND) {
+    if (s.occupied_by_other) {
+        if (s.own_state != US_STAND) {
             return Notice(kTextCloseClientFirst);
         }
-        return s.occupantState == US_GAMING ? Send(kSeatWatch) : Notice(kTextNotPlaying);
+        return s.occupant_state == US_GAMING ? Send(kSeatWatch) : Notice(kTextNotPlaying);
     }
-    switch (s.ownState) {
+    switch (s.own_state) {
     case US_STAND:
-        if (s.tableLocked && !s.passwordPending) {
+        if (s.table_locked && !s.password_pending) {
             return {SeatOutcome::kPasswordBox, 0, {}, false};
         }
         return Send(kSeatSit, true);
     case US_SITDOWN:
     case US_READY:
     case US_START:
-        if (s.ownTable == s.table && s.ownSeat == s.seat) {
+        if (s.own_table == s.table && s.own_seat == s.seat) {
             return Send(kSeatStand);
         }
-        return Send(s.ownState == US_START ? kSeatMoveStarting : kSeatMove);
+        return Send(s.own_state == US_START ? kSeatMoveStarting : kSeatMove);
     case US_GAMING:
         return Tip(kTextNoSeatChangeInGame);
     default: // a watcher has no seat to act on
@@ -50,27 +50,27 @@ SeatDecision DecideSeatAction(const SeatSituation& s) {
 }
 
 SeatSituation DescribeSeat(const RoomModel& model, std::uint16_t table, std::uint8_t seat,
-                           bool connected, bool passwordPending) {
+                           bool connected, bool password_pending) {
     SeatSituation s;
     s.connected = connected;
     s.table = table;
     s.seat = seat;
-    s.passwordPending = passwordPending;
+    s.password_pending = password_pending;
     const PlayerEntry* own = model.Own();
-    s.ownKnown = own != nullptr;
+    s.own_known = own != nullptr;
     if (own) {
-        s.ownState = own->record.state;
-        s.ownTable = own->record.table;
-        s.ownSeat = own->record.seat;
+        s.own_state = own->record.state;
+        s.own_table = own->record.table;
+        s.own_seat = own->record.seat;
     }
     const PlayerKey occupant = model.Occupant(table, seat);
     if (occupant != 0 && occupant != model.own()) {
-        s.occupiedByOther = true;
+        s.occupied_by_other = true;
         const PlayerEntry* other = model.FindPlayer(occupant);
-        s.occupantState = other ? other->record.state : static_cast<std::int16_t>(US_STAND);
+        s.occupant_state = other ? other->record.state : static_cast<std::int16_t>(US_STAND);
     }
     if (const TableEntry* entry = model.FindTable(table)) {
-        s.tableLocked = entry->password != 0;
+        s.table_locked = entry->password != 0;
     }
     return s;
 }

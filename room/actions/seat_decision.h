@@ -14,19 +14,19 @@ namespace room::actions {
 
 struct SeatSituation {
     bool connected = true;
-    bool ownKnown = true;
-    std::int16_t ownState = US_STAND;
-    std::uint16_t ownTable = kNoTable;
-    std::uint8_t ownSeat = kNoSeat;
+    bool own_known = true;
+    std::int16_t own_state = US_STAND;
+    std::uint16_t own_table = kNoTable;
+    std::uint8_t own_seat = kNoSeat;
     // The picked seat.
     std::uint16_t table = 0;
     std::uint8_t seat = 0;
     // Another player holds the picked seat, in this state.
-    bool occupiedByOther = false;
-    std::int16_t occupantState = US_STAND;
+    bool occupied_by_other = false;
+    std::int16_t occupant_state = US_STAND;
     // The table is locked with a password, and whether one was already entered for it.
-    bool tableLocked = false;
-    bool passwordPending = false;
+    bool table_locked = false;
+    bool password_pending = false;
 };
 
 enum class SeatOutcome {
@@ -42,7 +42,7 @@ struct SeatDecision {
     std::uint8_t action = 0;
     std::string_view text; // UTF-8
     // Sitting down shows the seat as the own player's before the server answers.
-    bool showOwnSeatAtOnce = false;
+    bool show_own_seat_at_once = false;
 
     bool operator==(const SeatDecision&) const = default;
 };
@@ -56,6 +56,6 @@ SeatDecision DecideSeatAction(const SeatSituation& situation);
 
 // The situation of (table, seat) as the room's data shows it.
 SeatSituation DescribeSeat(const RoomModel& model, std::uint16_t table, std::uint8_t seat,
-                           bool connected, bool passwordPending);
+                           bool connected, bool password_pending);
 
 } // namespace room::actions

@@ -72,13 +72,13 @@ BankCheck CheckFetch(const FetchForm& form, const Balances& balances) {
 
 BankCheck CheckTransfer(const TransferForm& form, const Balances& balances,
                         const props::BankLimits& limits, std::string* formatted) {
-    if (form.account.empty() || form.accountAgain.empty()) {
+    if (form.account.empty() || form.account_again.empty()) {
         return Refuse("请输入转帐的帐号!");
     }
-    if (form.account != form.accountAgain) {
+    if (form.account != form.account_again) {
         return Refuse("请检查两次帐号输入是否一致!");
     }
-    const std::int64_t account = ParseAmount(form.accountAgain);
+    const std::int64_t account = ParseAmount(form.account_again);
     if (!Sendable(account)) {
         return Refuse("请输入正确的转帐帐号!");
     }
@@ -87,16 +87,16 @@ BankCheck CheckTransfer(const TransferForm& form, const Balances& balances,
         return Refuse("请输入正确的转帐金额!");
     }
     // The texts with a number are made here; `formatted` keeps them alive for the caller.
-    if (balances.bank - amount < limits.remitLeft) {
-        *formatted = Format("转帐后帐户金额少于:%d无法完成转帐!", limits.remitLeft);
+    if (balances.bank - amount < limits.remit_left) {
+        *formatted = Format("转帐后帐户金额少于:%d无法完成转帐!", limits.remit_left);
         return Refuse(*formatted);
     }
-    if (amount < limits.remitPerTimeMin) {
-        *formatted = Format("每次转帐最少金额为:%d 请确认后重新操作!", limits.remitPerTimeMin);
+    if (amount < limits.remit_per_time_min) {
+        *formatted = Format("每次转帐最少金额为:%d 请确认后重新操作!", limits.remit_per_time_min);
         return Refuse(*formatted);
     }
-    if (amount > limits.remitPerTimeMax) {
-        *formatted = Format("每次转帐最高金额为:%d 请确认后重新操作!", limits.remitPerTimeMax);
+    if (amount > limits.remit_per_time_max) {
+        *formatted = Format("每次转帐最高金额为:%d 请确认后重新操作!", limits.remit_per_time_max);
         return Refuse(*formatted);
     }
     if (amount > balances.bank || !Sendable(amount)) {
@@ -107,26 +107,26 @@ BankCheck CheckTransfer(const TransferForm& form, const Balances& balances,
     r.page = BankPage::kTransfer;
     r.account = static_cast<std::int32_t>(account);
     r.amount = static_cast<std::int32_t>(amount);
-    r.accountText = platform::GbkText::FromBytes(form.accountAgain);
+    r.account_text = platform::GbkText::FromBytes(form.account_again);
     r.password = form.password;
     return {r, {}};
 }
 
 BankCheck CheckPassword(const PasswordForm& form) {
-    if (form.newPassword != form.newPasswordAgain) {
+    if (form.new_password != form.new_password_again) {
         return Refuse("请检查两次新密码输入是否一致!");
     }
-    if (form.newPassword.empty()) {
+    if (form.new_password.empty()) {
         return Refuse("重设密码不能为空!");
     }
-    if (form.newPassword == form.oldPassword) {
+    if (form.new_password == form.old_password) {
         return Refuse("新旧密码不能相同,请重输新密码!");
     }
     BankRequest r;
     r.id = kBankPassword;
     r.page = BankPage::kPassword;
-    r.password = form.oldPassword;
-    r.newPassword = form.newPassword;
+    r.password = form.old_password;
+    r.new_password = form.new_password;
     return {r, {}};
 }
 
@@ -137,7 +137,7 @@ codec::Outgoing BuildBankRequest(const BankRequest& request) {
     case kBankTransfer:
         return codec::BuildBankTransfer(request.account, request.amount, request.password);
     default:
-        return codec::BuildBankPassword(request.password, request.newPassword);
+        return codec::BuildBankPassword(request.password, request.new_password);
     }
 }
 

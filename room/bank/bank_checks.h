@@ -33,9 +33,9 @@ struct BankRequest {
     std::uint8_t operation = 0; // 11060: 1 fetch, 2 deposit
     std::int32_t amount = 0;
     std::int32_t account = 0;
-    platform::GbkText accountText; // as typed, for the success message
-    std::string password;          // GBK; the old one for 11066
-    std::string newPassword;       // 11066
+    platform::GbkText account_text; // as typed, for the success message
+    std::string password;           // GBK; the old one for 11066
+    std::string new_password;       // 11066
 
     bool operator==(const BankRequest&) const = default;
 };
@@ -53,10 +53,10 @@ struct FetchForm {
     std::string amount, password;
 };
 struct TransferForm {
-    std::string account, accountAgain, amount, password;
+    std::string account, account_again, amount, password;
 };
 struct PasswordForm {
-    std::string oldPassword, newPassword, newPasswordAgain;
+    std::string old_password, new_password, new_password_again;
 };
 
 BankCheck CheckDeposit(const DepositForm& form, const Balances& balances);

@@ -22,7 +22,7 @@ BankView BankSession::Submit(const BankCheck& check) {
         // No answer will come to lift the mask: say so now.
         return Message(std::string(kTextBankOffline));
     }
-    inFlight_ = check.request;
+    in_flight_ = check.request;
     masked_ = true;
     return {};
 }
@@ -44,11 +44,11 @@ BankView BankSession::ChangePassword(const PasswordForm& form) {
 }
 
 BankView BankSession::OnAnswer(std::uint16_t answerId, std::uint8_t result, std::int64_t wallet,
-                               std::int64_t bank, bool noPassword) {
+                               std::int64_t bank, bool no_password) {
     const std::optional<BankRequest> request =
-        answerId == kBankInfoAnswer ? std::nullopt : inFlight_;
+        answerId == kBankInfoAnswer ? std::nullopt : in_flight_;
     if (answerId != kBankInfoAnswer) {
-        inFlight_.reset();
+        in_flight_.reset();
     }
     if (result != 0) {
         return Message(std::string(BankResultText(answerId, result)));
@@ -58,28 +58,28 @@ BankView BankSession::OnAnswer(std::uint16_t answerId, std::uint8_t result, std:
     case kBankMoveAnswer:
         balances_ = {wallet, bank};
         view = Message(request ? BankSuccessText(request->page, request->amount, {}) : "");
-        view.refreshBalances = true;
-        view.clearPasswords = true;
+        view.refresh_balances = true;
+        view.clear_passwords = true;
         return view;
     case kBankInfoAnswer:
         balances_ = {wallet, bank};
-        if (noPassword) {
+        if (no_password) {
             view = Message(std::string(kTextNoBankPassword));
-            view.showPage = BankPage::kPassword;
+            view.show_page = BankPage::kPassword;
         }
-        view.refreshBalances = true;
+        view.refresh_balances = true;
         return view;
     case kBankTransferAnswer:
         balances_.bank = bank;
         view = Message(
-            request ? BankSuccessText(BankPage::kTransfer, request->amount, request->accountText)
+            request ? BankSuccessText(BankPage::kTransfer, request->amount, request->account_text)
                     : "");
-        view.refreshBalances = true;
-        view.clearPasswords = true;
+        view.refresh_balances = true;
+        view.clear_passwords = true;
         return view;
     case kBankPasswordAnswer:
         view = Message(BankSuccessText(BankPage::kPassword, 0, {}));
-        view.clearPasswords = true;
+        view.clear_passwords = true;
         return view;
     default:
         return {};

@@ -25,9 +25,9 @@ class BankSender {
 
 struct BankView {
     std::optional<std::string> message; // UTF-8, shown in the message box with the mask
-    bool refreshBalances = false;
-    bool clearPasswords = false;
-    std::optional<BankPage> showPage;
+    bool refresh_balances = false;
+    bool clear_passwords = false;
+    std::optional<BankPage> show_page;
     bool operator==(const BankView&) const = default;
 };
 
@@ -50,14 +50,14 @@ class BankSession {
 
     // Answers 11061, 11063, 11065, 11067.
     BankView OnAnswer(std::uint16_t answerId, std::uint8_t result, std::int64_t wallet,
-                      std::int64_t bank, bool noPassword);
+                      std::int64_t bank, bool no_password);
     // Either button of the message box.
     void DismissMessage() { masked_ = false; }
 
     const Balances& balances() const { return balances_; }
     const props::BankLimits& limits() const { return limits_; }
     bool masked() const { return masked_; }
-    const std::optional<BankRequest>& inFlight() const { return inFlight_; }
+    const std::optional<BankRequest>& inFlight() const { return in_flight_; }
 
   private:
     BankView Submit(const BankCheck& check);
@@ -66,7 +66,7 @@ class BankSession {
     BankSender& sender_;
     Balances balances_;
     props::BankLimits limits_;
-    std::optional<BankRequest> inFlight_;
+    std::optional<BankRequest> in_flight_;
     bool masked_ = false;
     std::string formatted_;
 };

@@ -110,7 +110,7 @@ std::string_view BankResultText(std::uint16_t answerId, std::uint8_t result) {
 }
 
 std::string BankSuccessText(BankPage page, std::int64_t amount,
-                            const platform::GbkText& accountText) {
+                            const platform::GbkText& account_text) {
     switch (page) {
     case BankPage::kDeposit:
         return Format("您已从钱包成功存入%" PRId64 "两银子", amount);
@@ -118,7 +118,7 @@ std::string BankSuccessText(BankPage page, std::int64_t amount,
         return Format("您已从银行成功取出%" PRId64 "两银子", amount);
     case BankPage::kTransfer:
         return Format("您已成功将%" PRId64 "两银子转入%s帐号", amount,
-                      accountText.ToUtf8().c_str());
+                      account_text.ToUtf8().c_str());
     case BankPage::kPassword:
         return "您已成功修改银行密码";
     }

@@ -15,9 +15,9 @@ namespace room::bank {
 // answer has none.
 std::string_view BankResultText(std::uint16_t answerId, std::uint8_t result);
 
-// The message after an accepted request. `accountText` is the transfer's account as typed.
+// The message after an accepted request. `account_text` is the transfer's account as typed.
 std::string BankSuccessText(BankPage page, std::int64_t amount,
-                            const platform::GbkText& accountText);
+                            const platform::GbkText& account_text);
 
 // "您钱包中有%I64d两银子".
 std::string WalletLine(std::int64_t wallet);

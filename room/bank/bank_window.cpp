@@ -118,9 +118,9 @@ void BankWindow::BuildDeposit() {
     engine::Element& page = *AddPage(kPageNames[0]);
     pages_[0] = &page;
     AddLabel(page, "钱包内银子", 10, 36, 71, 15, kBlack);
-    depositWallet_ = AddLabel(page, "0", 87, 38, 252, 15, kBlack);
+    deposit_wallet_ = AddLabel(page, "0", 87, 38, 252, 15, kBlack);
     AddLabel(page, "存入银子", 10, 73, 71, 15, kBlack);
-    depositAmount_ = AddBox(page, 85, 73, false);
+    deposit_amount_ = AddBox(page, 85, 73, false);
     submits_[0] = AddButton(page, "BtnFetch", "Bank.Deposit", 149, 120);
 }
 
@@ -128,11 +128,11 @@ void BankWindow::BuildFetch() {
     engine::Element& page = *AddPage(kPageNames[1]);
     pages_[1] = &page;
     AddLabel(page, "银行内银子", 10, 20, 71, 15, kBlack);
-    fetchBalance_ = AddLabel(page, "0", 87, 20, 252, 15, kBlack);
+    fetch_balance_ = AddLabel(page, "0", 87, 20, 252, 15, kBlack);
     AddLabel(page, "取出银子", 10, 52, 71, 15, kBlack);
-    fetchAmount_ = AddBox(page, 85, 48, false);
+    fetch_amount_ = AddBox(page, 85, 48, false);
     AddLabel(page, "密码", 10, 82, 71, 15, kBlack);
-    fetchPassword_ = AddBox(page, 85, 78, true, true);
+    fetch_password_ = AddBox(page, 85, 78, true, true);
     AddLabel(page, "首次使用先更改密码", 195, 80, 178, 15, kTipRed);
     submits_[1] = AddButton(page, "BtnFetch", "Bank.Fetch", 149, 120);
 }
@@ -141,13 +141,13 @@ void BankWindow::BuildTransfer() {
     engine::Element& page = *AddPage(kPageNames[2]);
     pages_[2] = &page;
     AddLabel(page, "数字帐号", 7, 14, 71, 15, kBlack);
-    transferAccount_ = AddBox(page, 85, 12, false);
+    transfer_account_ = AddBox(page, 85, 12, false);
     AddLabel(page, "确认数字帐号", 7, 40, 78, 15, kBlack);
-    transferAccountAgain_ = AddBox(page, 85, 40, false);
+    transfer_account_again_ = AddBox(page, 85, 40, false);
     AddLabel(page, "转帐金额", 7, 69, 71, 15, kBlack);
-    transferAmount_ = AddBox(page, 85, 69, false);
+    transfer_amount_ = AddBox(page, 85, 69, false);
     AddLabel(page, "密码", 7, 95, 71, 15, kBlack);
-    transferPassword_ = AddBox(page, 85, 95, true, true);
+    transfer_password_ = AddBox(page, 85, 95, true, true);
     AddLabel(page, "（初始密码默认为空）", 195, 97, 178, 15, kTipRed);
     submits_[2] = AddButton(page, "BtnTransfer", "Bank.Transfer", 149, 120);
 }
@@ -172,12 +172,12 @@ void BankWindow::BuildMessageBox() {
         box = std::make_unique<engine::Element>();
         box->Create("MsgDlg", 234, 95, this);
     }
-    messageBox_ = AddChild(std::move(box), (kWidth - 234) / 2, (kHeight - 95) / 2);
-    message1_ = AddLabel(*messageBox_, "", 28, 29, 190, 15, kBlack);
-    message2_ = AddLabel(*messageBox_, "", 28, 45, 190, 15, kBlack);
-    continue_ = AddButton(*messageBox_, "Quit", "Bank.ContinueOp", 24, 67);
-    safeQuit_ = AddButton(*messageBox_, "Quit", "Bank.SafeQuit", 125, 67);
-    messageBox_->Show(false);
+    message_box_ = AddChild(std::move(box), (kWidth - 234) / 2, (kHeight - 95) / 2);
+    message1_ = AddLabel(*message_box_, "", 28, 29, 190, 15, kBlack);
+    message2_ = AddLabel(*message_box_, "", 28, 45, 190, 15, kBlack);
+    continue_ = AddButton(*message_box_, "Quit", "Bank.ContinueOp", 24, 67);
+    safe_quit_ = AddButton(*message_box_, "Quit", "Bank.SafeQuit", 125, 67);
+    message_box_->Show(false);
 }
 
 void BankWindow::ShowPage(BankPage page) {
@@ -196,15 +196,15 @@ void BankWindow::ShowPage(BankPage page) {
 void BankWindow::RefreshBalances() {
     const Balances& b = session_.balances();
     wallet_->SetText(platform::Utf8ToGbk(WalletLine(b.wallet)));
-    depositWallet_->SetText(std::to_string(b.wallet));
-    depositAmount_->Clear();
-    fetchBalance_->SetText(std::to_string(b.bank));
-    fetchAmount_->Clear();
+    deposit_wallet_->SetText(std::to_string(b.wallet));
+    deposit_amount_->Clear();
+    fetch_balance_->SetText(std::to_string(b.bank));
+    fetch_amount_->Clear();
 }
 
 void BankWindow::ClearPasswords() {
-    fetchPassword_->Clear();
-    transferPassword_->Clear();
+    fetch_password_->Clear();
+    transfer_password_->Clear();
     for (engine::EditBox* box : passwords_) {
         box->Clear();
     }
@@ -214,22 +214,22 @@ void BankWindow::Message(std::string_view utf8) {
     const auto lines = SplitMessageLines(platform::GbkText::FromUtf8(utf8));
     message1_->SetText(lines.first.Bytes());
     message2_->SetText(lines.second.Bytes());
-    messageBox_->MoveTo((Width() - messageBox_->Width()) / 2,
-                        (Height() - messageBox_->Height()) / 2);
+    message_box_->MoveTo((Width() - message_box_->Width()) / 2,
+                         (Height() - message_box_->Height()) / 2);
     mask_->Show(true);
     mask_->BringToFront();
-    messageBox_->Show(true);
-    messageBox_->BringToFront();
+    message_box_->Show(true);
+    message_box_->BringToFront();
 }
 
 void BankWindow::Apply(const BankView& view) {
-    if (view.showPage) {
-        ShowPage(*view.showPage);
+    if (view.show_page) {
+        ShowPage(*view.show_page);
     }
-    if (view.refreshBalances) {
+    if (view.refresh_balances) {
         RefreshBalances();
     }
-    if (view.clearPasswords) {
+    if (view.clear_passwords) {
         ClearPasswords();
     }
     if (view.message) {
@@ -238,7 +238,7 @@ void BankWindow::Apply(const BankView& view) {
         mask_->Show(session_.masked());
         if (session_.masked()) {
             mask_->BringToFront();
-            messageBox_->BringToFront();
+            message_box_->BringToFront();
         }
     }
 }
@@ -247,13 +247,13 @@ void BankWindow::SubmitPage(BankPage page) {
     keyboard_->Show(false);
     switch (page) {
     case BankPage::kDeposit:
-        return Apply(session_.Deposit({depositAmount_->GetText()}));
+        return Apply(session_.Deposit({deposit_amount_->GetText()}));
     case BankPage::kFetch:
-        return Apply(session_.Fetch({fetchAmount_->GetText(), fetchPassword_->GetText()}));
+        return Apply(session_.Fetch({fetch_amount_->GetText(), fetch_password_->GetText()}));
     case BankPage::kTransfer:
         return Apply(
-            session_.Transfer({transferAccount_->GetText(), transferAccountAgain_->GetText(),
-                               transferAmount_->GetText(), transferPassword_->GetText()}));
+            session_.Transfer({transfer_account_->GetText(), transfer_account_again_->GetText(),
+                               transfer_amount_->GetText(), transfer_password_->GetText()}));
     case BankPage::kPassword:
         return Apply(session_.ChangePassword(
             {passwords_[0]->GetText(), passwords_[1]->GetText(), passwords_[2]->GetText()}));
@@ -261,8 +261,8 @@ void BankWindow::SubmitPage(BankPage page) {
 }
 
 bool BankWindow::IsPasswordBox(const engine::Element* element) const {
-    return element == fetchPassword_ || element == transferPassword_ || element == passwords_[0] ||
-           element == passwords_[1] || element == passwords_[2];
+    return element == fetch_password_ || element == transfer_password_ ||
+           element == passwords_[0] || element == passwords_[1] || element == passwords_[2];
 }
 
 std::intptr_t BankWindow::OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
@@ -270,11 +270,11 @@ std::intptr_t BankWindow::OnNotify(engine::Element* sender, int code, std::uintp
     if (code == engine::kNotifyButtonClicked) {
         if (sender == close_) {
             Show(false);
-        } else if (sender == continue_ || sender == safeQuit_) {
+        } else if (sender == continue_ || sender == safe_quit_) {
             session_.DismissMessage();
             mask_->Show(false);
-            messageBox_->Show(false);
-            if (sender == safeQuit_) {
+            message_box_->Show(false);
+            if (sender == safe_quit_) {
                 Show(false);
             }
         } else {

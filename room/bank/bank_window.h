@@ -39,24 +39,24 @@ class BankWindow : public engine::Element {
     engine::Element* Page(BankPage page) const { return pages_[static_cast<int>(page)]; }
     controls::PushButton* Tab(BankPage page) const { return tabs_[static_cast<int>(page)]; }
     engine::Element* Submit(BankPage page) const { return submits_[static_cast<int>(page)]; }
-    engine::EditBox* DepositAmount() const { return depositAmount_; }
-    engine::EditBox* FetchAmount() const { return fetchAmount_; }
-    engine::EditBox* FetchPassword() const { return fetchPassword_; }
-    engine::EditBox* TransferAccount() const { return transferAccount_; }
-    engine::EditBox* TransferAccountAgain() const { return transferAccountAgain_; }
-    engine::EditBox* TransferAmount() const { return transferAmount_; }
-    engine::EditBox* TransferPassword() const { return transferPassword_; }
+    engine::EditBox* DepositAmount() const { return deposit_amount_; }
+    engine::EditBox* FetchAmount() const { return fetch_amount_; }
+    engine::EditBox* FetchPassword() const { return fetch_password_; }
+    engine::EditBox* TransferAccount() const { return transfer_account_; }
+    engine::EditBox* TransferAccountAgain() const { return transfer_account_again_; }
+    engine::EditBox* TransferAmount() const { return transfer_amount_; }
+    engine::EditBox* TransferPassword() const { return transfer_password_; }
     engine::EditBox* OldPassword() const { return passwords_[0]; }
     engine::EditBox* NewPassword() const { return passwords_[1]; }
     engine::EditBox* NewPasswordAgain() const { return passwords_[2]; }
     engine::Label* WalletText() const { return wallet_; }
-    engine::Label* DepositWallet() const { return depositWallet_; }
-    engine::Label* FetchBalance() const { return fetchBalance_; }
+    engine::Label* DepositWallet() const { return deposit_wallet_; }
+    engine::Label* FetchBalance() const { return fetch_balance_; }
     engine::Element* Mask() const { return mask_; }
-    engine::Element* MessageBox() const { return messageBox_; }
+    engine::Element* MessageBox() const { return message_box_; }
     engine::Label* MessageLine(int n) const { return n == 0 ? message1_ : message2_; }
     engine::Element* ContinueButton() const { return continue_; }
-    engine::Element* SafeQuitButton() const { return safeQuit_; }
+    engine::Element* SafeQuitButton() const { return safe_quit_; }
     keyboard::VirtualKeyboard* Keyboard() const { return keyboard_; }
 
     std::intptr_t OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
@@ -85,22 +85,22 @@ class BankWindow : public engine::Element {
     std::array<engine::Element*, 4> submits_{};
     engine::Element* close_ = nullptr;
     engine::Label* wallet_ = nullptr;
-    engine::Label* depositWallet_ = nullptr;
-    engine::Label* fetchBalance_ = nullptr;
-    engine::EditBox* depositAmount_ = nullptr;
-    engine::EditBox* fetchAmount_ = nullptr;
-    engine::EditBox* fetchPassword_ = nullptr;
-    engine::EditBox* transferAccount_ = nullptr;
-    engine::EditBox* transferAccountAgain_ = nullptr;
-    engine::EditBox* transferAmount_ = nullptr;
-    engine::EditBox* transferPassword_ = nullptr;
+    engine::Label* deposit_wallet_ = nullptr;
+    engine::Label* fetch_balance_ = nullptr;
+    engine::EditBox* deposit_amount_ = nullptr;
+    engine::EditBox* fetch_amount_ = nullptr;
+    engine::EditBox* fetch_password_ = nullptr;
+    engine::EditBox* transfer_account_ = nullptr;
+    engine::EditBox* transfer_account_again_ = nullptr;
+    engine::EditBox* transfer_amount_ = nullptr;
+    engine::EditBox* transfer_password_ = nullptr;
     std::array<engine::EditBox*, 3> passwords_{};
     engine::Element* mask_ = nullptr;
-    engine::Element* messageBox_ = nullptr;
+    engine::Element* message_box_ = nullptr;
     engine::Label* message1_ = nullptr;
     engine::Label* message2_ = nullptr;
     engine::Element* continue_ = nullptr;
-    engine::Element* safeQuit_ = nullptr;
+    engine::Element* safe_quit_ = nullptr;
     keyboard::VirtualKeyboard* keyboard_ = nullptr;
 };
 

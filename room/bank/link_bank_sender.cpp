@@ -9,7 +9,7 @@ bool LinkBankSender::SendBankRequest(const BankRequest& r) {
     case kBankTransfer:
         return link_.BankTransfer(r.account, r.amount, r.password);
     case kBankPassword:
-        return link_.BankPassword(r.password, r.newPassword);
+        return link_.BankPassword(r.password, r.new_password);
     default:
         return false;
     }

@@ -38,10 +38,10 @@ std::optional<ProxySetting> DecodeRoomProxyFile(const std::string& bytes) {
         return std::nullopt;
     }
     proxy.host = Field(bytes, 18);
-    proxy.portText = Field(bytes, 82);
+    proxy.port_text = Field(bytes, 82);
     proxy.user = Field(bytes, 146);
     proxy.password = Field(bytes, 210);
-    long port = std::strtol(proxy.portText.c_str(), nullptr, 10);
+    long port = std::strtol(proxy.port_text.c_str(), nullptr, 10);
     proxy.port = port > 0 && port <= 65535 ? static_cast<std::uint16_t>(port) : 0;
     return proxy;
 }

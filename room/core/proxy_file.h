@@ -13,7 +13,7 @@ struct ProxySetting {
     std::int32_t type = 0; // 1 SOCKS5, 2 HTTP
     std::string host;
     std::uint16_t port = 0;
-    std::string portText;
+    std::string port_text;
     std::string user;
     std::string password;
 };

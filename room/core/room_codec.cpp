@@ -102,7 +102,7 @@ Notice ReadNotice(PayloadReader& reader) {
     notice.kind = reader.ReadU8();
     notice.title = ReadText(reader, kNoticeTitleLongest);
     notice.text = ReadText(reader, kNoticeTextLongest);
-    notice.numberA = reader.ReadI32();
+    notice.number_a = reader.ReadI32();
     notice.seconds = reader.ReadI32();
     notice.colour = reader.ReadI32();
     notice.address = ReadText(reader, kNoticeAddressLongest);
@@ -114,7 +114,7 @@ void WriteNotice(PayloadWriter& writer, const Notice& notice) {
     writer.WriteU8(notice.kind);
     WriteLimitedText(writer, notice.title, kNoticeTitleLongest);
     WriteLimitedText(writer, notice.text, kNoticeTextLongest);
-    writer.WriteI32(notice.numberA);
+    writer.WriteI32(notice.number_a);
     writer.WriteI32(notice.seconds);
     writer.WriteI32(notice.colour);
     WriteLimitedText(writer, notice.address, kNoticeAddressLongest);
@@ -150,7 +150,7 @@ BatchMarker DecodeBatchMarker(Payload payload) {
     PayloadReader reader(payload);
     BatchMarker marker;
     marker.kind = reader.ReadU8();
-    marker.messageId = reader.ReadU16();
+    marker.message_id = reader.ReadU16();
     marker.count = reader.ReadU16();
     return marker;
 }
@@ -193,14 +193,14 @@ RoomRecord DecodeRoomRecord(Payload payload) {
     room.a = reader.ReadU16();
     room.b = reader.ReadU16();
     room.c = reader.ReadU16();
-    room.roomNumber = reader.ReadI32();
+    room.room_number = reader.ReadI32();
     room.name = ReadText(reader, kRoomNameLongest);
     room.kind = reader.ReadU16();
     room.byte1 = reader.ReadU8();
-    room.bankFlag = reader.ReadU8();
+    room.bank_flag = reader.ReadU8();
     room.byte2 = reader.ReadU8();
-    room.tableCount = reader.ReadU16();
-    room.seatsPerTable = reader.ReadU16();
+    room.table_count = reader.ReadU16();
+    room.seats_per_table = reader.ReadU16();
     room.word1 = reader.ReadU16();
     room.word2 = reader.ReadU16();
     for (std::string& text : room.texts) {
@@ -208,11 +208,11 @@ RoomRecord DecodeRoomRecord(Payload payload) {
     }
     room.notice = NoticeWhen(reader, room.result == 1);
     if (!reader.AtEnd()) {
-        room.hasTail = true;
-        room.tailText1 = ReadText(reader, kRoomTextLongest);
-        room.tailWord1 = reader.ReadU16();
-        room.tailWord2 = reader.ReadU16();
-        room.tailText2 = ReadText(reader, kRoomTextLongest);
+        room.has_tail = true;
+        room.tail_text1 = ReadText(reader, kRoomTextLongest);
+        room.tail_word1 = reader.ReadU16();
+        room.tail_word2 = reader.ReadU16();
+        room.tail_text2 = ReadText(reader, kRoomTextLongest);
     }
     return room;
 }
@@ -230,8 +230,8 @@ JoinRoomAnswer DecodeJoinRoomAnswer(Payload payload) {
     PayloadReader reader(payload);
     JoinRoomAnswer answer;
     answer.result = reader.ReadU8();
-    answer.joinKind = reader.ReadU8();
-    answer.roomNumber = reader.ReadI32();
+    answer.join_kind = reader.ReadU8();
+    answer.room_number = reader.ReadI32();
     answer.notice = NoticeWhen(reader, answer.result == 1);
     return answer;
 }
@@ -259,7 +259,7 @@ PlayerRecord DecodePlayerRecord(Payload payload) {
     player.seat = reader.ReadU8();
     player.word = reader.ReadU16();
     player.face = reader.ReadI32();
-    player.memberLevel = reader.ReadI32();
+    player.member_level = reader.ReadI32();
     player.value3 = reader.ReadI32();
     player.value4 = reader.ReadI32();
     player.value5 = reader.ReadI32();
@@ -273,7 +273,7 @@ RoomPlayerCount DecodeRoomPlayerCount(Payload payload) {
     PayloadReader reader(payload);
     RoomPlayerCount count;
     count.byte = reader.ReadU8();
-    count.roomNumber = reader.ReadI32();
+    count.room_number = reader.ReadI32();
     count.count = reader.ReadU16();
     return count;
 }
@@ -294,8 +294,8 @@ TableRecord DecodeTableRecord(Payload payload) {
     for (std::string& text : table.texts) {
         text = ReadText(reader, kRoomTextLongest);
     }
-    table.extraFlag = reader.ReadU8();
-    if (table.extraFlag != 0) {
+    table.extra_flag = reader.ReadU8();
+    if (table.extra_flag != 0) {
         table.extra1 = reader.ReadI32();
         table.extra2 = reader.ReadI32();
     }
@@ -311,8 +311,8 @@ TableStateRecord DecodeTableState(Payload payload) {
     table.table = reader.ReadU16();
     table.state = reader.ReadU8();
     table.password = reader.ReadU8();
-    table.extraFlag = reader.ReadU8();
-    if (table.extraFlag != 0) {
+    table.extra_flag = reader.ReadU8();
+    if (table.extra_flag != 0) {
         table.extra1 = reader.ReadI32();
         table.extra2 = reader.ReadI32();
     }
@@ -355,7 +355,7 @@ PlayerNumbers DecodePlayerNumbers(Payload payload) {
     numbers.area = reader.ReadI32();
     numbers.id = reader.ReadI32();
     if (!reader.AtEnd()) {
-        numbers.hasTail = true;
+        numbers.has_tail = true;
         numbers.tail1 = reader.ReadI32();
         numbers.tail2 = reader.ReadI32();
     }
@@ -384,10 +384,10 @@ void DecodeRoomCountChanged(Payload payload) {
 Invitation DecodeInvitation(Payload payload) {
     PayloadReader reader(payload);
     Invitation invitation;
-    invitation.senderArea = reader.ReadI32();
-    invitation.senderId = reader.ReadI32();
-    invitation.targetArea = reader.ReadI32();
-    invitation.targetId = reader.ReadI32();
+    invitation.sender_area = reader.ReadI32();
+    invitation.sender_id = reader.ReadI32();
+    invitation.target_area = reader.ReadI32();
+    invitation.target_id = reader.ReadI32();
     invitation.kind = reader.ReadI32();
     const std::size_t length = reader.ReadU16();
     if (length > kInviteTextRoom) {
@@ -473,10 +473,10 @@ PlayerPropCounts DecodePlayerPropCounts(Payload payload) {
 Gift DecodeGift(Payload payload) {
     PayloadReader reader(payload);
     Gift gift;
-    gift.senderArea = reader.ReadI32();
-    gift.senderId = reader.ReadI32();
-    gift.receiverArea = reader.ReadI32();
-    gift.receiverId = reader.ReadI32();
+    gift.sender_area = reader.ReadI32();
+    gift.sender_id = reader.ReadI32();
+    gift.receiver_area = reader.ReadI32();
+    gift.receiver_id = reader.ReadI32();
     gift.kind = reader.ReadI32();
     gift.count = reader.ReadI32();
     gift.text = ReadText(reader, kPropTextRoom - 1);
@@ -499,7 +499,7 @@ BankBalances DecodeBankInfoAnswer(Payload payload) {
     balances.wallet = reader.ReadI64();
     balances.bank = reader.ReadI64();
     if (!reader.AtEnd()) {
-        balances.noPassword = reader.ReadU8();
+        balances.no_password = reader.ReadU8();
     }
     return balances;
 }
@@ -581,7 +581,7 @@ std::array<std::uint8_t, 116> PlayerLoginBlock(const PlayerLogin& login) {
         throw PayloadError(PayloadError::Kind::kOverflow, "account or password too long");
     }
     std::array<std::uint8_t, 116> block{};
-    PutI32(&block[4], login.versionNumber);
+    PutI32(&block[4], login.version_number);
     PutI32(&block[8], login.n1);
     std::memcpy(&block[12], login.account.data(), login.account.size());
     std::memcpy(&block[63], login.password.data(), login.password.size());
@@ -598,7 +598,7 @@ Outgoing BuildPlayerLogin(const PlayerLogin& login) {
     EVP_Digest(block.data(), block.size(), digest.data(), &digestLength, EVP_md5(), nullptr);
     Outgoing out = Make(kPlayerLogin, kPlayerLoginCapacity);
     out.payload.WriteU8(0);
-    out.payload.WriteI32(login.versionNumber);
+    out.payload.WriteI32(login.version_number);
     out.payload.WriteI32(login.n1);
     out.payload.WritePackedString(login.account);
     out.payload.WritePackedString(login.password);
@@ -641,11 +641,11 @@ std::array<std::uint8_t, 64> DeskRuleBytes(const DeskRule& rule) {
     std::array<std::uint8_t, 64> bytes{};
     bytes[0] = rule.flags;
     std::memcpy(&bytes[2], rule.password.data(), rule.password.size());
-    PutI32(&bytes[28], rule.disconnectRate);
-    PutI64(&bytes[32], rule.minScore);
-    PutI64(&bytes[40], rule.maxScore);
-    PutI64(&bytes[48], rule.minWealth);
-    PutI64(&bytes[56], rule.maxWealth);
+    PutI32(&bytes[28], rule.disconnect_rate);
+    PutI64(&bytes[32], rule.min_score);
+    PutI64(&bytes[40], rule.max_score);
+    PutI64(&bytes[48], rule.min_wealth);
+    PutI64(&bytes[56], rule.max_wealth);
     return bytes;
 }
 
@@ -668,10 +668,10 @@ Outgoing BuildInvite(const Invitation& invitation) {
         throw PayloadError(PayloadError::Kind::kOverflow, "invitation text too long");
     }
     Outgoing out = Make(kInvite, kInviteCapacity);
-    out.payload.WriteI32(invitation.senderArea);
-    out.payload.WriteI32(invitation.senderId);
-    out.payload.WriteI32(invitation.targetArea);
-    out.payload.WriteI32(invitation.targetId);
+    out.payload.WriteI32(invitation.sender_area);
+    out.payload.WriteI32(invitation.sender_id);
+    out.payload.WriteI32(invitation.target_area);
+    out.payload.WriteI32(invitation.target_id);
     out.payload.WriteI32(invitation.kind);
     out.payload.WriteU16(static_cast<std::uint16_t>(invitation.text.size()));
     out.payload.WriteBytes(std::span<const std::uint8_t>(
@@ -718,10 +718,10 @@ Outgoing BuildBankTransfer(std::int32_t account, std::int32_t amount, std::strin
     return out;
 }
 
-Outgoing BuildBankPassword(std::string_view oldPassword, std::string_view newPassword) {
+Outgoing BuildBankPassword(std::string_view old_password, std::string_view new_password) {
     Outgoing out = Make(kBankPassword, 2 * (1 + kPasswordLongest));
-    WriteLimitedText(out.payload, oldPassword, kPasswordLongest);
-    WriteLimitedText(out.payload, newPassword, kPasswordLongest);
+    WriteLimitedText(out.payload, old_password, kPasswordLongest);
+    WriteLimitedText(out.payload, new_password, kPasswordLongest);
     return out;
 }
 
@@ -817,10 +817,10 @@ Outgoing BuildPlayerPropCounts(const PlayerPropCounts& counts) {
 
 Outgoing BuildGift(const Gift& gift) {
     Outgoing out = Make(kGift, channel::kMaxPayloadSize);
-    out.payload.WriteI32(gift.senderArea);
-    out.payload.WriteI32(gift.senderId);
-    out.payload.WriteI32(gift.receiverArea);
-    out.payload.WriteI32(gift.receiverId);
+    out.payload.WriteI32(gift.sender_area);
+    out.payload.WriteI32(gift.sender_id);
+    out.payload.WriteI32(gift.receiver_area);
+    out.payload.WriteI32(gift.receiver_id);
     out.payload.WriteI32(gift.kind);
     out.payload.WriteI32(gift.count);
     WriteLimitedText(out.payload, gift.text, kPropTextRoom - 1);

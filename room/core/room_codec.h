@@ -92,7 +92,7 @@ Outgoing BuildUseProp(std::int32_t prop, std::int32_t count, std::string_view ta
 Outgoing BuildBankMove(std::uint8_t operation, std::int32_t amount, std::string_view password);
 Outgoing BuildBankInfo();
 Outgoing BuildBankTransfer(std::int32_t account, std::int32_t amount, std::string_view password);
-Outgoing BuildBankPassword(std::string_view oldPassword, std::string_view newPassword);
+Outgoing BuildBankPassword(std::string_view old_password, std::string_view new_password);
 Outgoing BuildGameClientClosed();
 Outgoing BuildAutoQueue(std::int32_t room);
 

@@ -65,12 +65,13 @@ RoomConsole::Result RoomConsole::RunCommand(std::string_view command) {
         result.output.push_back(link_.StartGame() ? "START: SENT." : "START: NOT SENT.");
     } else if (Is(command, "STATUS")) {
         const RoomEntry e = link_.currentEntry();
-        result.output.push_back(Format("链接IP:%s 端口:%s 附加值:%s", Utf8(e.serverAddress).c_str(),
-                                       Utf8(e.portText).c_str(), Utf8(e.extraText).c_str()));
-        result.output.push_back(Format("游戏ID:%d 名称:%s 关键字:%s", e.gameNumber,
-                                       Utf8(e.gameName).c_str(), Utf8(e.gameKeyword).c_str()));
-        result.output.push_back(Format("房间ID:%d 名称:%s 关键字:%s", e.roomNumber,
-                                       Utf8(e.roomName).c_str(), Utf8(e.roomKeyword).c_str()));
+        result.output.push_back(Format("链接IP:%s 端口:%s 附加值:%s",
+                                       Utf8(e.server_address).c_str(), Utf8(e.port_text).c_str(),
+                                       Utf8(e.extra_text).c_str()));
+        result.output.push_back(Format("游戏ID:%d 名称:%s 关键字:%s", e.game_number,
+                                       Utf8(e.game_name).c_str(), Utf8(e.game_keyword).c_str()));
+        result.output.push_back(Format("房间ID:%d 名称:%s 关键字:%s", e.room_number,
+                                       Utf8(e.room_name).c_str(), Utf8(e.room_keyword).c_str()));
     } else if (Is(command, "RELINK")) {
         link_.EnterRoom(std::nullopt, kEnterNewConnection);
     } else if (Is(command, "ONLINE")) {

@@ -15,24 +15,24 @@ template <std::size_t Width> std::string Field(const char (&field)[Width]) {
 
 RoomEntry FromRecord(const panel::RoomEntryRecord& record) {
     RoomEntry entry;
-    entry.serverAddress = Field(record.server_address);
-    entry.portText = Field(record.server_port);
-    entry.extraText = Field(record.extra);
-    entry.gameName = Field(record.game_caption);
-    entry.roomName = Field(record.room_caption);
-    entry.gameKeyword = Field(record.game_keyword);
-    entry.roomKeyword = Field(record.room_module);
-    entry.gameNumber = record.game_id;
-    entry.roomNumber = record.room_id;
-    entry.playType = record.play_type;
-    entry.roomType = record.room_type;
+    entry.server_address = Field(record.server_address);
+    entry.port_text = Field(record.server_port);
+    entry.extra_text = Field(record.extra);
+    entry.game_name = Field(record.game_caption);
+    entry.room_name = Field(record.room_caption);
+    entry.game_keyword = Field(record.game_keyword);
+    entry.room_keyword = Field(record.room_module);
+    entry.game_number = record.game_id;
+    entry.room_number = record.room_id;
+    entry.play_type = record.play_type;
+    entry.room_type = record.room_type;
     return entry;
 }
 
 bool NeedsNewConnection(const RoomEntry& current, const RoomEntry& next) {
-    return strcasecmp(current.serverAddress.c_str(), next.serverAddress.c_str()) != 0 ||
-           strcasecmp(current.portText.c_str(), next.portText.c_str()) != 0 ||
-           strcasecmp(current.gameName.c_str(), next.gameName.c_str()) != 0;
+    return strcasecmp(current.server_address.c_str(), next.server_address.c_str()) != 0 ||
+           strcasecmp(current.port_text.c_str(), next.port_text.c_str()) != 0 ||
+           strcasecmp(current.game_name.c_str(), next.game_name.c_str()) != 0;
 }
 
 } // namespace room

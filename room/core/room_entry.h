@@ -11,17 +11,17 @@
 namespace room {
 
 struct RoomEntry {
-    std::string serverAddress;
-    std::string portText; // decimal
-    std::string extraText;
-    std::string gameName;    // game caption
-    std::string roomName;    // room caption
-    std::string gameKeyword; // folder and file name of the game client
-    std::string roomKeyword; // room module name
-    std::int32_t gameNumber = 0;
-    std::int32_t roomNumber = 0;
-    std::int32_t playType = 0;
-    std::int32_t roomType = 0;
+    std::string server_address;
+    std::string port_text; // decimal
+    std::string extra_text;
+    std::string game_name;    // game caption
+    std::string room_name;    // room caption
+    std::string game_keyword; // folder and file name of the game client
+    std::string room_keyword; // room module name
+    std::int32_t game_number = 0;
+    std::int32_t room_number = 0;
+    std::int32_t play_type = 0;
+    std::int32_t room_type = 0;
 };
 
 // The lobby's record as the room keeps it (texts up to their terminators).

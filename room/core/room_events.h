@@ -42,8 +42,8 @@ struct RoomEnteredEvent {
     std::uint16_t kind = 0;
     std::uint16_t tables = 0;
     std::uint16_t seats = 0;
-    bool bankButton = false;
-    std::uint8_t joinKind = 0;
+    bool bank_button = false;
+    std::uint8_t join_kind = 0;
 };
 // The entry batches (tables, then players) are applied: the room is fully known.
 struct EntryAppliedEvent {
@@ -55,13 +55,13 @@ struct EntryAppliedEvent {
 struct ModelChangedEvent {
     bool players = false;
     bool tables = false;
-    bool ownChanged = false;
-    std::vector<std::uint16_t> changedTables;
+    bool own_changed = false;
+    std::vector<std::uint16_t> changed_tables;
 };
 // Batch progress for the progress panel ("正在获取房间信息"/"正在获取玩家信息").
 struct ProgressEvent {
     bool visible = false;
-    std::uint16_t messageId = 0;
+    std::uint16_t message_id = 0;
     std::uint16_t count = 0;
     std::uint16_t total = 0;
 };
@@ -73,11 +73,11 @@ struct KickAnswerEvent {
     std::uint8_t result = 0;
 };
 struct BankAnswerEvent {
-    std::uint16_t messageId = 0; // 11061, 11063, 11065 or 11067
+    std::uint16_t message_id = 0; // 11061, 11063, 11065 or 11067
     std::uint8_t result = 0;
     std::int64_t wallet = 0;
     std::int64_t bank = 0;
-    bool noPassword = false;
+    bool no_password = false;
 };
 struct WealthEvent {
     WealthRecord record;
@@ -130,7 +130,7 @@ struct ClosedEvent {
 // Every chat line received (107), as it came (text in UTF-8), whether or not it is shown.
 struct ChatReceivedEvent {
     std::uint8_t channel = 0;
-    std::int32_t colourIndex = 0;
+    std::int32_t colour_index = 0;
     std::int32_t area = 0;
     std::int32_t id = 0;
     std::string text;

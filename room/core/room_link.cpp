@@ -99,7 +99,7 @@ RoomLink::~RoomLink() {
 
 void RoomLink::SetLogin(const panel::LoginResultRecord& login) {
     PlayerLogin fields;
-    fields.versionNumber = login.VersionNumber;
+    fields.version_number = login.VersionNumber;
     fields.n1 = login.UserNumber();
     fields.account = login.Account().Bytes();
     fields.password = login.Password().Bytes();
@@ -115,7 +115,7 @@ void RoomLink::SetRelay(RoomRelay* relay) {
 
 void RoomLink::SetConsoleVisible(bool visible) {
     std::lock_guard guard(lock_);
-    options_.consoleVisible = visible;
+    options_.console_visible = visible;
 }
 
 int RoomLink::step() const {
@@ -135,12 +135,12 @@ RoomEntry RoomLink::currentEntry() const {
 
 std::int32_t RoomLink::ownArea() const {
     std::lock_guard guard(lock_);
-    return ownArea_;
+    return own_area_;
 }
 
 std::int32_t RoomLink::ownId() const {
     std::lock_guard guard(lock_);
-    return ownId_;
+    return own_id_;
 }
 
 std::array<std::uint8_t, 32> RoomLink::ticket() const {
@@ -213,7 +213,7 @@ void RoomLink::SetStep(int step) {
     }
     case STEP_JOIN_ROOM: {
         step_ = step;
-        const bool sent = SendLocked(codec::BuildJoinRoom(pending_.roomNumber));
+        const bool sent = SendLocked(codec::BuildJoinRoom(pending_.room_number));
         Log(Format("LINKSTEP: 发送进入房间请求![%d]", sent ? 1 : 0));
         break;
     }
@@ -238,9 +238,9 @@ void RoomLink::CloseLocked(const std::string& reason, CloseCause cause) {
     step_ = STEP_CLOSE;
     frames_.Clear();
     cipher_.UseDefaultKey();
-    batchId_ = batchTotal_ = batchCount_ = 0;
-    batchChange_ = {};
-    pendingSeat_.reset();
+    batch_id_ = batch_total_ = batch_count_ = 0;
+    batch_change_ = {};
+    pending_seat_.reset();
     socket_.Close();
     Log("LINKSTEP: 关闭![0]");
     if (wasOpen) {
@@ -294,16 +294,16 @@ bool RoomLink::SendBuilt(const std::function<codec::Outgoing()>& build) {
 
 void RoomLink::ApplyProxy() {
     std::optional<ProxySetting> proxy = proxy_;
-    if (!proxy && !options_.proxyFile.empty()) {
-        proxy = ReadRoomProxyFile(options_.proxyFile);
+    if (!proxy && !options_.proxy_file.empty()) {
+        proxy = ReadRoomProxyFile(options_.proxy_file);
     }
     if (!proxy) {
         socket_.SetProxy(network_link::kProxyNone, 0, "", "", "");
         return;
     }
-    if (options_.windowVisible) {
+    if (options_.window_visible) {
         Log(Format("设置代理服务器主机：%s:%s", Utf8(Printable(proxy->host)).c_str(),
-                   Utf8(Printable(proxy->portText)).c_str()));
+                   Utf8(Printable(proxy->port_text)).c_str()));
         // The proxy password is never written anywhere.
         Log(Format("设置代理服务器帐号：%s", Utf8(Printable(proxy->user)).c_str()));
     } else {
@@ -315,19 +315,19 @@ void RoomLink::ApplyProxy() {
 
 void RoomLink::ConnectLocked() {
     CloseLocked("connecting anew", CloseCause::kRoom);
-    const long port = std::strtol(pending_.portText.c_str(), nullptr, 10);
+    const long port = std::strtol(pending_.port_text.c_str(), nullptr, 10);
     const auto port16 = static_cast<std::uint16_t>(port > 0 && port <= 65535 ? port : 0);
-    if (options_.windowVisible) {
-        Log(Format("准备连接服务器：%s:%d", Utf8(Printable(pending_.serverAddress)).c_str(),
+    if (options_.window_visible) {
+        Log(Format("准备连接服务器：%s:%d", Utf8(Printable(pending_.server_address)).c_str(),
                    port16));
     }
     ApplyProxy();
     connecting_ = true;
-    connectStart_ = clock_.Now();
+    connect_start_ = clock_.Now();
     if (relay_ && relay_->IsUp()) {
         relay_->EndGameLink();
     }
-    if (!socket_.Connect(port16, pending_.serverAddress.c_str())) {
+    if (!socket_.Connect(port16, pending_.server_address.c_str())) {
         const std::int32_t code = socket_.GetLastError() ? socket_.GetLastError() : EINVAL;
         Tip(Format("未能与服务器成功链接!#%d", code));
         CloseLocked("cannot connect", CloseCause::kConnectFailed);
@@ -343,7 +343,7 @@ void RoomLink::EnterRoom(const std::optional<RoomEntry>& entry, int flags) {
     if (!needNew) {
         if (!socket_.IsValid() || !socket_.IsConnected()) {
             needNew = true;
-        } else if (hasCurrent_ && pending_.roomNumber == current_.roomNumber) {
+        } else if (has_current_ && pending_.room_number == current_.room_number) {
             Tip("你当前正在本房间！");
             return;
         }
@@ -354,35 +354,35 @@ void RoomLink::EnterRoom(const std::optional<RoomEntry>& entry, int flags) {
             NoticeBox(platform::GbkText::FromUtf8("登录中，正在等待回应，请稍候！"), 10, false);
             return;
         }
-        if (batchTotal_ != 0) {
+        if (batch_total_ != 0) {
             Tip("正在获取房间信息，请稍候再更换房间！");
             NoticeBox(platform::GbkText::FromUtf8("正在获取房间信息，请稍候再更换房间！"), 10,
                       false);
             return;
         }
     }
-    if (!(flags & kEnterSkipClientCheck) && options_.gameClientRunning &&
-        options_.gameClientRunning()) {
+    if (!(flags & kEnterSkipClientCheck) && options_.game_client_running &&
+        options_.game_client_running()) {
         NoticeBox(platform::GbkText::FromUtf8("请先关闭游戏客户端程序后再更换房间！"), 10, false);
         return;
     }
     if (needNew) {
         ConnectLocked();
     } else {
-        if (options_.windowVisible) {
-            Log(Format("准备进入房间：%d", pending_.roomNumber));
+        if (options_.window_visible) {
+            Log(Format("准备进入房间：%d", pending_.room_number));
         }
         SetStep(STEP_JOIN_ROOM);
         connecting_ = false;
     }
-    std::lock_guard model(modelLock_);
+    std::lock_guard model(model_lock_);
     model_.ClearRoom();
 }
 
 void RoomLink::ThrottledReconnect() {
     std::unique_lock guard(lock_);
     if (connecting_) {
-        const std::uint32_t elapsed = platform::TicksBetween(connectStart_, clock_.Now());
+        const std::uint32_t elapsed = platform::TicksBetween(connect_start_, clock_.Now());
         if (elapsed < kReconnectThrottleMilliseconds) {
             Tip(Format("重连房间过快，请在%u秒后再试！", 5 - elapsed / 1000));
             return;
@@ -396,20 +396,20 @@ void RoomLink::IdleTick() {
     std::lock_guard guard(lock_);
     const std::uint32_t now = clock_.Now();
     if (step_ == STEP_NORMAL) {
-        if (keepAliveDue_ || platform::TickReached(now, nextKeepAlive_)) {
-            keepAliveDue_ = false;
-            nextKeepAlive_ = now + kKeepAliveMilliseconds;
+        if (keep_alive_due_ || platform::TickReached(now, next_keep_alive_)) {
+            keep_alive_due_ = false;
+            next_keep_alive_ = now + kKeepAliveMilliseconds;
             if (SendLocked(codec::BuildKeepAlive())) {
-                Log(Format("Send CheckAct: %d", keepAlivesSent_++));
+                Log(Format("Send CheckAct: %d", keep_alives_sent_++));
             }
         }
     } else if (connecting_ &&
-               platform::TicksBetween(connectStart_, now) / 1000 > kLoginTimeoutSeconds) {
+               platform::TicksBetween(connect_start_, now) / 1000 > kLoginTimeoutSeconds) {
         Tip("登录超时，请关闭房间后重新进入！");
         CloseLocked("login timed out", CloseCause::kTimedOut);
     }
-    if (platform::TicksBetween(lastFlush_, now) >= kLogFlushMilliseconds) {
-        lastFlush_ = now;
+    if (platform::TicksBetween(last_flush_, now) >= kLogFlushMilliseconds) {
+        last_flush_ = now;
         log_.Flush();
     }
 }
@@ -428,7 +428,7 @@ void RoomLink::OnConnect(network_link::LinkSocket*, std::int32_t code) {
     }
     Log("服务器链接成功!");
     frames_.Clear();
-    keepAliveDue_ = true;
+    keep_alive_due_ = true;
     SetStep(STEP_ENCRYPT_VER);
 }
 
@@ -441,7 +441,7 @@ void RoomLink::OnClose(network_link::LinkSocket*, std::int32_t code) {
         relay_->EndGameLink();
     }
     const std::string text =
-        Format("与%s服务器连接断开,请重新登陆房间!", Utf8(current_.gameName).c_str());
+        Format("与%s服务器连接断开,请重新登陆房间!", Utf8(current_.game_name).c_str());
     Tip(text);
     NoticeBox(platform::GbkText::FromUtf8(text), 10, true);
     CloseLocked(Format("the server closed the link (%d)", code));
@@ -571,7 +571,7 @@ void RoomLink::Handle(std::uint16_t id, codec::Payload payload) {
 }
 
 void RoomLink::OnUnknown(std::uint16_t id, codec::Payload payload) {
-    if (options_.consoleVisible) {
+    if (options_.console_visible) {
         Log("{");
         Log(Format("OnPacketDefault(%u, %zu)", id, payload.size()));
         Log("}");
@@ -580,7 +580,7 @@ void RoomLink::OnUnknown(std::uint16_t id, codec::Payload payload) {
 
 void RoomLink::OnKeepAlive(codec::Payload payload) {
     codec::DecodeKeepAlive(payload);
-    Log(Format("Recv CheckAct: %d", keepAlivesReceived_++));
+    Log(Format("Recv CheckAct: %d", keep_alives_received_++));
 }
 
 void RoomLink::OnNotice(codec::Payload payload) {
@@ -624,10 +624,10 @@ void RoomLink::OnIgnored11021(codec::Payload payload) {
 
 void RoomLink::OnGameStart(codec::Payload payload) {
     codec::DecodeGameStart(payload);
-    pendingSeat_.reset();
+    pending_seat_.reset();
     std::uint16_t table = kNoTable;
     {
-        std::lock_guard model(modelLock_);
+        std::lock_guard model(model_lock_);
         if (const PlayerEntry* own = model_.Own()) {
             table = own->record.table;
         }
@@ -637,13 +637,13 @@ void RoomLink::OnGameStart(codec::Payload payload) {
 
 void RoomLink::OnRoomPlayerCount(codec::Payload payload) {
     RoomPlayerCount count = codec::DecodeRoomPlayerCount(payload);
-    Log(Format("房间%d 的玩家数:%d![%u]", count.roomNumber, count.count, clock_.Now() / 1000));
+    Log(Format("房间%d 的玩家数:%d![%u]", count.room_number, count.count, clock_.Now() / 1000));
 }
 
 void RoomLink::OnRoomCountChanged(codec::Payload payload) {
     codec::DecodeRoomCountChanged(payload);
     std::size_t players = WithModel([](const RoomModel& m) { return m.PlayerCount(); });
-    Emit(LobbyNotificationEvent{5, current_.roomNumber, static_cast<int>(players)});
+    Emit(LobbyNotificationEvent{5, current_.room_number, static_cast<int>(players)});
 }
 
 void RoomLink::OnWealthRecord(codec::Payload payload) {
@@ -690,7 +690,7 @@ void RoomLink::OnBankMoveAnswer(codec::Payload payload) {
 void RoomLink::OnBankInfoAnswer(codec::Payload payload) {
     BankBalances b = codec::DecodeBankInfoAnswer(payload);
     Emit(BankAnswerEvent{kBankInfoAnswer, b.result, b.wallet, b.bank,
-                         b.noPassword.value_or(0) == 1});
+                         b.no_password.value_or(0) == 1});
 }
 
 void RoomLink::OnBankTransferAnswer(codec::Payload payload) {
@@ -771,7 +771,7 @@ void RoomLink::OnClientVersion(codec::Payload payload) {
                        : "LINKSTEP: 获取客户端版本错误,服务器版本低于客户端版本!\nMESSAGE => %s:%s",
                    title.c_str(), text.c_str()));
         CloseLocked(Format("client version refused (%d)", answer.result));
-        Emit(LobbyNotificationEvent{6, pending_.gameNumber, 0});
+        Emit(LobbyNotificationEvent{6, pending_.game_number, 0});
         return;
     default:
         Log("LINKSTEP: 获取客户端版本未知错误!");
@@ -795,14 +795,14 @@ void RoomLink::OnPlayerLogin(codec::Payload payload) {
         CloseLocked(Format("player login refused (%d): %s", answer.result, text.c_str()));
         return;
     }
-    ownArea_ = answer.area;
-    ownId_ = answer.id;
+    own_area_ = answer.area;
+    own_id_ = answer.id;
     // The ticket reaches the game client's command line: it always ends in a terminator.
     ticket_ = answer.ticket;
     ticket_.back() = 0;
     {
-        std::lock_guard model(modelLock_);
-        model_.SetOwn(MakePlayerKey(ownArea_, ownId_));
+        std::lock_guard model(model_lock_);
+        model_.SetOwn(MakePlayerKey(own_area_, own_id_));
     }
     Log("LINKSTEP: 获取玩家数据成功!");
     SetStep(STEP_ROOM_INFO);
@@ -810,7 +810,7 @@ void RoomLink::OnPlayerLogin(codec::Payload payload) {
 
 void RoomLink::OnBatchMarker(codec::Payload payload) {
     BatchMarker marker = codec::DecodeBatchMarker(payload);
-    if (marker.messageId == kRoomInfo) {
+    if (marker.message_id == kRoomInfo) {
         if (!ExpectStep(kBatchMarker, STEP_ROOM_INFO)) {
             return;
         }
@@ -819,23 +819,23 @@ void RoomLink::OnBatchMarker(codec::Payload payload) {
         }
         return;
     }
-    if (marker.messageId != kPlayerInfo && marker.messageId != kTableInfo) {
+    if (marker.message_id != kPlayerInfo && marker.message_id != kTableInfo) {
         return;
     }
     if (!ExpectStep(kBatchMarker, STEP_NORMAL)) {
         return;
     }
     if (marker.kind == 0) {
-        batchId_ = marker.messageId;
-        batchTotal_ = marker.count;
-        batchCount_ = 0;
-        batchChange_ = {};
-        if (marker.messageId == kPlayerInfo) {
-            std::lock_guard model(modelLock_);
+        batch_id_ = marker.message_id;
+        batch_total_ = marker.count;
+        batch_count_ = 0;
+        batch_change_ = {};
+        if (marker.message_id == kPlayerInfo) {
+            std::lock_guard model(model_lock_);
             model_.BeginPlayerBatch();
-            Emit(LobbyNotificationEvent{5, current_.roomNumber, marker.count});
+            Emit(LobbyNotificationEvent{5, current_.room_number, marker.count});
         }
-        Emit(ProgressEvent{true, marker.messageId, 0, marker.count});
+        Emit(ProgressEvent{true, marker.message_id, 0, marker.count});
         return;
     }
     if (marker.kind != 1) {
@@ -844,27 +844,27 @@ void RoomLink::OnBatchMarker(codec::Payload payload) {
     std::size_t tables = 0;
     std::size_t players = 0;
     {
-        std::lock_guard model(modelLock_);
-        if (marker.messageId == kPlayerInfo) {
+        std::lock_guard model(model_lock_);
+        if (marker.message_id == kPlayerInfo) {
             model_.EndPlayerBatch();
-            batchChange_.playersChanged = true;
+            batch_change_.players_changed = true;
         }
         tables = model_.TableCount();
         players = model_.PlayerCount();
     }
-    if (options_.consoleVisible) {
-        Log(Format(marker.messageId == kPlayerInfo ? "Batch Player Info: %d/%d."
-                                                   : "Batch Table Info: %d/%d.",
-                   batchCount_, batchTotal_));
+    if (options_.console_visible) {
+        Log(Format(marker.message_id == kPlayerInfo ? "Batch Player Info: %d/%d."
+                                                    : "Batch Table Info: %d/%d.",
+                   batch_count_, batch_total_));
     }
-    Emit(ProgressEvent{false, marker.messageId, batchCount_, batchTotal_});
-    Emit(ModelChangedEvent{batchChange_.playersChanged, true, batchChange_.ownChanged,
-                           std::move(batchChange_.tables)});
-    batchChange_ = {};
-    batchId_ = batchTotal_ = batchCount_ = 0;
-    if (marker.messageId == kPlayerInfo && !entryAnnounced_) {
-        entryAnnounced_ = true;
-        Emit(EntryAppliedEvent{current_.roomNumber, tables, players});
+    Emit(ProgressEvent{false, marker.message_id, batch_count_, batch_total_});
+    Emit(ModelChangedEvent{batch_change_.players_changed, true, batch_change_.own_changed,
+                           std::move(batch_change_.tables)});
+    batch_change_ = {};
+    batch_id_ = batch_total_ = batch_count_ = 0;
+    if (marker.message_id == kPlayerInfo && !entry_announced_) {
+        entry_announced_ = true;
+        Emit(EntryAppliedEvent{current_.room_number, tables, players});
     }
 }
 
@@ -880,8 +880,8 @@ void RoomLink::OnRoomRecord(codec::Payload payload) {
         CloseLocked(Format("room record refused (%d)", record.result));
         return;
     }
-    Log(Format("LINKSTEP: 获取%d号房间信息成功!", record.roomNumber));
-    std::lock_guard model(modelLock_);
+    Log(Format("LINKSTEP: 获取%d号房间信息成功!", record.room_number));
+    std::lock_guard model(model_lock_);
     model_.StoreRoom(std::move(record));
 }
 
@@ -905,37 +905,38 @@ void RoomLink::OnJoinRoom(codec::Payload payload) {
     }
     // A kind the room does not know, or a room it has no usable record of, would leave it
     // in the normal state with the previous room's tables: a failed join instead.
-    if (answer.joinKind > 2) {
-        refuse(joinError, Format("join kind %d", answer.joinKind));
+    if (answer.join_kind > 2) {
+        refuse(joinError, Format("join kind %d", answer.join_kind));
         return;
     }
     RoomRecord record;
     bool built = false;
-    std::size_t previousRoom = hasCurrent_ ? static_cast<std::size_t>(current_.roomNumber) : 0;
+    std::size_t previousRoom = has_current_ ? static_cast<std::size_t>(current_.room_number) : 0;
     {
-        std::lock_guard model(modelLock_);
-        if (const RoomRecord* found = model_.FindRoom(answer.roomNumber)) {
+        std::lock_guard model(model_lock_);
+        if (const RoomRecord* found = model_.FindRoom(answer.room_number)) {
             record = *found;
-            built = model_.BuildTables(record.tableCount, record.seatsPerTable);
+            built = model_.BuildTables(record.table_count, record.seats_per_table);
             model_.SetRoomKind(record.kind);
         }
     }
     if (!built) {
-        refuse(joinError, Format("no usable record of room %d", answer.roomNumber));
+        refuse(joinError, Format("no usable record of room %d", answer.room_number));
         return;
     }
     static const char* const joined[] = {"LINKSTEP: 进入%d号房间成功!",
                                          "LINKSTEP: 更换%d号房间成功!",
                                          "LINKSTEP: 重连%d号房间成功!"};
-    Log(Format(joined[answer.joinKind], answer.roomNumber));
+    Log(Format(joined[answer.join_kind], answer.room_number));
     current_ = pending_;
-    hasCurrent_ = true;
-    pendingSeat_.reset();
-    entryAnnounced_ = false;
-    Emit(RoomEnteredEvent{answer.roomNumber, record.kind, record.tableCount, record.seatsPerTable,
-                          record.bankFlag == 2 || record.bankFlag == 3, answer.joinKind});
-    Emit(LobbyNotificationEvent{1, static_cast<std::int32_t>(previousRoom), answer.roomNumber});
-    Tip(Format("欢迎进入%s房间!", Utf8(current_.roomName).c_str()));
+    has_current_ = true;
+    pending_seat_.reset();
+    entry_announced_ = false;
+    Emit(RoomEnteredEvent{answer.room_number, record.kind, record.table_count,
+                          record.seats_per_table, record.bank_flag == 2 || record.bank_flag == 3,
+                          answer.join_kind});
+    Emit(LobbyNotificationEvent{1, static_cast<std::int32_t>(previousRoom), answer.room_number});
+    Tip(Format("欢迎进入%s房间!", Utf8(current_.room_name).c_str()));
     SetStep(STEP_NORMAL);
     // The bank asks for its balances after every entry.
     if (step_ == STEP_NORMAL) {
@@ -944,11 +945,11 @@ void RoomLink::OnJoinRoom(codec::Payload payload) {
 }
 
 void RoomLink::NoteChange(const ModelChange& change) {
-    if (batchId_ != 0) {
-        batchChange_.Merge(change);
+    if (batch_id_ != 0) {
+        batch_change_.Merge(change);
         return;
     }
-    Emit(ModelChangedEvent{change.playersChanged, change.tablesChanged, change.ownChanged,
+    Emit(ModelChangedEvent{change.players_changed, change.tables_changed, change.own_changed,
                            change.tables});
 }
 
@@ -960,16 +961,16 @@ void RoomLink::OnPlayerInfo(codec::Payload payload) {
     const bool member = record.isMember();
     ModelChange change;
     {
-        std::lock_guard model(modelLock_);
+        std::lock_guard model(model_lock_);
         change = model_.ApplyPlayerInfo(record);
     }
     if (logging) {
         Log(Format("OnPacketPlayerInfo(%lld) == OK", static_cast<long long>(key)));
     }
-    if (batchId_ == kPlayerInfo) {
-        ++batchCount_;
-        if (batchCount_ % kProgressStride == 0 || batchCount_ == batchTotal_) {
-            Emit(ProgressEvent{true, kPlayerInfo, batchCount_, batchTotal_});
+    if (batch_id_ == kPlayerInfo) {
+        ++batch_count_;
+        if (batch_count_ % kProgressStride == 0 || batch_count_ == batch_total_) {
+            Emit(ProgressEvent{true, kPlayerInfo, batch_count_, batch_total_});
         }
     } else if (change.arrived) {
         TipColoured(member ? 0xFFFF0000 : 0xFF0000FF,
@@ -983,7 +984,7 @@ void RoomLink::OnPlayerState(codec::Payload payload) {
     const PlayerKey key = MakePlayerKey(state.area, state.id);
     std::optional<ModelChange> change;
     {
-        std::lock_guard model(modelLock_);
+        std::lock_guard model(model_lock_);
         change = model_.ApplyPlayerState(state);
     }
     if (log_.Enabled()) {
@@ -999,7 +1000,7 @@ void RoomLink::OnPlayerNumbers(codec::Payload payload) {
     PlayerNumbers numbers = codec::DecodePlayerNumbers(payload);
     std::optional<ModelChange> change;
     {
-        std::lock_guard model(modelLock_);
+        std::lock_guard model(model_lock_);
         change = model_.ApplyPlayerNumbers(numbers);
     }
     if (log_.Enabled()) {
@@ -1016,7 +1017,7 @@ void RoomLink::OnPlayerLeft(codec::Payload payload) {
     std::optional<ModelChange> change;
     std::string nickname;
     {
-        std::lock_guard model(modelLock_);
+        std::lock_guard model(model_lock_);
         if (const PlayerEntry* entry = model_.FindPlayer(key)) {
             nickname = entry->record.nickname;
         }
@@ -1032,7 +1033,7 @@ void RoomLink::OnTableInfo(codec::Payload payload) {
     TableRecord record = codec::DecodeTableRecord(payload);
     std::optional<ModelChange> change;
     {
-        std::lock_guard model(modelLock_);
+        std::lock_guard model(model_lock_);
         change = model_.ApplyTableInfo(record);
     }
     if (!change) {
@@ -1043,10 +1044,10 @@ void RoomLink::OnTableInfo(codec::Payload payload) {
         Log(Format("设置第%d桌信息:%s,密码:%s", record.table, TableStateName(record.state),
                    record.password ? "有" : "无"));
     }
-    if (batchId_ == kTableInfo) {
-        ++batchCount_;
-        if (batchCount_ % kProgressStride == 0 || batchCount_ == batchTotal_) {
-            Emit(ProgressEvent{true, kTableInfo, batchCount_, batchTotal_});
+    if (batch_id_ == kTableInfo) {
+        ++batch_count_;
+        if (batch_count_ % kProgressStride == 0 || batch_count_ == batch_total_) {
+            Emit(ProgressEvent{true, kTableInfo, batch_count_, batch_total_});
         }
     }
     NoteChange(*change);
@@ -1056,7 +1057,7 @@ void RoomLink::OnTableState(codec::Payload payload) {
     TableStateRecord record = codec::DecodeTableState(payload);
     std::optional<ModelChange> change;
     {
-        std::lock_guard model(modelLock_);
+        std::lock_guard model(model_lock_);
         change = model_.ApplyTableState(record);
     }
     if (!change) {
@@ -1078,22 +1079,22 @@ void RoomLink::OnSeatAnswer(codec::Payload payload) {
             answer.notice ? platform::GbkText::FromBytes(answer.notice->text) : platform::GbkText();
         text = shown.ToUtf8();
         NoticeBox(shown, answer.notice ? answer.notice->seconds : 10, false);
-        if (pendingSeat_ && pendingSeat_->action == kSeatSit) {
-            std::lock_guard model(modelLock_);
+        if (pending_seat_ && pending_seat_->action == kSeatSit) {
+            std::lock_guard model(model_lock_);
             const PlayerKey own = model_.own();
-            if (model_.Occupant(pendingSeat_->table, pendingSeat_->seat) == own) {
+            if (model_.Occupant(pending_seat_->table, pending_seat_->seat) == own) {
                 const PlayerEntry* entry = model_.Own();
-                const bool reallyThere = entry && entry->heldTable == pendingSeat_->table &&
-                                         entry->heldSeat == pendingSeat_->seat;
+                const bool reallyThere = entry && entry->held_table == pending_seat_->table &&
+                                         entry->held_seat == pending_seat_->seat;
                 if (!reallyThere) {
-                    model_.ShowSeat(pendingSeat_->table, pendingSeat_->seat, 0);
+                    model_.ShowSeat(pending_seat_->table, pending_seat_->seat, 0);
                 }
             }
         }
     }
-    const bool undoneSeat = answer.result != 0 && pendingSeat_.has_value();
-    std::uint16_t table = pendingSeat_ ? pendingSeat_->table : kNoTable;
-    pendingSeat_.reset();
+    const bool undoneSeat = answer.result != 0 && pending_seat_.has_value();
+    std::uint16_t table = pending_seat_ ? pending_seat_->table : kNoTable;
+    pending_seat_.reset();
     if (undoneSeat) {
         Emit(ModelChangedEvent{false, true, false, {table}});
     }
@@ -1105,7 +1106,7 @@ void RoomLink::OnChatLine(codec::Payload payload) {
     Emit(ChatReceivedEvent{message.channel, message.colour, message.area, message.id,
                            Utf8(message.text)});
     std::string errorLine;
-    auto line = ReceivedChatLine(message, options_.consoleVisible ? &errorLine : nullptr);
+    auto line = ReceivedChatLine(message, options_.console_visible ? &errorLine : nullptr);
     if (!errorLine.empty()) {
         Log(Printable(errorLine));
     }
@@ -1116,12 +1117,12 @@ void RoomLink::OnChatLine(codec::Payload payload) {
 
 void RoomLink::OnInvitation(codec::Payload payload) {
     Invitation invitation = codec::DecodeInvitation(payload);
-    if (MakePlayerKey(invitation.targetArea, invitation.targetId) !=
-        MakePlayerKey(ownArea_, ownId_)) {
+    if (MakePlayerKey(invitation.target_area, invitation.target_id) !=
+        MakePlayerKey(own_area_, own_id_)) {
         return;
     }
     const bool senderPresent = WithModel([&](const RoomModel& m) {
-        return m.FindPlayer(MakePlayerKey(invitation.senderArea, invitation.senderId)) != nullptr;
+        return m.FindPlayer(MakePlayerKey(invitation.sender_area, invitation.sender_id)) != nullptr;
     });
     if (senderPresent) {
         Emit(InvitationEvent{std::move(invitation)});
@@ -1136,8 +1137,8 @@ void RoomLink::OnGift(codec::Payload payload) {
     }
     std::string sender, receiver;
     bool both = WithModel([&](const RoomModel& m) {
-        const PlayerEntry* s = m.FindPlayer(MakePlayerKey(gift.senderArea, gift.senderId));
-        const PlayerEntry* r = m.FindPlayer(MakePlayerKey(gift.receiverArea, gift.receiverId));
+        const PlayerEntry* s = m.FindPlayer(MakePlayerKey(gift.sender_area, gift.sender_id));
+        const PlayerEntry* r = m.FindPlayer(MakePlayerKey(gift.receiver_area, gift.receiver_id));
         if (s && r) {
             sender = s->record.nickname;
             receiver = r->record.nickname;
@@ -1147,7 +1148,7 @@ void RoomLink::OnGift(codec::Payload payload) {
     if (both && (gift.kind == kGiftRose || gift.kind == kGiftDiamond)) {
         Tip(Format(gift.kind == kGiftRose ? "%s(%d) 送 %s(%d) 玫瑰%d朵!"
                                           : "%s(%d) 送 %s(%d) 钻石%d颗!",
-                   Utf8(sender).c_str(), gift.senderId, Utf8(receiver).c_str(), gift.receiverId,
+                   Utf8(sender).c_str(), gift.sender_id, Utf8(receiver).c_str(), gift.receiver_id,
                    gift.count));
     }
     Emit(GiftEvent{std::move(gift)});
@@ -1198,12 +1199,12 @@ void RoomLink::CarryOut(const Notice& notice) {
 // ---- Actions ------------------------------------------------------------------------
 
 void RoomLink::SortPlayers(SortColumn column, SortDirection direction) {
-    std::lock_guard model(modelLock_);
+    std::lock_guard model(model_lock_);
     model_.SortBy(column, direction);
 }
 
 void RoomLink::SetFriendMark(PlayerKey key, std::int8_t mark) {
-    std::lock_guard model(modelLock_);
+    std::lock_guard model(model_lock_);
     model_.SetFriendMark(key, mark);
 }
 
@@ -1216,17 +1217,17 @@ bool RoomLink::SeatAction(std::uint16_t table, std::uint8_t seat, const std::str
     std::uint8_t action = 0;
     PlayerKey own = 0;
     {
-        std::lock_guard model(modelLock_);
+        std::lock_guard model(model_lock_);
         const PlayerEntry* self = model_.Own();
         if (!self) {
             return false;
         }
         own = self->record.key();
         const PlayerKey occupant = model_.Occupant(table, seat);
-        const std::int16_t ownState = self->record.state;
+        const std::int16_t own_state = self->record.state;
         if (occupant != 0 && occupant != own) {
             const PlayerEntry* other = model_.FindPlayer(occupant);
-            if (ownState != US_STAND) {
+            if (own_state != US_STAND) {
                 NoticeBox(platform::GbkText::FromUtf8("请先关闭游戏客户端，才能旁观游戏!"), 10,
                           false);
                 return false;
@@ -1237,7 +1238,7 @@ bool RoomLink::SeatAction(std::uint16_t table, std::uint8_t seat, const std::str
             }
             action = kSeatWatch;
         } else {
-            switch (ownState) {
+            switch (own_state) {
             case US_STAND:
                 action = kSeatSit;
                 break;
@@ -1246,7 +1247,7 @@ bool RoomLink::SeatAction(std::uint16_t table, std::uint8_t seat, const std::str
             case US_START: {
                 const bool ownSeat = self->record.table == table && self->record.seat == seat;
                 action =
-                    ownSeat ? kSeatStand : (ownState == US_START ? kSeatMoveStarting : kSeatMove);
+                    ownSeat ? kSeatStand : (own_state == US_START ? kSeatMoveStarting : kSeatMove);
                 break;
             }
             case US_GAMING:
@@ -1261,7 +1262,7 @@ bool RoomLink::SeatAction(std::uint16_t table, std::uint8_t seat, const std::str
             model_.ShowSeat(table, seat, own);
         }
     }
-    pendingSeat_ = PendingSeat{action, table, seat};
+    pending_seat_ = PendingSeat{action, table, seat};
     std::optional<codec::Outgoing> message;
     try {
         message = codec::BuildSeatAction(action, table, seat, password);
@@ -1270,12 +1271,12 @@ bool RoomLink::SeatAction(std::uint16_t table, std::uint8_t seat, const std::str
     }
     if (!message || !SendLocked(std::move(*message))) {
         if (action == kSeatSit) {
-            std::lock_guard model(modelLock_);
+            std::lock_guard model(model_lock_);
             if (model_.Occupant(table, seat) == own) {
                 model_.ShowSeat(table, seat, 0);
             }
         }
-        pendingSeat_.reset();
+        pending_seat_.reset();
         return false;
     }
     if (action == kSeatSit) {
@@ -1303,9 +1304,9 @@ bool RoomLink::StartGame() {
     if (step_ != STEP_NORMAL) {
         return false;
     }
-    pendingSeat_ = PendingSeat{kSeatStart, table, seat};
+    pending_seat_ = PendingSeat{kSeatStart, table, seat};
     if (!SendLocked(codec::BuildSeatAction(kSeatStart, table, seat, ""))) {
-        pendingSeat_.reset();
+        pending_seat_.reset();
         return false;
     }
     return true;
@@ -1316,7 +1317,7 @@ bool RoomLink::SendChatCommand(std::uint8_t channel, std::uint32_t colour,
     // The sender is the own player as the server named it, not the client's version number.
     return SendBuilt([&] {
         return codec::BuildChatLine(
-            ChatMessage{channel, static_cast<std::int32_t>(colour), ownArea_, ownId_, textGbk});
+            ChatMessage{channel, static_cast<std::int32_t>(colour), own_area_, own_id_, textGbk});
     });
 }
 
@@ -1331,7 +1332,7 @@ bool RoomLink::Kick(PlayerKey player) {
 bool RoomLink::Invite(PlayerKey player, std::int32_t kind) {
     return SendBuilt([&] {
         return codec::BuildInvite(
-            Invitation{ownArea_, ownId_, KeyArea(player), KeyId(player), kind, ""});
+            Invitation{own_area_, own_id_, KeyArea(player), KeyId(player), kind, ""});
     });
 }
 
@@ -1374,8 +1375,8 @@ bool RoomLink::BankTransfer(std::int64_t account, std::int64_t amount,
     });
 }
 
-bool RoomLink::BankPassword(const std::string& oldPassword, const std::string& newPassword) {
-    return SendBuilt([&] { return codec::BuildBankPassword(oldPassword, newPassword); });
+bool RoomLink::BankPassword(const std::string& old_password, const std::string& new_password) {
+    return SendBuilt([&] { return codec::BuildBankPassword(old_password, new_password); });
 }
 
 bool RoomLink::Forward(std::uint16_t id, std::span<const std::uint8_t> payload) {

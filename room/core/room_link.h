@@ -66,13 +66,13 @@ class RoomRelay {
 struct RoomLinkOptions {
     channel::ChannelKeys keys = channel::DefaultChannelKeys();
     // "lobby.pxy" of the program folder; empty: no proxy file.
-    std::string proxyFile;
+    std::string proxy_file;
     // Whether the room window is shown (some log lines are written only then).
-    bool windowVisible = true;
+    bool window_visible = true;
     // Whether the command console is shown (extra log lines).
-    bool consoleVisible = false;
+    bool console_visible = false;
     // Whether a game client this room started is still running (flag 2 skips the check).
-    std::function<bool()> gameClientRunning;
+    std::function<bool()> game_client_running;
 };
 
 class RoomLink : public network_link::LinkSocketSink {
@@ -109,7 +109,7 @@ class RoomLink : public network_link::LinkSocketSink {
 
     // Reads the room's data under its lock.
     template <class Visit> auto WithModel(Visit&& visit) const {
-        std::lock_guard guard(modelLock_);
+        std::lock_guard guard(model_lock_);
         return visit(static_cast<const RoomModel&>(model_));
     }
     void SortPlayers(SortColumn column, SortDirection direction);
@@ -132,7 +132,7 @@ class RoomLink : public network_link::LinkSocketSink {
     bool BankInfo();
     bool BankMove(std::uint8_t operation, std::int64_t amount, const std::string& password);
     bool BankTransfer(std::int64_t account, std::int64_t amount, const std::string& password);
-    bool BankPassword(const std::string& oldPassword, const std::string& newPassword);
+    bool BankPassword(const std::string& old_password, const std::string& new_password);
     // A message of the game client forwarded by the relay.
     bool Forward(std::uint16_t id, std::span<const std::uint8_t> payload);
 
@@ -291,30 +291,30 @@ class RoomLink : public network_link::LinkSocketSink {
     channel::FrameAssembler frames_;
     int step_ = STEP_CLOSE;
     bool connecting_ = false; // the connect start time is set
-    std::uint32_t connectStart_ = 0;
-    bool keepAliveDue_ = true;
-    std::uint32_t nextKeepAlive_ = 0;
-    int keepAlivesSent_ = 0;
-    int keepAlivesReceived_ = 0;
-    std::uint32_t lastFlush_ = 0;
+    std::uint32_t connect_start_ = 0;
+    bool keep_alive_due_ = true;
+    std::uint32_t next_keep_alive_ = 0;
+    int keep_alives_sent_ = 0;
+    int keep_alives_received_ = 0;
+    std::uint32_t last_flush_ = 0;
     // What the login message carries of the login record (the record stays its owner's).
     PlayerLogin login_;
     RoomEntry pending_;
     RoomEntry current_;
-    bool hasCurrent_ = false;
-    std::int32_t ownArea_ = 0;
-    std::int32_t ownId_ = 0;
+    bool has_current_ = false;
+    std::int32_t own_area_ = 0;
+    std::int32_t own_id_ = 0;
     std::array<std::uint8_t, 32> ticket_{};
-    std::optional<PendingSeat> pendingSeat_;
+    std::optional<PendingSeat> pending_seat_;
     // The open batch: its message id, total and running count.
-    std::uint16_t batchId_ = 0;
-    std::uint16_t batchTotal_ = 0;
-    std::uint16_t batchCount_ = 0;
-    ModelChange batchChange_;
-    bool entryAnnounced_ = false;
-    bool tablesBatchSeen_ = false;
+    std::uint16_t batch_id_ = 0;
+    std::uint16_t batch_total_ = 0;
+    std::uint16_t batch_count_ = 0;
+    ModelChange batch_change_;
+    bool entry_announced_ = false;
+    bool tables_batch_seen_ = false;
 
-    mutable std::mutex modelLock_;
+    mutable std::mutex model_lock_;
     RoomModel model_;
 };
 

@@ -87,7 +87,7 @@ void RoomLog::Line(std::string_view text) {
     if (file_) {
         line = file_->Write(text);
     }
-    std::lock_guard guard(echoLock_);
+    std::lock_guard guard(echo_lock_);
     if (echo_) {
         echo_(line.empty() ? text : std::string_view(line));
     }
@@ -100,12 +100,12 @@ void RoomLog::Flush() {
 }
 
 void RoomLog::SetEcho(std::function<void(std::string_view)> echo) {
-    std::lock_guard guard(echoLock_);
+    std::lock_guard guard(echo_lock_);
     echo_ = std::move(echo);
 }
 
 bool RoomLog::HasEcho() const {
-    std::lock_guard guard(echoLock_);
+    std::lock_guard guard(echo_lock_);
     return static_cast<bool>(echo_);
 }
 

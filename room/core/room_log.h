@@ -39,7 +39,7 @@ class RoomLog {
 
   private:
     std::shared_ptr<SharedFile> file_;
-    mutable std::mutex echoLock_;
+    mutable std::mutex echo_lock_;
     std::function<void(std::string_view)> echo_;
 };
 

@@ -117,7 +117,7 @@ struct Notice {
     std::uint8_t kind = 0;
     std::string title; // at most 100
     std::string text;  // at most 250
-    std::int32_t numberA = 48;
+    std::int32_t number_a = 48;
     std::int32_t seconds = 10;
     std::int32_t colour = 0;
     std::string address; // at most 100
@@ -133,7 +133,7 @@ enum NoticeAction : std::uint8_t {
 
 struct BatchMarker {
     std::uint8_t kind = 0; // 0 start, 1 end
-    std::uint16_t messageId = 0;
+    std::uint16_t message_id = 0;
     std::uint16_t count = 0;
 };
 
@@ -162,21 +162,21 @@ struct PlayerLoginAnswer {
 struct RoomRecord {
     std::uint8_t result = 0;
     std::uint16_t a = 0, b = 0, c = 0;
-    std::int32_t roomNumber = 0;
+    std::int32_t room_number = 0;
     std::string name; // at most 50
     std::uint16_t kind = 0;
     std::uint8_t byte1 = 0;
-    std::uint8_t bankFlag = 0;
+    std::uint8_t bank_flag = 0;
     std::uint8_t byte2 = 0;
-    std::uint16_t tableCount = 0;
-    std::uint16_t seatsPerTable = 0;
+    std::uint16_t table_count = 0;
+    std::uint16_t seats_per_table = 0;
     std::uint16_t word1 = 0, word2 = 0;
     std::array<std::string, 6> texts; // at most 2000 each
     std::optional<Notice> notice;
-    bool hasTail = false;
-    std::string tailText1;
-    std::uint16_t tailWord1 = 0, tailWord2 = 0;
-    std::string tailText2;
+    bool has_tail = false;
+    std::string tail_text1;
+    std::uint16_t tail_word1 = 0, tail_word2 = 0;
+    std::string tail_text2;
 };
 
 struct ClosingText {
@@ -187,8 +187,8 @@ struct ClosingText {
 
 struct JoinRoomAnswer {
     std::uint8_t result = 0;
-    std::uint8_t joinKind = 0;
-    std::int32_t roomNumber = 0;
+    std::uint8_t join_kind = 0;
+    std::int32_t room_number = 0;
     std::optional<Notice> notice;
 };
 
@@ -207,18 +207,18 @@ struct PlayerRecord {
     std::uint16_t table = kNoTable;
     std::uint8_t seat = kNoSeat;
     std::uint16_t word = 0;
-    std::int32_t face = 0, memberLevel = 0, value3 = 0, value4 = 0, value5 = 0;
+    std::int32_t face = 0, member_level = 0, value3 = 0, value4 = 0, value5 = 0;
     std::optional<std::int64_t> extra;
 
     PlayerKey key() const { return MakePlayerKey(area, id); }
-    bool isMember() const { return memberLevel > 0; }
+    bool isMember() const { return member_level > 0; }
     // Wins out of all games, in whole percent; 0 without games.
     int WinRate() const;
 };
 
 struct RoomPlayerCount {
     std::uint8_t byte = 0;
-    std::int32_t roomNumber = 0;
+    std::int32_t room_number = 0;
     std::uint16_t count = 0;
 };
 
@@ -229,7 +229,7 @@ struct TableRecord {
     std::uint8_t password = 0;
     std::uint8_t seats = 0;
     std::array<std::string, 3> texts; // at most 2000 each
-    std::uint8_t extraFlag = 0;
+    std::uint8_t extra_flag = 0;
     std::int32_t extra1 = 0, extra2 = 0;
     std::optional<std::string> tail; // room for 67 bytes
 };
@@ -238,7 +238,7 @@ struct TableStateRecord {
     std::uint16_t table = 0;
     std::uint8_t state = DS_IDLE;
     std::uint8_t password = 0;
-    std::uint8_t extraFlag = 0;
+    std::uint8_t extra_flag = 0;
     std::int32_t extra1 = 0, extra2 = 0;
     std::optional<std::string> tail; // room for 67 bytes
 };
@@ -263,7 +263,7 @@ struct PlayerNumbers {
     std::int32_t experience = 0, wins = 0, losses = 0, draws = 0, escapes = 0;
     std::int32_t area = 0;
     std::int32_t id = 0;
-    bool hasTail = false;
+    bool has_tail = false;
     std::int32_t tail1 = 0, tail2 = 0;
 };
 
@@ -276,8 +276,8 @@ struct PlayerLeft {
 enum InviteKind : std::int32_t { kInviteToTable = 1, kCallFriend = 2 };
 
 struct Invitation {
-    std::int32_t senderArea = 0, senderId = 0;
-    std::int32_t targetArea = 0, targetId = 0;
+    std::int32_t sender_area = 0, sender_id = 0;
+    std::int32_t target_area = 0, target_id = 0;
     std::int32_t kind = 0;
     std::string text; // room for 2050 received, 2048 sent
 };
@@ -324,8 +324,8 @@ struct PlayerPropCounts {
 enum GiftKind : std::int32_t { kGiftRose = 50, kGiftDiamond = 51 };
 
 struct Gift {
-    std::int32_t senderArea = 0, senderId = 0;
-    std::int32_t receiverArea = 0, receiverId = 0;
+    std::int32_t sender_area = 0, sender_id = 0;
+    std::int32_t receiver_area = 0, receiver_id = 0;
     std::int32_t kind = 0;
     std::int32_t count = 0;
     std::string text; // room for 503 bytes
@@ -335,7 +335,7 @@ struct BankBalances {
     std::uint8_t result = 0;
     std::int64_t wallet = 0;
     std::int64_t bank = 0;
-    std::optional<std::uint8_t> noPassword; // 11063 only
+    std::optional<std::uint8_t> no_password; // 11063 only
 };
 
 struct BankTransferAnswer {
@@ -358,8 +358,8 @@ struct TeamHint {
 struct DeskRule {
     std::uint8_t flags = 0;
     std::string password; // at most 21 bytes
-    std::int32_t disconnectRate = 0;
-    std::int64_t minScore = 0, maxScore = 0, minWealth = 0, maxWealth = 0;
+    std::int32_t disconnect_rate = 0;
+    std::int64_t min_score = 0, max_score = 0, min_wealth = 0, max_wealth = 0;
 };
 
 enum DeskRuleFlag : std::uint8_t {
@@ -385,7 +385,7 @@ enum BankOperation : std::uint8_t { kBankFetch = 1, kBankDeposit = 2 };
 
 // The login block of 11001 as the room forwards it from the login record.
 struct PlayerLogin {
-    std::int32_t versionNumber = 0;
+    std::int32_t version_number = 0;
     std::int32_t n1 = 0;
     std::string account;  // at most 50
     std::string password; // at most 20

@@ -13,9 +13,9 @@ int PlayerRecord::WinRate() const {
 }
 
 void ModelChange::Merge(const ModelChange& other) {
-    playersChanged |= other.playersChanged;
-    tablesChanged |= other.tablesChanged;
-    ownChanged |= other.ownChanged;
+    players_changed |= other.players_changed;
+    tables_changed |= other.tables_changed;
+    own_changed |= other.own_changed;
     arrived |= other.arrived;
     if (other.player != 0) {
         player = other.player;
@@ -56,7 +56,7 @@ const char* TableStateName(std::uint8_t state) {
 }
 
 void RoomModel::StoreRoom(RoomRecord record) {
-    const std::int32_t number = record.roomNumber;
+    const std::int32_t number = record.room_number;
     rooms_[number] = std::move(record);
 }
 
@@ -75,19 +75,19 @@ bool RoomModel::BuildTables(std::uint16_t count, std::uint16_t seats) {
         tables_[i].number = static_cast<std::uint16_t>(i + 1);
         tables_[i].seats = static_cast<std::uint8_t>(seats);
     }
-    seatsPerTable_ = seats;
+    seats_per_table_ = seats;
     return true;
 }
 
 void RoomModel::ClearRoom() {
     tables_.clear();
-    seatsPerTable_ = 0;
+    seats_per_table_ = 0;
     players_.clear();
     order_.clear();
-    playerBatch_ = false;
-    ownTableMark_ = kNoTable;
-    ownPositionTable_ = kNoTable;
-    ownPositionSeat_ = kNoSeat;
+    player_batch_ = false;
+    own_table_mark_ = kNoTable;
+    own_position_table_ = kNoTable;
+    own_position_seat_ = kNoSeat;
 }
 
 TableEntry* RoomModel::Table(std::uint16_t number) {
@@ -150,7 +150,7 @@ std::size_t RoomModel::PlayersAt(std::uint16_t table) const {
 void RoomModel::SetFriendMark(PlayerKey key, std::int8_t mark) {
     auto found = players_.find(key);
     if (found != players_.end()) {
-        found->second.friendMark = mark;
+        found->second.friend_mark = mark;
     }
 }
 
@@ -161,20 +161,20 @@ void RoomModel::ForEachPlayer(const std::function<void(const PlayerEntry&)>& vis
 }
 
 void RoomModel::ReleaseSeat(PlayerEntry& entry, ModelChange& change) {
-    TableEntry* table = Table(entry.heldTable);
+    TableEntry* table = Table(entry.held_table);
     const PlayerKey key = entry.record.key();
-    if (table && entry.heldSeat < table->seats && table->occupants[entry.heldSeat] == key) {
-        table->occupants[entry.heldSeat] = 0;
+    if (table && entry.held_seat < table->seats && table->occupants[entry.held_seat] == key) {
+        table->occupants[entry.held_seat] = 0;
         change.tables.push_back(table->number);
-        change.tablesChanged = true;
+        change.tables_changed = true;
     }
-    entry.heldTable = kNoTable;
-    entry.heldSeat = kNoSeat;
+    entry.held_table = kNoTable;
+    entry.held_seat = kNoSeat;
 }
 
 void RoomModel::TakeSeat(PlayerEntry& entry, std::uint16_t tableNumber, std::uint8_t seat,
                          ModelChange& change) {
-    if (entry.heldTable == tableNumber && entry.heldSeat == seat) {
+    if (entry.held_table == tableNumber && entry.held_seat == seat) {
         return;
     }
     ReleaseSeat(entry, change);
@@ -189,43 +189,43 @@ void RoomModel::TakeSeat(PlayerEntry& entry, std::uint16_t tableNumber, std::uin
         // player no longer holds it.
         auto previous = players_.find(occupant);
         if (previous != players_.end()) {
-            previous->second.heldTable = kNoTable;
-            previous->second.heldSeat = kNoSeat;
+            previous->second.held_table = kNoTable;
+            previous->second.held_seat = kNoSeat;
         }
     }
     occupant = key;
-    entry.heldTable = tableNumber;
-    entry.heldSeat = seat;
+    entry.held_table = tableNumber;
+    entry.held_seat = seat;
     change.tables.push_back(tableNumber);
-    change.tablesChanged = true;
+    change.tables_changed = true;
 }
 
 void RoomModel::UpdateOwnMarks(const PlayerEntry& entry) {
     const PlayerRecord& r = entry.record;
-    ownTableMark_ =
-        (r.state == US_SITDOWN && (roomKind_ == 1 || roomKind_ == 2)) ? r.table : kNoTable;
+    own_table_mark_ =
+        (r.state == US_SITDOWN && (room_kind_ == 1 || room_kind_ == 2)) ? r.table : kNoTable;
     switch (r.state) {
     case US_SITDOWN:
     case US_READY:
     case US_START:
     case US_GAMING:
-        ownPositionTable_ = r.table;
-        ownPositionSeat_ = r.seat;
+        own_position_table_ = r.table;
+        own_position_seat_ = r.seat;
         break;
     case US_SEEING:
-        ownPositionTable_ = r.table;
-        ownPositionSeat_ = kNoSeat;
+        own_position_table_ = r.table;
+        own_position_seat_ = kNoSeat;
         break;
     default:
-        ownPositionTable_ = kNoTable;
-        ownPositionSeat_ = kNoSeat;
+        own_position_table_ = kNoTable;
+        own_position_seat_ = kNoSeat;
         break;
     }
 }
 
 ModelChange RoomModel::Update(PlayerEntry& entry) {
     ModelChange change;
-    change.playersChanged = true;
+    change.players_changed = true;
     change.player = entry.record.key();
     const PlayerRecord& r = entry.record;
     switch (r.state) {
@@ -241,7 +241,7 @@ ModelChange RoomModel::Update(PlayerEntry& entry) {
     }
     if (change.player == own_) {
         UpdateOwnMarks(entry);
-        change.ownChanged = true;
+        change.own_changed = true;
     }
     return change;
 }
@@ -250,7 +250,7 @@ ModelChange RoomModel::ApplyPlayerInfo(const PlayerRecord& record) {
     const PlayerKey key = record.key();
     auto [it, created] = players_.try_emplace(key);
     PlayerEntry& entry = it->second;
-    const bool reposition = !created && !playerBatch_ && sortColumn_ != SortColumn::kNone;
+    const bool reposition = !created && !player_batch_ && sort_column_ != SortColumn::kNone;
     if (reposition) {
         DropFromOrder(key);
     }
@@ -258,7 +258,7 @@ ModelChange RoomModel::ApplyPlayerInfo(const PlayerRecord& record) {
     ModelChange change = Update(entry);
     if (created) {
         change.arrived = true;
-        if (playerBatch_ || key == own_) {
+        if (player_batch_ || key == own_) {
             if (key == own_) {
                 order_.insert(order_.begin(), key);
             } else {
@@ -279,8 +279,9 @@ std::optional<ModelChange> RoomModel::ApplyPlayerState(const PlayerStateRecord& 
     if (found == players_.end()) {
         return std::nullopt;
     }
-    const bool reposition = sortColumn_ == SortColumn::kState || sortColumn_ == SortColumn::kTable;
-    if (reposition && !playerBatch_) {
+    const bool reposition =
+        sort_column_ == SortColumn::kState || sort_column_ == SortColumn::kTable;
+    if (reposition && !player_batch_) {
         DropFromOrder(key);
     }
     PlayerRecord& r = found->second.record;
@@ -288,7 +289,7 @@ std::optional<ModelChange> RoomModel::ApplyPlayerState(const PlayerStateRecord& 
     r.state = static_cast<std::int16_t>(state.state);
     r.seat = state.seat;
     ModelChange change = Update(found->second);
-    if (reposition && !playerBatch_) {
+    if (reposition && !player_batch_) {
         PlaceInOrder(key);
     }
     return change;
@@ -300,7 +301,7 @@ std::optional<ModelChange> RoomModel::ApplyPlayerNumbers(const PlayerNumbers& nu
     if (found == players_.end()) {
         return std::nullopt;
     }
-    const bool reposition = sortColumn_ != SortColumn::kNone && !playerBatch_;
+    const bool reposition = sort_column_ != SortColumn::kNone && !player_batch_;
     if (reposition) {
         DropFromOrder(key);
     }
@@ -316,9 +317,9 @@ std::optional<ModelChange> RoomModel::ApplyPlayerNumbers(const PlayerNumbers& nu
         PlaceInOrder(key);
     }
     ModelChange change;
-    change.playersChanged = true;
+    change.players_changed = true;
     change.player = key;
-    change.ownChanged = key == own_;
+    change.own_changed = key == own_;
     return change;
 }
 
@@ -328,7 +329,7 @@ std::optional<ModelChange> RoomModel::RemovePlayer(PlayerKey key) {
         return std::nullopt;
     }
     ModelChange change;
-    change.playersChanged = true;
+    change.players_changed = true;
     change.player = key;
     ReleaseSeat(found->second, change);
     DropFromOrder(key);
@@ -350,15 +351,15 @@ std::optional<ModelChange> RoomModel::ApplyTableInfo(const TableRecord& record) 
         if (PlayerKey occupant = table->occupants[seat]) {
             auto previous = players_.find(occupant);
             if (previous != players_.end()) {
-                previous->second.heldTable = kNoTable;
-                previous->second.heldSeat = kNoSeat;
+                previous->second.held_table = kNoTable;
+                previous->second.held_seat = kNoSeat;
             }
             table->occupants[seat] = 0;
         }
     }
     table->seats = seats;
     ModelChange change;
-    change.tablesChanged = true;
+    change.tables_changed = true;
     change.tables.push_back(record.table);
     return change;
 }
@@ -371,7 +372,7 @@ std::optional<ModelChange> RoomModel::ApplyTableState(const TableStateRecord& re
     table->state = record.state;
     table->password = record.password;
     ModelChange change;
-    change.tablesChanged = true;
+    change.tables_changed = true;
     change.tables.push_back(record.table);
     return change;
 }
@@ -384,23 +385,23 @@ void RoomModel::ShowSeat(std::uint16_t tableNumber, std::uint8_t seat, PlayerKey
 }
 
 void RoomModel::BeginPlayerBatch() {
-    playerBatch_ = true;
+    player_batch_ = true;
 }
 
 void RoomModel::EndPlayerBatch() {
-    playerBatch_ = false;
+    player_batch_ = false;
     Resort();
 }
 
 std::int64_t RoomModel::SortKey(const PlayerEntry& entry) const {
     const PlayerRecord& r = entry.record;
-    switch (sortColumn_) {
+    switch (sort_column_) {
     case SortColumn::kFriend:
-        return entry.friendMark;
+        return entry.friend_mark;
     case SortColumn::kState:
         return r.state;
     case SortColumn::kMember:
-        return r.memberLevel;
+        return r.member_level;
     case SortColumn::kNumberId:
         return static_cast<std::uint32_t>(r.id);
     case SortColumn::kScore:
@@ -425,8 +426,8 @@ std::int64_t RoomModel::SortKey(const PlayerEntry& entry) const {
 }
 
 bool RoomModel::Before(const PlayerEntry& a, const PlayerEntry& b) const {
-    const bool ascending = sortDirection_ == SortDirection::kAscending;
-    if (sortColumn_ == SortColumn::kNickname) {
+    const bool ascending = sort_direction_ == SortDirection::kAscending;
+    if (sort_column_ == SortColumn::kNickname) {
         const int order = a.record.nickname.compare(b.record.nickname);
         return ascending ? order < 0 : order > 0;
     }
@@ -436,15 +437,15 @@ bool RoomModel::Before(const PlayerEntry& a, const PlayerEntry& b) const {
 }
 
 void RoomModel::SortBy(SortColumn column, SortDirection direction) {
-    sortColumn_ = column;
-    sortDirection_ = direction;
+    sort_column_ = column;
+    sort_direction_ = direction;
     Resort();
 }
 
 void RoomModel::Resort() {
     const bool ownFirst = !order_.empty() && order_.front() == own_ && players_.count(own_);
     auto first = order_.begin() + (ownFirst ? 1 : 0);
-    if (sortColumn_ == SortColumn::kNone) {
+    if (sort_column_ == SortColumn::kNone) {
         return;
     }
     // The keys are computed once per player, not once per comparison.
@@ -458,8 +459,8 @@ void RoomModel::Resort() {
         const PlayerEntry& entry = players_.at(*it);
         keyed.push_back({SortKey(entry), &entry});
     }
-    const bool ascending = sortDirection_ == SortDirection::kAscending;
-    if (sortColumn_ == SortColumn::kNickname) {
+    const bool ascending = sort_direction_ == SortDirection::kAscending;
+    if (sort_column_ == SortColumn::kNickname) {
         std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
             const int order = a.entry->record.nickname.compare(b.entry->record.nickname);
             return ascending ? order < 0 : order > 0;
@@ -483,7 +484,7 @@ void RoomModel::PlaceInOrder(PlayerKey key) {
     if (first != order_.end() && *first == own_) {
         ++first;
     }
-    if (sortColumn_ == SortColumn::kNone) {
+    if (sort_column_ == SortColumn::kNone) {
         order_.push_back(key);
         return;
     }

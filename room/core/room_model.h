@@ -36,9 +36,9 @@ struct PlayerEntry {
     PlayerRecord record;
     // The seat of the table area this player holds, if any (what the seat shows, which
     // may lag behind the record's own table and seat).
-    std::uint16_t heldTable = kNoTable;
-    std::uint8_t heldSeat = kNoSeat;
-    std::int8_t friendMark = 0; // 1 friend, -1 blacklisted; set by the window's friend store
+    std::uint16_t held_table = kNoTable;
+    std::uint8_t held_seat = kNoSeat;
+    std::int8_t friend_mark = 0; // 1 friend, -1 blacklisted; set by the window's friend store
 };
 
 // Columns the player order can be sorted by (the player list's identifiers).
@@ -63,9 +63,9 @@ enum class SortDirection { kAscending, kDescending };
 
 // What one applied message changed, for the notifications the window draws from.
 struct ModelChange {
-    bool playersChanged = false;
-    bool tablesChanged = false;
-    bool ownChanged = false;
+    bool players_changed = false;
+    bool tables_changed = false;
+    bool own_changed = false;
     bool arrived = false; // a player new to the store (its key is `player`)
     PlayerKey player = 0;
     std::vector<std::uint16_t> tables; // tables whose seats or state changed
@@ -84,7 +84,7 @@ class RoomModel {
     bool BuildTables(std::uint16_t count, std::uint16_t seats);
     void ClearRoom();
     std::uint16_t TableCount() const { return static_cast<std::uint16_t>(tables_.size()); }
-    std::uint16_t SeatsPerTable() const { return seatsPerTable_; }
+    std::uint16_t SeatsPerTable() const { return seats_per_table_; }
     const TableEntry* FindTable(std::uint16_t number) const;
     PlayerKey Occupant(std::uint16_t table, std::uint8_t seat) const;
 
@@ -113,20 +113,20 @@ class RoomModel {
     // order unsorted and the order is sorted once when the batch ends.
     void BeginPlayerBatch();
     void EndPlayerBatch();
-    bool InPlayerBatch() const { return playerBatch_; }
+    bool InPlayerBatch() const { return player_batch_; }
 
     // The player order: the own player first, then the others by the sort column.
     const std::vector<PlayerKey>& Order() const { return order_; }
     void SortBy(SortColumn column, SortDirection direction);
-    SortColumn sortColumn() const { return sortColumn_; }
+    SortColumn sortColumn() const { return sort_column_; }
 
     // Own marks for the table area: the own table frame and the own position.
-    std::uint16_t ownTableMark() const { return ownTableMark_; }
-    std::uint16_t ownPositionTable() const { return ownPositionTable_; }
-    std::uint8_t ownPositionSeat() const { return ownPositionSeat_; }
+    std::uint16_t ownTableMark() const { return own_table_mark_; }
+    std::uint16_t ownPositionTable() const { return own_position_table_; }
+    std::uint8_t ownPositionSeat() const { return own_position_seat_; }
     // The current room's kind (0-2 tables, 3 auto-seat); sets the own-table rule.
-    void SetRoomKind(std::uint16_t kind) { roomKind_ = kind; }
-    std::uint16_t roomKind() const { return roomKind_; }
+    void SetRoomKind(std::uint16_t kind) { room_kind_ = kind; }
+    std::uint16_t roomKind() const { return room_kind_; }
 
     // Debug dumps and the console's view of the data.
     void ForEachPlayer(const std::function<void(const PlayerEntry&)>& visit) const;
@@ -145,17 +145,17 @@ class RoomModel {
 
     std::map<std::int32_t, RoomRecord> rooms_;
     std::vector<TableEntry> tables_; // index = table number - 1
-    std::uint16_t seatsPerTable_ = 0;
+    std::uint16_t seats_per_table_ = 0;
     std::unordered_map<PlayerKey, PlayerEntry> players_;
     std::vector<PlayerKey> order_;
     PlayerKey own_ = 0;
-    bool playerBatch_ = false;
-    SortColumn sortColumn_ = SortColumn::kNone;
-    SortDirection sortDirection_ = SortDirection::kAscending;
-    std::uint16_t roomKind_ = 0;
-    std::uint16_t ownTableMark_ = kNoTable;
-    std::uint16_t ownPositionTable_ = kNoTable;
-    std::uint8_t ownPositionSeat_ = kNoSeat;
+    bool player_batch_ = false;
+    SortColumn sort_column_ = SortColumn::kNone;
+    SortDirection sort_direction_ = SortDirection::kAscending;
+    std::uint16_t room_kind_ = 0;
+    std::uint16_t own_table_mark_ = kNoTable;
+    std::uint16_t own_position_table_ = kNoTable;
+    std::uint8_t own_position_seat_ = kNoSeat;
 };
 
 // Texts the room prints for states ("(unknown)" for other values).

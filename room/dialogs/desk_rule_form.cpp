@@ -43,18 +43,18 @@ DeskRuleRecord FillDeskRule(const DeskRuleForm& form) {
     if (form.locked) {
         r[0] |= kLocked;
     }
-    if (form.disconnectRate) {
+    if (form.disconnect_rate) {
         r[0] |= kRate;
-        PutLe(r, 28, static_cast<std::uint32_t>(controls::DecimalNumber(form.disconnectRateText)),
+        PutLe(r, 28, static_cast<std::uint32_t>(controls::DecimalNumber(form.disconnect_rate_text)),
               4);
     }
-    if (form.minScore) {
+    if (form.min_score) {
         r[0] |= kMinScore;
-        PutLe(r, 32, static_cast<std::uint64_t>(controls::DecimalNumber(form.minScoreText)), 8);
+        PutLe(r, 32, static_cast<std::uint64_t>(controls::DecimalNumber(form.min_score_text)), 8);
     }
-    if (form.maxScore) {
+    if (form.max_score) {
         r[0] |= kMaxScore;
-        PutLe(r, 40, static_cast<std::uint64_t>(controls::DecimalNumber(form.maxScoreText)), 8);
+        PutLe(r, 40, static_cast<std::uint64_t>(controls::DecimalNumber(form.max_score_text)), 8);
     }
     return r;
 }
@@ -63,17 +63,17 @@ DeskRuleForm LoadDeskRule(std::span<const std::uint8_t, 64> r) {
     DeskRuleForm form;
     const std::uint8_t flags = r[0];
     form.locked = flags & kLocked;
-    form.disconnectRate = flags & kRate;
-    form.minScore = flags & kMinScore;
-    form.maxScore = flags & kMaxScore;
-    form.minWealth = flags & kMinWealth;
-    form.maxWealth = flags & kMaxWealth;
+    form.disconnect_rate = flags & kRate;
+    form.min_score = flags & kMinScore;
+    form.max_score = flags & kMaxScore;
+    form.min_wealth = flags & kMinWealth;
+    form.max_wealth = flags & kMaxWealth;
     const auto rate = static_cast<std::int32_t>(GetLe(r, 28, 4));
-    form.disconnectRateText = Shown(form.disconnectRate, rate);
-    form.minScoreText = Shown(form.minScore, static_cast<std::int64_t>(GetLe(r, 32, 8)));
-    form.maxScoreText = Shown(form.maxScore, static_cast<std::int64_t>(GetLe(r, 40, 8)));
-    form.minWealthText = Shown(form.minWealth, static_cast<std::int64_t>(GetLe(r, 48, 8)));
-    form.maxWealthText = Shown(form.maxWealth, static_cast<std::int64_t>(GetLe(r, 56, 8)));
+    form.disconnect_rate_text = Shown(form.disconnect_rate, rate);
+    form.min_score_text = Shown(form.min_score, static_cast<std::int64_t>(GetLe(r, 32, 8)));
+    form.max_score_text = Shown(form.max_score, static_cast<std::int64_t>(GetLe(r, 40, 8)));
+    form.min_wealth_text = Shown(form.min_wealth, static_cast<std::int64_t>(GetLe(r, 48, 8)));
+    form.max_wealth_text = Shown(form.max_wealth, static_cast<std::int64_t>(GetLe(r, 56, 8)));
     const auto* text = reinterpret_cast<const char*>(r.data() + kPasswordAt);
     form.password.assign(text, strnlen(text, kPasswordRoom - 1));
     return form;
@@ -84,11 +84,11 @@ DeskRule DeskRuleOf(std::span<const std::uint8_t, 64> r) {
     rule.flags = r[0];
     const auto* text = reinterpret_cast<const char*>(r.data() + kPasswordAt);
     rule.password.assign(text, strnlen(text, kPasswordRoom - 1));
-    rule.disconnectRate = static_cast<std::int32_t>(GetLe(r, 28, 4));
-    rule.minScore = static_cast<std::int64_t>(GetLe(r, 32, 8));
-    rule.maxScore = static_cast<std::int64_t>(GetLe(r, 40, 8));
-    rule.minWealth = static_cast<std::int64_t>(GetLe(r, 48, 8));
-    rule.maxWealth = static_cast<std::int64_t>(GetLe(r, 56, 8));
+    rule.disconnect_rate = static_cast<std::int32_t>(GetLe(r, 28, 4));
+    rule.min_score = static_cast<std::int64_t>(GetLe(r, 32, 8));
+    rule.max_score = static_cast<std::int64_t>(GetLe(r, 40, 8));
+    rule.min_wealth = static_cast<std::int64_t>(GetLe(r, 48, 8));
+    rule.max_wealth = static_cast<std::int64_t>(GetLe(r, 56, 8));
     return rule;
 }
 

@@ -14,10 +14,11 @@ namespace room::dialogs {
 
 struct DeskRuleForm {
     bool locked = false;
-    bool disconnectRate = false, minScore = false, maxScore = false;
-    bool minWealth = false, maxWealth = false; // shown only when a loaded record ticks them
+    bool disconnect_rate = false, min_score = false, max_score = false;
+    bool min_wealth = false, max_wealth = false; // shown only when a loaded record ticks them
     // The boxes' texts; a box shows text only while its switch is ticked.
-    std::string disconnectRateText, minScoreText, maxScoreText, minWealthText, maxWealthText;
+    std::string disconnect_rate_text, min_score_text, max_score_text, min_wealth_text,
+        max_wealth_text;
     std::string password; // "锁桌密码", at most 20 bytes
 
     bool operator==(const DeskRuleForm&) const = default;

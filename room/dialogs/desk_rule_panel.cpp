@@ -59,16 +59,16 @@ void DeskRulePanel::Build() {
 DeskRuleForm DeskRulePanel::Form() const {
     DeskRuleForm form;
     form.locked = lock_->IsOn();
-    form.disconnectRate = switches_[kRate]->IsOn();
-    form.minScore = switches_[kMinScore]->IsOn();
-    form.maxScore = switches_[kMaxScore]->IsOn();
-    form.minWealth = switches_[kMinWealth]->IsOn();
-    form.maxWealth = switches_[kMaxWealth]->IsOn();
-    form.disconnectRateText = boxes_[kRate]->GetText();
-    form.minScoreText = boxes_[kMinScore]->GetText();
-    form.maxScoreText = boxes_[kMaxScore]->GetText();
-    form.minWealthText = boxes_[kMinWealth]->GetText();
-    form.maxWealthText = boxes_[kMaxWealth]->GetText();
+    form.disconnect_rate = switches_[kRate]->IsOn();
+    form.min_score = switches_[kMinScore]->IsOn();
+    form.max_score = switches_[kMaxScore]->IsOn();
+    form.min_wealth = switches_[kMinWealth]->IsOn();
+    form.max_wealth = switches_[kMaxWealth]->IsOn();
+    form.disconnect_rate_text = boxes_[kRate]->GetText();
+    form.min_score_text = boxes_[kMinScore]->GetText();
+    form.max_score_text = boxes_[kMaxScore]->GetText();
+    form.min_wealth_text = boxes_[kMinWealth]->GetText();
+    form.max_wealth_text = boxes_[kMaxWealth]->GetText();
     form.password = password_->GetText();
     return form;
 }
@@ -80,11 +80,11 @@ DeskRuleRecord DeskRulePanel::Fill() const {
 void DeskRulePanel::Load(std::span<const std::uint8_t, 64> record) {
     const DeskRuleForm form = LoadDeskRule(record);
     lock_->SetOn(form.locked);
-    const bool on[kLimits] = {form.disconnectRate, form.minScore, form.maxScore, form.minWealth,
-                              form.maxWealth};
-    const std::string* texts[kLimits] = {&form.disconnectRateText, &form.minScoreText,
-                                         &form.maxScoreText, &form.minWealthText,
-                                         &form.maxWealthText};
+    const bool on[kLimits] = {form.disconnect_rate, form.min_score, form.max_score, form.min_wealth,
+                              form.max_wealth};
+    const std::string* texts[kLimits] = {&form.disconnect_rate_text, &form.min_score_text,
+                                         &form.max_score_text, &form.min_wealth_text,
+                                         &form.max_wealth_text};
     for (int i = 0; i < kLimits; ++i) {
         switches_[static_cast<std::size_t>(i)]->SetOn(on[i]);
         if (i >= kMinWealth) {

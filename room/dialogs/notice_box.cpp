@@ -38,7 +38,7 @@ bool NoticeBox::Build(int kind) {
     SetTicked(true);
     if (kind < 0) {
         text_ = AddLabel(*this, 8, 31, 380, 88, true);
-        countdownText_ = AddLabel(*this, 30, 0, 80, 14, false);
+        countdown_text_ = AddLabel(*this, 30, 0, 80, 14, false);
         ok_ = controls::AddPanelButton(*this, "确定按钮", "Common.ButtonOK", 0, 135);
         ok_->CenterHorizontally(this, 0);
     } else {
@@ -49,17 +49,17 @@ bool NoticeBox::Build(int kind) {
             AddChild(std::move(icon), 15, 55);
         }
         text_ = AddLabel(*this, 88, 31, 280, 88, true);
-        countdownText_ = AddLabel(*this, 30, 2, 80, 14, false);
+        countdown_text_ = AddLabel(*this, 30, 2, 80, 14, false);
         if (kind == 1) {
             locate_ = controls::AddPanelButton(*this, "定位按钮", "Common.ButtonLocate", 40, 135);
-            sitDown_ =
+            sit_down_ =
                 controls::AddPanelButton(*this, "坐下按钮", "Common.ButtonSitdown", 160, 135);
             decline_ =
                 controls::AddPanelButton(*this, "拒绝按钮", "Common.ButtonDecline", 275, 135);
         }
     }
     close_ = controls::AddPanelButton(*this, "关闭按钮", "Common.ButtonClose", Width() - 40, 3);
-    countdownText_->Show(false);
+    countdown_text_->Show(false);
     Show(false);
     return true;
 }
@@ -71,7 +71,7 @@ engine::Element* NoticeBox::Button(InvitationButton which) const {
     case InvitationButton::kLocate:
         return locate_;
     case InvitationButton::kSitDown:
-        return sitDown_;
+        return sit_down_;
     case InvitationButton::kDecline:
         return decline_;
     }
@@ -98,20 +98,20 @@ void NoticeBox::ShowMessage(const platform::GbkText& text, std::int32_t value,
     }
     BringToFront();
     countdown_.Start(NowSeconds());
-    countdownText_->Show(countdown_.Running());
+    countdown_text_->Show(countdown_.Running());
     Show(true);
 }
 
 void NoticeBox::Dismiss() {
     countdown_.Stop();
-    countdownText_->Show(false);
+    countdown_text_->Show(false);
     Show(false);
 }
 
 void NoticeBox::Close(std::int32_t value, bool timedOut) {
-    timedOut_ = timedOut;
+    timed_out_ = timedOut;
     countdown_.Stop();
-    countdownText_->Show(false);
+    countdown_text_->Show(false);
     Show(false);
     Notify(kNotifyPanel, static_cast<std::uintptr_t>(value), reinterpret_cast<std::intptr_t>(this));
 }
@@ -122,9 +122,9 @@ bool NoticeBox::OnTick(float seconds) {
         if (countdown_.Tick(NowSeconds(), &text)) {
             Close(kind_ < 0 ? value_ : InvitationEventValue(InvitationButton::kClose), true);
         } else {
-            countdownText_->SetText(platform::Utf8ToGbk(text));
-            countdownText_->MoveTo(Width() - countdownText_->Width() - 10,
-                                   Height() - countdownText_->Height() - 40);
+            countdown_text_->SetText(platform::Utf8ToGbk(text));
+            countdown_text_->MoveTo(Width() - countdown_text_->Width() - 10,
+                                    Height() - countdown_text_->Height() - 40);
         }
     }
     return SlicedPanel::OnTick(seconds);

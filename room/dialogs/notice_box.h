@@ -31,10 +31,10 @@ class NoticeBox : public engine::SlicedPanel {
     void Dismiss();
     std::int32_t value() const { return value_; }
     // Whether the last close came from the countdown rather than a button.
-    bool TimedOut() const { return timedOut_; }
+    bool TimedOut() const { return timed_out_; }
     const std::array<std::int32_t, 6>& values() const { return values_; }
     engine::Label* Text() const { return text_; }
-    engine::Label* CountdownText() const { return countdownText_; }
+    engine::Label* CountdownText() const { return countdown_text_; }
     engine::Element* CloseButton() const { return close_; }
     engine::Element* OkButton() const { return ok_; }
     engine::Element* Button(InvitationButton which) const;
@@ -50,14 +50,14 @@ class NoticeBox : public engine::SlicedPanel {
     int kind_ = -1;
     Countdown countdown_;
     std::int32_t value_ = 0;
-    bool timedOut_ = false;
+    bool timed_out_ = false;
     std::array<std::int32_t, 6> values_{};
     engine::Label* text_ = nullptr;
-    engine::Label* countdownText_ = nullptr;
+    engine::Label* countdown_text_ = nullptr;
     engine::Element* close_ = nullptr;
     engine::Element* ok_ = nullptr;
     engine::Element* locate_ = nullptr;
-    engine::Element* sitDown_ = nullptr;
+    engine::Element* sit_down_ = nullptr;
     engine::Element* decline_ = nullptr;
 };
 

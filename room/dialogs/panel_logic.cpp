@@ -78,7 +78,7 @@ PlayerInfoText PlayerInformation(const PlayerRecord& p) {
     PlayerInfoText text;
     text.first =
         Format("用户昵称：%s\n\n数字帐号：%d\n\n会员标志：%s",
-               platform::GbkToUtf8(p.nickname).c_str(), p.id, p.memberLevel > 0 ? "会员" : "普通");
+               platform::GbkToUtf8(p.nickname).c_str(), p.id, p.member_level > 0 ? "会员" : "普通");
     text.second = Format("积分：%" PRId64 "  财富：%" PRId64
                          "\n\n胜：%d 平：%d 负：%d\n\n胜率：%d%% 逃跑：%d",
                          p.score, p.wealth, p.wins, p.draws, p.losses, p.WinRate(), p.escapes);

@@ -36,10 +36,10 @@ void QueueHintPanel::ShowRecord(const actions::QueueHintRecord& record, bool but
         Show(false);
         return;
     }
-    hint_->SetTextColor(record.firstColour);
-    hint_->SetText(WrapQueueHintText(record.firstText).Bytes());
-    message_->SetTextColor(record.secondColour);
-    message_->SetText(WrapQueueHintText(record.secondText).Bytes());
+    hint_->SetTextColor(record.first_colour);
+    hint_->SetText(WrapQueueHintText(record.first_text).Bytes());
+    message_->SetTextColor(record.second_colour);
+    message_->SetText(WrapQueueHintText(record.second_text).Bytes());
     ok_->Show(button);
     Show(true);
     BringToFront();

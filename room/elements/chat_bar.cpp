@@ -60,7 +60,7 @@ bool ChatBar::OnCreate(int width, int height, const engine::CreationRecord& reco
     }
     if (auto channel = CaptionButton::Make("公告按钮", "Common.MaxMikeButton",
                                            platform::GbkText::FromUtf8("房间"), this, 0xFF1F2328)) {
-        channelButton_ = AddChild(std::move(channel), kMargin, kMargin);
+        channel_button_ = AddChild(std::move(channel), kMargin, kMargin);
     }
     if (auto send = CaptionButton::Make("发送按钮", "Common.ChatSendButton",
                                         platform::GbkText::FromUtf8("发送"), this)) {
@@ -86,7 +86,7 @@ void ChatBar::OnSize(int width, int height) {
 
 void ChatBar::Layout() {
     int left = kMargin;
-    for (CaptionButton* button : {speaker_, channelButton_}) {
+    for (CaptionButton* button : {speaker_, channel_button_}) {
         if (button) {
             button->MoveTo(left, kMargin);
             left += button->Width() + 4;
@@ -127,8 +127,8 @@ engine::ElementPoint ChatBar::SendCentre() const {
 
 void ChatBar::ToggleChannel() {
     channel_ = channel_ == kChannelRoom ? kChannelServer : kChannelRoom;
-    if (channelButton_) {
-        channelButton_->SetCaption(
+    if (channel_button_) {
+        channel_button_->SetCaption(
             platform::GbkText::FromUtf8(channel_ == kChannelRoom ? "房间" : "全服"));
     }
 }
@@ -138,7 +138,7 @@ void ChatBar::Send() {
         return;
     }
     const std::string text = CutGbk(edit_->GetText(), kLongestChatText);
-    shiftDown_ = edit_->shift;
+    shift_down_ = edit_->shift;
     edit_->Clear();
     if (text.empty()) {
         return;
@@ -159,7 +159,7 @@ std::intptr_t ChatBar::OnNotify(engine::Element* sender, int code, std::uintptr_
     if (sender == speaker_ && code == engine::kNotifyButtonClicked) {
         return Notify(kEventSpeaker, 1, 0);
     }
-    if (sender == channelButton_ && code == engine::kNotifyButtonClicked) {
+    if (sender == channel_button_ && code == engine::kNotifyButtonClicked) {
         ToggleChannel();
         return 0;
     }

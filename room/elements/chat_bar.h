@@ -29,7 +29,7 @@ class ChatBar : public engine::SlicedPanel {
 
     std::uint8_t Channel() const { return channel_; }
     // Whether Shift was down when the text was sent (the console's way in).
-    bool ShiftDown() const { return shiftDown_; }
+    bool ShiftDown() const { return shift_down_; }
     engine::ElementPoint EditCentre() const;
     engine::ElementPoint SendCentre() const;
     engine::ElementPoint SpeakerCentre() const;
@@ -47,11 +47,11 @@ class ChatBar : public engine::SlicedPanel {
     void ToggleChannel();
 
     CaptionButton* speaker_ = nullptr;
-    CaptionButton* channelButton_ = nullptr;
+    CaptionButton* channel_button_ = nullptr;
     CaptionButton* send_ = nullptr;
     Edit* edit_ = nullptr;
     std::uint8_t channel_ = 2; // room
-    bool shiftDown_ = false;
+    bool shift_down_ = false;
 };
 
 } // namespace room::elements

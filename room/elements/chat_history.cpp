@@ -84,8 +84,8 @@ class ChatHistory::Document : public engine::WebViewSink,
                 pending_.erase(pending_.begin(), pending_.end() - kKeptLines);
             }
             ++written_;
-            schedule = !flushScheduled_;
-            flushScheduled_ = true;
+            schedule = !flush_scheduled_;
+            flush_scheduled_ = true;
         }
         if (schedule) {
             std::weak_ptr<Document> weak = weak_from_this();
@@ -101,7 +101,7 @@ class ChatHistory::Document : public engine::WebViewSink,
         {
             std::lock_guard guard(lock_);
             pending_.clear();
-            clearPending_ = true;
+            clear_pending_ = true;
         }
         Queue({});
     }
@@ -149,17 +149,17 @@ class ChatHistory::Document : public engine::WebViewSink,
         bool clear = false;
         {
             std::lock_guard guard(lock_);
-            flushScheduled_ = false;
+            flush_scheduled_ = false;
             lines.swap(pending_);
-            clear = clearPending_;
-            clearPending_ = false;
+            clear = clear_pending_;
+            clear_pending_ = false;
         }
         if (!view_) {
             return;
         }
         if (clear) {
             ShowTemplate();
-            shownLines_ = 0;
+            shown_lines_ = 0;
         }
         std::string batch;
         std::size_t added = 0;
@@ -175,12 +175,12 @@ class ChatHistory::Document : public engine::WebViewSink,
             return;
         }
         view_->WriteHtml(platform::Utf8ToGbk(batch), 0);
-        shownLines_ += added;
-        if (shownLines_ > kKeptLines) {
+        shown_lines_ += added;
+        if (shown_lines_ > kKeptLines) {
             view_->EvaluateScript("(function(n){var l=document.querySelectorAll('div.l');"
                                   "for(var i=0;i<n&&i<l.length;i++)l[i].remove();return 1;})(" +
-                                  std::to_string(shownLines_ - kKeptLines) + ")");
-            shownLines_ = kKeptLines;
+                                  std::to_string(shown_lines_ - kKeptLines) + ")");
+            shown_lines_ = kKeptLines;
         }
         view_->ScrollTo(0, -1);
     }
@@ -189,19 +189,19 @@ class ChatHistory::Document : public engine::WebViewSink,
     engine::Element& owner_;
     platform::WindowHandle host_ = nullptr;
     std::unique_ptr<engine::WebView> view_;
-    std::size_t shownLines_ = 0;
+    std::size_t shown_lines_ = 0;
     platform::Rect rect_;
     bool visible_ = false;
 
     mutable std::mutex lock_;
     std::vector<std::string> pending_;
-    bool flushScheduled_ = false;
-    bool clearPending_ = false;
+    bool flush_scheduled_ = false;
+    bool clear_pending_ = false;
     bool stopped_ = false;
     std::size_t written_ = 0;
 };
 
-ChatHistory::ChatHistory(std::string programFolder) : programFolder_(std::move(programFolder)) {}
+ChatHistory::ChatHistory(std::string programFolder) : program_folder_(std::move(programFolder)) {}
 
 ChatHistory::~ChatHistory() {
     if (document_) {
@@ -219,7 +219,7 @@ bool ChatHistory::OnCreate(int width, int height, const engine::CreationRecord& 
         return false;
     }
     const std::optional<std::string> page =
-        platform::ReadWholeFile(platform::MapPath("ChatView.html", programFolder_));
+        platform::ReadWholeFile(platform::MapPath("ChatView.html", program_folder_));
     document_ = std::make_shared<Document>(page ? *page : std::string(kFallbackPage), *this);
     return true;
 }
@@ -248,8 +248,8 @@ void ChatHistory::OnMove(int x, int y) {
 void ChatHistory::OnSize(int width, int height) {
     Element::OnSize(width, height);
     auto* window = dynamic_cast<engine::RootWindow*>(GetRoot());
-    if (window && document_ && !viewStarted_) {
-        viewStarted_ = true;
+    if (window && document_ && !view_started_) {
+        view_started_ = true;
         std::weak_ptr<Document> weak = document_;
         platform::WindowHandle room = window->handle();
         // The web view is made by the main loop, outside the window's lock.

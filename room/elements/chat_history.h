@@ -53,9 +53,9 @@ class ChatHistory : public engine::Element {
   private:
     void PlaceView();
 
-    std::string programFolder_;
+    std::string program_folder_;
     std::shared_ptr<Document> document_;
-    bool viewStarted_ = false;
+    bool view_started_ = false;
 };
 
 } // namespace room::elements

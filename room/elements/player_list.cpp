@@ -23,14 +23,14 @@ constexpr const char* kHeaderSkins[3] = {"Common.ListHeaderL", "Common.ListHeade
 } // namespace
 
 PlayerList::PlayerList(RoomData& data, std::string programFolder)
-    : data_(data), programFolder_(std::move(programFolder)) {}
+    : data_(data), program_folder_(std::move(programFolder)) {}
 
 bool PlayerList::OnCreate(int width, int height, const engine::CreationRecord& record) {
     if (!Element::OnCreate(width, height, record)) {
         return false;
     }
-    columns_ = window::LoadColumns(programFolder_);
-    sortState_.assign(columns_.columns.size(), 0);
+    columns_ = window::LoadColumns(program_folder_);
+    sort_state_.assign(columns_.columns.size(), 0);
     using namespace window;
     pictures_[kPictureIdle] = TexturePart("Zarnet.IdleBack", 0, 0, 25, 18);
     pictures_[kPictureWait] = TexturePart("Zarnet.WaitBack", 0, 0, 25, 18);
@@ -44,7 +44,7 @@ bool PlayerList::OnCreate(int width, int height, const engine::CreationRecord& r
     }
     for (int piece = 0; piece < 3; ++piece) {
         for (int frame = 0; frame < 9; ++frame) {
-            headerPieces_[piece][frame] = AnimationFrame(kHeaderSkins[piece], frame);
+            header_pieces_[piece][frame] = AnimationFrame(kHeaderSkins[piece], frame);
         }
     }
     auto horizontal = std::make_unique<engine::ScrollBar>();
@@ -98,19 +98,19 @@ void PlayerList::UpdateScrollBars() {
     horizontal_->SetScrollRange(rangeX, std::max(ListWidth() - 20, 10), kWheelStep);
     vertical_->SetScrollRange(rangeY, std::max(ListHeight() - kHeaderHeight - kRowHeight, 10),
                               kRowHeight);
-    ScrollTo(-scrollX_, -scrollY_);
+    ScrollTo(-scroll_x_, -scroll_y_);
 }
 
 void PlayerList::ScrollTo(int x, int y) {
     const int rangeX = horizontal_ ? horizontal_->Range() : 0;
     const int rangeY = vertical_ ? vertical_->Range() : 0;
-    scrollX_ = -std::clamp(x, 0, rangeX);
-    scrollY_ = -std::clamp(y, 0, rangeY);
-    if (horizontal_ && horizontal_->GetScrollPos() != -scrollX_) {
-        horizontal_->SetScrollPos(-scrollX_);
+    scroll_x_ = -std::clamp(x, 0, rangeX);
+    scroll_y_ = -std::clamp(y, 0, rangeY);
+    if (horizontal_ && horizontal_->GetScrollPos() != -scroll_x_) {
+        horizontal_->SetScrollPos(-scroll_x_);
     }
-    if (vertical_ && vertical_->GetScrollPos() != -scrollY_) {
-        vertical_->SetScrollPos(-scrollY_);
+    if (vertical_ && vertical_->GetScrollPos() != -scroll_y_) {
+        vertical_->SetScrollPos(-scroll_y_);
     }
     Invalidate(nullptr, false);
 }
@@ -136,9 +136,9 @@ void PlayerList::ShowPlayer(PlayerKey key) {
     const int visibleRows = std::max((ListHeight() - kHeaderHeight) / kRowHeight, 1);
     const int first = FirstVisibleRow();
     if (row < first) {
-        ScrollTo(-scrollX_, row * kRowHeight);
+        ScrollTo(-scroll_x_, row * kRowHeight);
     } else if (row >= first + visibleRows) {
-        ScrollTo(-scrollX_, (row - visibleRows + 1) * kRowHeight);
+        ScrollTo(-scroll_x_, (row - visibleRows + 1) * kRowHeight);
     }
 }
 
@@ -146,7 +146,7 @@ std::optional<engine::ElementPoint> PlayerList::HeaderCentre(int column) const {
     if (column < 0 || column >= static_cast<int>(columns_.columns.size())) {
         return std::nullopt;
     }
-    int left = scrollX_;
+    int left = scroll_x_;
     for (int i = 0; i < column; ++i) {
         left += columns_.columns[i].width;
     }
@@ -155,7 +155,7 @@ std::optional<engine::ElementPoint> PlayerList::HeaderCentre(int column) const {
 }
 
 int PlayerList::ColumnAt(int x) const {
-    int left = scrollX_;
+    int left = scroll_x_;
     for (std::size_t i = 0; i < columns_.columns.size(); ++i) {
         const int width = columns_.columns[i].width;
         if (x >= left && x < left + width) {
@@ -170,7 +170,7 @@ std::optional<PlayerKey> PlayerList::RowAt(int y) const {
     if (y < kHeaderHeight || y >= ListHeight()) {
         return std::nullopt;
     }
-    const int row = (y - kHeaderHeight - scrollY_) / kRowHeight;
+    const int row = (y - kHeaderHeight - scroll_y_) / kRowHeight;
     return data_.Read([&](const RoomModel& model) -> std::optional<PlayerKey> {
         const auto& order = model.Order();
         if (row < 0 || row >= static_cast<int>(order.size())) {
@@ -181,11 +181,11 @@ std::optional<PlayerKey> PlayerList::RowAt(int y) const {
 }
 
 void PlayerList::HeaderClick(int column) {
-    int& state = sortState_[column];
+    int& state = sort_state_[column];
     state = state == 1 ? 2 : 1;
-    for (std::size_t i = 0; i < sortState_.size(); ++i) {
+    for (std::size_t i = 0; i < sort_state_.size(); ++i) {
         if (static_cast<int>(i) != column) {
-            sortState_[i] = 0;
+            sort_state_[i] = 0;
         }
     }
     const std::size_t players =
@@ -231,17 +231,17 @@ void PlayerList::OnRightButton(int x, int y, engine::MouseAction action) {
 }
 
 void PlayerList::OnMouseWheel(int, int, bool up) {
-    ScrollTo(-scrollX_, -scrollY_ + (up ? -kWheelStep : kWheelStep));
+    ScrollTo(-scroll_x_, -scroll_y_ + (up ? -kWheelStep : kWheelStep));
 }
 
 std::intptr_t PlayerList::OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
                                    std::intptr_t lparam) {
     if (sender == vertical_ && code == engine::kNotifyScrollVertical) {
-        ScrollTo(-scrollX_, static_cast<int>(wparam));
+        ScrollTo(-scroll_x_, static_cast<int>(wparam));
         return 0;
     }
     if (sender == horizontal_ && code == engine::kNotifyScrollHorizontal) {
-        ScrollTo(static_cast<int>(wparam), -scrollY_);
+        ScrollTo(static_cast<int>(wparam), -scroll_y_);
         return 0;
     }
     return Element::OnNotify(sender, code, wparam, lparam);
@@ -260,13 +260,13 @@ bool PlayerList::Draw(int x, int y, int, int) {
 }
 
 void PlayerList::DrawHeaders(engine::Painter& painter, const engine::Rect& clip, int x, int y) {
-    int left = x + scrollX_;
+    int left = x + scroll_x_;
     const int count = static_cast<int>(columns_.columns.size());
     for (int i = 0; i < count; ++i) {
         const window::ColumnInfo& column = columns_.columns[i];
         const int piece = i == 0 ? 0 : i == count - 1 ? 2 : 1;
-        const auto& frames = headerPieces_[piece];
-        const int state = sortState_[i];
+        const auto& frames = header_pieces_[piece];
+        const int state = sort_state_[i];
         const engine::FrameSource& l = frames[3 * state];
         const engine::FrameSource& m = frames[3 * state + 1];
         const engine::FrameSource& r = frames[3 * state + 2];
@@ -303,14 +303,14 @@ void PlayerList::DrawRows(engine::Painter& painter, const engine::Rect& clip, in
             if (!player) {
                 continue;
             }
-            const int rowY = top + scrollY_ + row * kRowHeight;
+            const int rowY = top + scroll_y_ + row * kRowHeight;
             const bool own = order[row] == model.own();
             const bool selected = order[row] == selected_;
             const std::uint32_t back =
                 selected ? kSelectionColour : window::RowBackground(columns_, *player, own);
             painter.FillRect(&rows, {x, rowY, clip.width, kRowHeight}, back);
             painter.FillRect(&rows, {x, rowY + kRowHeight - 1, clip.width, 1}, kGridColour);
-            int left = x + scrollX_;
+            int left = x + scroll_x_;
             for (const window::ColumnInfo& column : columns_.columns) {
                 const engine::Rect cellClip{
                     std::max(left, rows.x), std::max(rowY, rows.y),
@@ -318,7 +318,7 @@ void PlayerList::DrawRows(engine::Painter& painter, const engine::Rect& clip, in
                     std::min(rowY + kRowHeight, rows.Bottom()) - std::max(rowY, rows.y)};
                 if (!cellClip.Empty()) {
                     const window::ListCell cell = window::PlayerCell(column.id, *player);
-                    if (cell.isPicture && cell.picture >= 0 &&
+                    if (cell.is_picture && cell.picture >= 0 &&
                         cell.picture < window::kListPictureCount) {
                         const engine::FrameSource& picture = pictures_[cell.picture];
                         if (picture.texture) {

@@ -44,7 +44,7 @@ class PlayerList : public engine::Element {
     void Select(PlayerKey key);
     // Scrolls so that the player's row is in view.
     void ShowPlayer(PlayerKey key);
-    int FirstVisibleRow() const { return -scrollY_ / kRowHeight; }
+    int FirstVisibleRow() const { return -scroll_y_ / kRowHeight; }
     const window::ColumnSet& Columns() const { return columns_; }
     // Window position of a header's centre, for tools and tests.
     std::optional<engine::ElementPoint> HeaderCentre(int column) const;
@@ -72,14 +72,14 @@ class PlayerList : public engine::Element {
     void DrawRows(engine::Painter& painter, const engine::Rect& clip, int x, int y);
 
     RoomData& data_;
-    std::string programFolder_;
+    std::string program_folder_;
     window::ColumnSet columns_;
     std::array<engine::FrameSource, window::kListPictureCount> pictures_{};
-    std::array<engine::FrameSource, 9> headerPieces_[3]{};
-    std::vector<int> sortState_; // per column: 0 none, 1 ascending, 2 descending
+    std::array<engine::FrameSource, 9> header_pieces_[3]{};
+    std::vector<int> sort_state_; // per column: 0 none, 1 ascending, 2 descending
     PlayerKey selected_ = 0;
-    int scrollX_ = 0; // 0 or negative
-    int scrollY_ = 0;
+    int scroll_x_ = 0; // 0 or negative
+    int scroll_y_ = 0;
     engine::ScrollBar* horizontal_ = nullptr;
     engine::ScrollBar* vertical_ = nullptr;
 };

@@ -56,7 +56,7 @@ void QueueHint::Apply(const std::optional<actions::QueueHintShow>& show) {
         return;
     }
     const engine::Element* ok = panel_->OkButton();
-    log_->Line("QUEUE-HINT: shown text=" + show->record.firstText.ToUtf8() +
+    log_->Line("QUEUE-HINT: shown text=" + show->record.first_text.ToUtf8() +
                (show->button ? " button=" + std::to_string(ok->AbsoluteX() + ok->Width() / 2) +
                                    "," + std::to_string(ok->AbsoluteY() + ok->Height() / 2)
                              : std::string(" no-button")));

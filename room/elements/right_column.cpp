@@ -30,23 +30,23 @@ engine::SlicedPanel* AddFrame(engine::Element& parent, const char* skin) {
 } // namespace
 
 RightColumn::RightColumn(RoomData& data, std::string programFolder)
-    : data_(data), programFolder_(std::move(programFolder)) {}
+    : data_(data), program_folder_(std::move(programFolder)) {}
 
 bool RightColumn::OnCreate(int width, int height, const engine::CreationRecord& record) {
     if (!SlicedPanel::OnCreate(width, height, record)) {
         return false;
     }
-    upperFrame_ = AddFrame(*this, "Common.CtrlBarBack");
+    upper_frame_ = AddFrame(*this, "Common.CtrlBarBack");
     if (auto tab = CaptionButton::Make("玩家列表", "Common.ToolPanelButton",
                                        platform::GbkText::FromUtf8("玩家列表"), this, kTabText)) {
-        playersTab_ = AddChild(std::move(tab), 8, 4);
+        players_tab_ = AddChild(std::move(tab), 8, 4);
     }
     if (auto tab = CaptionButton::Make("好友列表", "Common.ToolPanelButton",
                                        platform::GbkText::FromUtf8("好友列表"), this, kTabText)) {
-        friendsTab_ = AddChild(std::move(tab), 8, 4);
-        friendsTab_->Show(false);
+        friends_tab_ = AddChild(std::move(tab), 8, 4);
+        friends_tab_->Show(false);
     }
-    auto list = std::make_unique<PlayerList>(data_, programFolder_);
+    auto list = std::make_unique<PlayerList>(data_, program_folder_);
     if (list->Create("uiUserList", 256, 256, this)) {
         list_ = AddChild(std::move(list), 8, 25);
     }
@@ -62,12 +62,12 @@ bool RightColumn::OnCreate(int width, int height, const engine::CreationRecord& 
     if (page->CreateFromAnimation("ToolPanel", "Common.CtrlBarBack", 0, 9, 32, kPageHeight, this)) {
         page_ = AddChild(std::move(page), 8, 0);
     }
-    lowerFrame_ = AddFrame(*this, "Common.CtrlBarBack");
+    lower_frame_ = AddFrame(*this, "Common.CtrlBarBack");
     if (auto tab = CaptionButton::Make("系统公告", "Common.ToolPanelButton",
                                        platform::GbkText::FromUtf8("聊天"), this, kTabText)) {
-        noticeTab_ = AddChild(std::move(tab), 8, 0);
+        notice_tab_ = AddChild(std::move(tab), 8, 0);
     }
-    auto history = std::make_unique<ChatHistory>(programFolder_);
+    auto history = std::make_unique<ChatHistory>(program_folder_);
     if (history->CreateFromAnimation("uiTextView", "Common.ChatViewBack", 0, 9, 32, 32, this)) {
         history_ = AddChild(std::move(history), 8, 0);
     }
@@ -76,15 +76,15 @@ bool RightColumn::OnCreate(int width, int height, const engine::CreationRecord& 
                                  this)) {
         bar_ = AddChild(std::move(bar), 8, 0);
     }
-    SelectTab(playersTab_);
-    SelectTab(noticeTab_);
-    if (upperFrame_) {
-        upperFrame_->BringToFront();
+    SelectTab(players_tab_);
+    SelectTab(notice_tab_);
+    if (upper_frame_) {
+        upper_frame_->BringToFront();
     }
     if (list_) {
         list_->BringToFront();
     }
-    for (CaptionButton* tab : {playersTab_, friendsTab_}) {
+    for (CaptionButton* tab : {players_tab_, friends_tab_}) {
         if (tab) {
             tab->BringToFront();
         }
@@ -98,14 +98,14 @@ void RightColumn::SelectTab(CaptionButton* tab) {
         return;
     }
     // The selected tab of a group shows its disabled frame.
-    if (tab == playersTab_ || tab == friendsTab_) {
-        for (CaptionButton* other : {playersTab_, friendsTab_}) {
+    if (tab == players_tab_ || tab == friends_tab_) {
+        for (CaptionButton* other : {players_tab_, friends_tab_}) {
             if (other) {
                 other->Enable(other != tab);
             }
         }
         if (list_) {
-            list_->Show(tab == playersTab_);
+            list_->Show(tab == players_tab_);
         }
     } else {
         tab->Enable(false);
@@ -132,15 +132,15 @@ void RightColumn::Layout() {
     const int H = Height();
     const int frameWidth = std::max(W - 16, 32);
     const int upperHeight = std::max(static_cast<int>((H - 33) * 0.4), 40);
-    if (upperFrame_) {
-        upperFrame_->MoveTo(8, 25);
-        upperFrame_->SetSize(frameWidth, upperHeight);
+    if (upper_frame_) {
+        upper_frame_->MoveTo(8, 25);
+        upper_frame_->SetSize(frameWidth, upperHeight);
     }
-    if (playersTab_) {
-        playersTab_->MoveTo(8, 26 - playersTab_->Height());
+    if (players_tab_) {
+        players_tab_->MoveTo(8, 26 - players_tab_->Height());
     }
-    if (friendsTab_ && playersTab_) {
-        friendsTab_->MoveTo(8 + playersTab_->Width(), 26 - friendsTab_->Height());
+    if (friends_tab_ && players_tab_) {
+        friends_tab_->MoveTo(8 + players_tab_->Width(), 26 - friends_tab_->Height());
     }
     if (list_) {
         list_->MoveTo(8, 25);
@@ -160,12 +160,12 @@ void RightColumn::Layout() {
     }
     const int D = pageBottom + 18;
     const int lowerHeight = std::max(H - D - 8, ChatBar::kHeight + 20);
-    if (lowerFrame_) {
-        lowerFrame_->MoveTo(8, D);
-        lowerFrame_->SetSize(frameWidth, lowerHeight);
+    if (lower_frame_) {
+        lower_frame_->MoveTo(8, D);
+        lower_frame_->SetSize(frameWidth, lowerHeight);
     }
-    if (noticeTab_) {
-        noticeTab_->MoveTo(8, D - noticeTab_->Height() + 1);
+    if (notice_tab_) {
+        notice_tab_->MoveTo(8, D - notice_tab_->Height() + 1);
     }
     if (history_) {
         history_->MoveTo(8, D);
@@ -179,7 +179,8 @@ void RightColumn::Layout() {
 
 std::intptr_t RightColumn::OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
                                     std::intptr_t lparam) {
-    if (code == engine::kNotifyButtonClicked && (sender == playersTab_ || sender == friendsTab_)) {
+    if (code == engine::kNotifyButtonClicked &&
+        (sender == players_tab_ || sender == friends_tab_)) {
         SelectTab(static_cast<CaptionButton*>(sender));
         return 0;
     }

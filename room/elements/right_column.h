@@ -41,12 +41,12 @@ class RightColumn : public engine::SlicedPanel {
     void SelectTab(CaptionButton* tab);
 
     RoomData& data_;
-    std::string programFolder_;
-    engine::SlicedPanel* upperFrame_ = nullptr;
-    engine::SlicedPanel* lowerFrame_ = nullptr;
-    CaptionButton* playersTab_ = nullptr;
-    CaptionButton* friendsTab_ = nullptr;
-    CaptionButton* noticeTab_ = nullptr;
+    std::string program_folder_;
+    engine::SlicedPanel* upper_frame_ = nullptr;
+    engine::SlicedPanel* lower_frame_ = nullptr;
+    CaptionButton* players_tab_ = nullptr;
+    CaptionButton* friends_tab_ = nullptr;
+    CaptionButton* notice_tab_ = nullptr;
     PlayerList* list_ = nullptr;
     props::ItemBarElement* items_ = nullptr;
     WebPagePanel* page_ = nullptr;

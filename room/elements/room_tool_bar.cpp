@@ -67,10 +67,10 @@ bool RoomToolBar::OnCreate(int width, int height, const engine::CreationRecord& 
         tip_ = AddChild(std::move(tip), 0, 0);
         auto text = std::make_unique<engine::Label>();
         text->Create("tip", 1, 1, this);
-        tipText_ = tip_->AddChild(std::move(text), 8, 5);
-        if (tipText_) {
-            tipText_->SetTextColor(0xFFFFFFFF);
-            tipText_->SetTakesInput(false);
+        tip_text_ = tip_->AddChild(std::move(text), 8, 5);
+        if (tip_text_) {
+            tip_text_->SetTextColor(0xFFFFFFFF);
+            tip_text_->SetTakesInput(false);
         }
         tip_->SetTakesInput(false);
         tip_->Show(false);
@@ -121,15 +121,15 @@ engine::ElementPoint RoomToolBar::ButtonCentre(ToolCommand command) const {
 }
 
 void RoomToolBar::ShowTip(CaptionButton* button, bool shown) {
-    if (!tip_ || !tipText_) {
+    if (!tip_ || !tip_text_) {
         return;
     }
     if (!shown) {
         tip_->Show(false);
         return;
     }
-    tipText_->SetText(std::string_view(button->Tip().Bytes()));
-    const int width = tipText_->Width() + 16;
+    tip_text_->SetText(std::string_view(button->Tip().Bytes()));
+    const int width = tip_text_->Width() + 16;
     tip_->SetSize(width, 22);
     // Below the button, kept inside the bar's width.
     int x = button->X();

@@ -52,7 +52,7 @@ class RoomToolBar : public engine::SlicedPanel {
     std::array<CaptionButton*, kToolCount> buttons_{};
     engine::Label* title_ = nullptr;
     engine::SlicedPanel* tip_ = nullptr;
-    engine::Label* tipText_ = nullptr;
+    engine::Label* tip_text_ = nullptr;
 };
 
 } // namespace room::elements

@@ -30,7 +30,7 @@ engine::FrameSource AnimationFrame(std::string_view name, int index) {
     if (!frame) {
         return {};
     }
-    return TexturePart(frame->textureName, frame->x, frame->y, frame->width, frame->height);
+    return TexturePart(frame->texture_name, frame->x, frame->y, frame->width, frame->height);
 }
 
 } // namespace room::elements

@@ -25,13 +25,13 @@ constexpr std::uint32_t kNameColour = 0xFF1F2328;
 } // namespace
 
 TableView::TableView(const RoomData& data, std::string programFolder)
-    : data_(data), programFolder_(std::move(programFolder)) {}
+    : data_(data), program_folder_(std::move(programFolder)) {}
 
 bool TableView::OnCreate(int width, int height, const engine::CreationRecord& record) {
     if (!Element::OnCreate(width, height, record)) {
         return false;
     }
-    layouts_ = window::LoadChairLayouts(programFolder_);
+    layouts_ = window::LoadChairLayouts(program_folder_);
     art_.desk = TextureArt("Zarnet.DeskBack");
     art_.play = TextureArt("Zarnet.PlayBack");
     art_.lock = TextureArt("Zarnet.LockBack");
@@ -42,10 +42,10 @@ bool TableView::OnCreate(int width, int height, const engine::CreationRecord& re
 
     auto bar = std::make_unique<engine::ScrollBar>();
     bar->CreateScrollBar("EditScroll", {1, "Common.ScrollBarV"}, std::max(height - 12, 16), this);
-    scrollBar_ = AddChild(std::move(bar), width - 22, 6);
+    scroll_bar_ = AddChild(std::move(bar), width - 22, 6);
     auto own = std::make_unique<engine::SlicedPanel>();
     if (own->CreateFromAnimation("uiDeskCase", "Zarnet.DeskCase", 0, 9, 32, 32, this)) {
-        ownFrame_ = AddChild(std::move(own), 0, 0);
+        own_frame_ = AddChild(std::move(own), 0, 0);
     }
     auto locator = std::make_unique<engine::SlicedPanel>();
     if (locator->CreateFromAnimation("uiDeskCase", "Zarnet.SeatCase", 0, 9, 32, 32, this)) {
@@ -55,13 +55,13 @@ bool TableView::OnCreate(int width, int height, const engine::CreationRecord& re
     // player can still get ready from the game client.
     if (auto start = CaptionButton::Make("开始按钮", "Zarnet.StartButton",
                                          platform::GbkText::FromUtf8("开始"), this)) {
-        startButton_ = AddChild(std::move(start), 0, 0);
-        if (startButton_) {
-            startButton_->Show(false);
+        start_button_ = AddChild(std::move(start), 0, 0);
+        if (start_button_) {
+            start_button_->Show(false);
         }
     }
     for (engine::Element* mark :
-         {static_cast<engine::Element*>(ownFrame_), static_cast<engine::Element*>(locator_)}) {
+         {static_cast<engine::Element*>(own_frame_), static_cast<engine::Element*>(locator_)}) {
         if (mark) {
             mark->Show(false);
             mark->SetTakesInput(false);
@@ -76,20 +76,20 @@ const window::ChairLayout& TableView::LayoutFor(int seats) const {
 
 void TableView::RoomChanged() {
     data_.Read([&](const RoomModel& model) {
-        tableCount_ = model.TableCount();
-        seatsPerTable_ = model.SeatsPerTable();
+        table_count_ = model.TableCount();
+        seats_per_table_ = model.SeatsPerTable();
         return 0;
     });
     scroll_ = 0;
-    locatorSize_ = 0;
+    locator_size_ = 0;
     Relayout();
 }
 
 void TableView::ModelChanged() {
     const std::uint16_t own =
         data_.Read([](const RoomModel& model) { return model.ownTableMark(); });
-    if (own != ownTable_) {
-        ownTable_ = own;
+    if (own != own_table_) {
+        own_table_ = own;
         PlaceMarks();
     }
     Invalidate(nullptr, false);
@@ -101,29 +101,30 @@ void TableView::OnSize(int width, int height) {
 }
 
 void TableView::Relayout() {
-    if (!scrollBar_) {
+    if (!scroll_bar_) {
         return;
     }
-    const window::ChairLayout& layout = LayoutFor(seatsPerTable_);
+    const window::ChairLayout& layout = LayoutFor(seats_per_table_);
     // The bar's width counts only while the bar is needed.
     window::GridPlan plan =
-        window::PlanGrid(Width(), Height(), 0, layout.size.width, layout.size.height, tableCount_);
-    if (plan.scrollRange > 0) {
-        plan = window::PlanGrid(Width(), Height(), scrollBar_->Width(), layout.size.width,
-                                layout.size.height, tableCount_);
+        window::PlanGrid(Width(), Height(), 0, layout.size.width, layout.size.height, table_count_);
+    if (plan.scroll_range > 0) {
+        plan = window::PlanGrid(Width(), Height(), scroll_bar_->Width(), layout.size.width,
+                                layout.size.height, table_count_);
     }
     plan_ = plan;
-    scrollBar_->SetSize(scrollBar_->Width(), std::max(Height() - 12, 16));
-    scrollBar_->MoveTo(Width() - scrollBar_->Width() - 6, 6);
-    scrollBar_->Show(plan_.scrollRange > 0);
-    scrollBar_->SetScrollRange(plan_.scrollRange, std::max(Height() - 30, kWheelStep), kWheelStep);
+    scroll_bar_->SetSize(scroll_bar_->Width(), std::max(Height() - 12, 16));
+    scroll_bar_->MoveTo(Width() - scroll_bar_->Width() - 6, 6);
+    scroll_bar_->Show(plan_.scroll_range > 0);
+    scroll_bar_->SetScrollRange(plan_.scroll_range, std::max(Height() - 30, kWheelStep),
+                                kWheelStep);
     SetScroll(scroll_);
 }
 
 void TableView::SetScroll(int position) {
-    scroll_ = std::clamp(position, 0, plan_.scrollRange);
-    if (scrollBar_ && scrollBar_->GetScrollPos() != scroll_) {
-        scrollBar_->SetScrollPos(scroll_);
+    scroll_ = std::clamp(position, 0, plan_.scroll_range);
+    if (scroll_bar_ && scroll_bar_->GetScrollPos() != scroll_) {
+        scroll_bar_->SetScrollPos(scroll_);
     }
     PlaceMarks();
     Invalidate(nullptr, false);
@@ -134,79 +135,80 @@ void TableView::ScrollBy(int pixels) {
 }
 
 void TableView::PlaceMarks() {
-    if (ownFrame_) {
-        const window::ChairLayout& layout = LayoutFor(seatsPerTable_);
-        const bool shown = ownTable_ != kNoTable && ownTable_ >= 1 && ownTable_ <= tableCount_ &&
-                           layout.caseSize.width > 0 && layout.caseSize.height > 0;
+    if (own_frame_) {
+        const window::ChairLayout& layout = LayoutFor(seats_per_table_);
+        const bool shown = own_table_ != kNoTable && own_table_ >= 1 &&
+                           own_table_ <= table_count_ && layout.case_size.width > 0 &&
+                           layout.case_size.height > 0;
         if (shown) {
-            const engine::Point at = window::TablePosition(plan_, ownTable_ - 1);
-            ownFrame_->SetSize(layout.caseSize.width, layout.caseSize.height);
-            ownFrame_->MoveTo(at.x + layout.casePos.x, at.y + layout.casePos.y - scroll_);
+            const engine::Point at = window::TablePosition(plan_, own_table_ - 1);
+            own_frame_->SetSize(layout.case_size.width, layout.case_size.height);
+            own_frame_->MoveTo(at.x + layout.case_pos.x, at.y + layout.case_pos.y - scroll_);
         }
-        ownFrame_->Show(shown);
+        own_frame_->Show(shown);
     }
-    if (startButton_) {
-        const window::ChairLayout& layout = LayoutFor(seatsPerTable_);
-        const bool shown = startTable_ >= 1 && startTable_ <= tableCount_;
+    if (start_button_) {
+        const window::ChairLayout& layout = LayoutFor(seats_per_table_);
+        const bool shown = start_table_ >= 1 && start_table_ <= table_count_;
         if (shown) {
-            const engine::Point at = window::TablePosition(plan_, startTable_ - 1);
-            startButton_->MoveTo(at.x + layout.startButton.x,
-                                 at.y + layout.startButton.y - scroll_);
+            const engine::Point at = window::TablePosition(plan_, start_table_ - 1);
+            start_button_->MoveTo(at.x + layout.start_button.x,
+                                  at.y + layout.start_button.y - scroll_);
         }
-        startButton_->Show(shown);
+        start_button_->Show(shown);
     }
-    if (locator_ && locatorSize_ > 0) {
-        if (auto centre = SeatCentre(locatorTable_, locatorSeat_)) {
-            locator_->SetSize(locatorSize_, locatorSize_);
-            locator_->MoveTo(centre->x - AbsoluteX() - locatorSize_ / 2,
-                             centre->y - AbsoluteY() - locatorSize_ / 2);
+    if (locator_ && locator_size_ > 0) {
+        if (auto centre = SeatCentre(locator_table_, locator_seat_)) {
+            locator_->SetSize(locator_size_, locator_size_);
+            locator_->MoveTo(centre->x - AbsoluteX() - locator_size_ / 2,
+                             centre->y - AbsoluteY() - locator_size_ / 2);
             locator_->Show(true);
         } else {
-            locatorSize_ = 0;
+            locator_size_ = 0;
         }
     }
-    if (locator_ && locatorSize_ <= 0) {
+    if (locator_ && locator_size_ <= 0) {
         locator_->Show(false);
     }
 }
 
 void TableView::PlaceStartButton(std::uint16_t table) {
-    if (table == startTable_) {
+    if (table == start_table_) {
         return;
     }
-    startTable_ = table;
+    start_table_ = table;
     PlaceMarks();
     Invalidate(nullptr, false);
 }
 
 std::optional<engine::ElementPoint> TableView::StartButtonCentre() const {
-    if (!startButton_ || !startButton_->IsVisible()) {
+    if (!start_button_ || !start_button_->IsVisible()) {
         return std::nullopt;
     }
-    return engine::ElementPoint{startButton_->AbsoluteX() + startButton_->Width() / 2,
-                                startButton_->AbsoluteY() + startButton_->Height() / 2};
+    return engine::ElementPoint{start_button_->AbsoluteX() + start_button_->Width() / 2,
+                                start_button_->AbsoluteY() + start_button_->Height() / 2};
 }
 
 void TableView::Locate(std::uint16_t table, std::uint8_t seat) {
-    if (table < 1 || table > tableCount_) {
+    if (table < 1 || table > table_count_) {
         return;
     }
     const engine::Point at = window::TablePosition(plan_, table - 1);
     const int top = at.y - scroll_;
-    if (top < 0 || top + plan_.tableHeight > Height()) {
+    if (top < 0 || top + plan_.table_height > Height()) {
         SetScroll(at.y);
     }
-    locatorTable_ = table;
-    locatorSeat_ = seat;
-    locatorSize_ = kLocatorStart;
+    locator_table_ = table;
+    locator_seat_ = seat;
+    locator_size_ = kLocatorStart;
     PlaceMarks();
 }
 
 bool TableView::OnTick(float seconds) {
-    if (locatorSize_ > 0) {
-        locatorSize_ -= kLocatorStep;
-        if (locatorSize_ <= kLocatorEnd) {
-            locatorSize_ = 0;
+    if (locator_size_ > 0) {
+        locator_size_ -= kLocatorStep;
+        if (locator_size_ <= kLocatorEnd) {
+            locator_size_ = 0;
         }
         PlaceMarks();
     }
@@ -215,8 +217,8 @@ bool TableView::OnTick(float seconds) {
 
 std::optional<engine::ElementPoint> TableView::SeatCentre(std::uint16_t table,
                                                           std::uint8_t seat) const {
-    const window::ChairLayout& layout = LayoutFor(seatsPerTable_);
-    if (table < 1 || table > tableCount_ || seat >= layout.seatCount) {
+    const window::ChairLayout& layout = LayoutFor(seats_per_table_);
+    if (table < 1 || table > table_count_ || seat >= layout.seat_count) {
         return std::nullopt;
     }
     const engine::Point at = window::TablePosition(plan_, table - 1);
@@ -226,23 +228,24 @@ std::optional<engine::ElementPoint> TableView::SeatCentre(std::uint16_t table,
 }
 
 const engine::Texture* TableView::LoadAvatar(const window::AvatarSource& source) {
-    if (const engine::Texture* known = engine::GetTexture(source.resourceName)) {
+    if (const engine::Texture* known = engine::GetTexture(source.resource_name)) {
         return known;
     }
-    const std::string file = platform::MapPath(source.file, programFolder_);
-    if (!engine::AddResource(engine::ResourceKind::Texture, source.resourceName, file.c_str(), 0)) {
+    const std::string file = platform::MapPath(source.file, program_folder_);
+    if (!engine::AddResource(engine::ResourceKind::Texture, source.resource_name, file.c_str(),
+                             0)) {
         return nullptr;
     }
-    return engine::GetTexture(source.resourceName);
+    return engine::GetTexture(source.resource_name);
 }
 
 std::string TableView::AvatarName(std::int32_t face, std::uint8_t sex) {
     window::AvatarSource source = window::AvatarFor(face, sex);
     if (LoadAvatar(source)) {
-        return source.resourceName;
+        return source.resource_name;
     }
     source = window::AvatarFor(0, sex);
-    return face != 0 && LoadAvatar(source) ? source.resourceName : std::string();
+    return face != 0 && LoadAvatar(source) ? source.resource_name : std::string();
 }
 
 engine::FrameSource TableView::Avatar(std::int32_t face, std::uint8_t sex) {
@@ -274,7 +277,7 @@ bool TableView::Draw(int x, int y, int width, int height) {
     } else {
         painter->FillRect(&clip, clip, 0xFFE4EAF1);
     }
-    const auto [first, last] = window::VisibleTables(plan_, tableCount_, scroll_, height);
+    const auto [first, last] = window::VisibleTables(plan_, table_count_, scroll_, height);
     // What the visible tables show is copied out under the room's lock and drawn after.
     std::vector<window::TableShown> shown;
     struct SeatFace {
@@ -301,7 +304,7 @@ bool TableView::Draw(int x, int y, int width, int height) {
                     s.occupied = true;
                     s.nickname = platform::GbkText::FromBytes(player->record.nickname);
                     s.state = player->record.state;
-                    s.nameColour = kNameColour;
+                    s.name_colour = kNameColour;
                     face[seat] = {player->record.face, player->record.sex};
                 }
             }
@@ -326,7 +329,7 @@ bool TableView::Draw(int x, int y, int width, int height) {
 
 TableView::Hit TableView::HitAt(int x, int y) const {
     Hit hit;
-    hit.table = window::TableAt(plan_, tableCount_, x, y + scroll_);
+    hit.table = window::TableAt(plan_, table_count_, x, y + scroll_);
     if (hit.table < 0) {
         return hit;
     }
@@ -372,14 +375,14 @@ void TableView::OnMouseWheel(int, int, bool up) {
 
 std::intptr_t TableView::OnNotify(engine::Element* sender, int code, std::uintptr_t wparam,
                                   std::intptr_t lparam) {
-    if (sender == startButton_ && startButton_ && code == engine::kNotifyButtonClicked) {
+    if (sender == start_button_ && start_button_ && code == engine::kNotifyButtonClicked) {
         // Hidden at once, so a second click cannot send the command twice.
-        const std::uint16_t table = startTable_;
+        const std::uint16_t table = start_table_;
         PlaceStartButton(kNoTable);
         Notify(kEventStart, 0, static_cast<std::intptr_t>(std::uint32_t{table} * 65536u));
         return 0;
     }
-    if (sender == scrollBar_ && code == engine::kNotifyScrollVertical) {
+    if (sender == scroll_bar_ && code == engine::kNotifyScrollVertical) {
         SetScroll(static_cast<int>(wparam));
         return 0;
     }

@@ -43,7 +43,7 @@ class TableView : public engine::Element {
     void Locate(std::uint16_t table, std::uint8_t seat);
     // Puts the start button on `table` (kNoTable hides it).
     void PlaceStartButton(std::uint16_t table);
-    std::uint16_t StartButtonTable() const { return startTable_; }
+    std::uint16_t StartButtonTable() const { return start_table_; }
     // Window position of the start button's centre while it is shown, for tools and tests.
     std::optional<engine::ElementPoint> StartButtonCentre() const;
     // Scrolls by `pixels` (negative: up).
@@ -82,23 +82,23 @@ class TableView : public engine::Element {
     const engine::Texture* LoadAvatar(const window::AvatarSource& source);
 
     const RoomData& data_;
-    std::string programFolder_;
+    std::string program_folder_;
     window::ChairLayouts layouts_{};
     window::TableArt art_;
     engine::FrameSource background_;
     window::GridPlan plan_;
-    int tableCount_ = 0;
-    int seatsPerTable_ = 0;
+    int table_count_ = 0;
+    int seats_per_table_ = 0;
     int scroll_ = 0;
-    engine::ScrollBar* scrollBar_ = nullptr;
-    engine::SlicedPanel* ownFrame_ = nullptr;
+    engine::ScrollBar* scroll_bar_ = nullptr;
+    engine::SlicedPanel* own_frame_ = nullptr;
     engine::SlicedPanel* locator_ = nullptr;
-    CaptionButton* startButton_ = nullptr;
-    std::uint16_t startTable_ = kNoTable;
-    std::uint16_t ownTable_ = kNoTable;
-    int locatorSize_ = 0;
-    std::uint16_t locatorTable_ = kNoTable;
-    std::uint8_t locatorSeat_ = kNoSeat;
+    CaptionButton* start_button_ = nullptr;
+    std::uint16_t start_table_ = kNoTable;
+    std::uint16_t own_table_ = kNoTable;
+    int locator_size_ = 0;
+    std::uint16_t locator_table_ = kNoTable;
+    std::uint8_t locator_seat_ = kNoSeat;
     // Avatars by face and sex mark: loaded once, reloaded only when they change.
     std::map<std::int64_t, engine::FrameSource> avatars_;
 };

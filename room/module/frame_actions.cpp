@@ -54,14 +54,14 @@ void FrameActions::OnRoomEntered(RoomPopups* popups) {
 
 void FrameActions::OnBankAnswer(const BankAnswerEvent& answer, RoomPopups* popups) {
     bank::BankSession& bank = session_.bank();
-    const bank::BankView view = bank.OnAnswer(answer.messageId, answer.result, answer.wallet,
-                                              answer.bank, answer.noPassword);
+    const bank::BankView view = bank.OnAnswer(answer.message_id, answer.result, answer.wallet,
+                                              answer.bank, answer.no_password);
     if (popups) {
         popups->ApplyBankView(view);
     }
     RoomLog& log = session_.log();
     if (log.Enabled()) {
-        log.Line("BANK-ANSWER: id=" + std::to_string(answer.messageId) +
+        log.Line("BANK-ANSWER: id=" + std::to_string(answer.message_id) +
                  " result=" + std::to_string(answer.result) +
                  " wallet=" + std::to_string(bank.balances().wallet) +
                  " bank=" + std::to_string(bank.balances().bank) +

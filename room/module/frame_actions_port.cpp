@@ -89,7 +89,7 @@ void FrameActionsPort::RedrawPlayer(PlayerKey player) {
         // The mark the list now draws for the player, for support and tools.
         const int mark = frame_.link_->WithModel([&](const RoomModel& model) {
             const PlayerEntry* entry = model.FindPlayer(player);
-            return entry ? int{entry->friendMark} : 0;
+            return entry ? int{entry->friend_mark} : 0;
         });
         frame_.log_->Line("PLAYER-MARK: player=" + std::to_string(KeyId(player)) +
                           " key=" + std::to_string(static_cast<std::int64_t>(player)) +

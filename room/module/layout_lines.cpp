@@ -27,21 +27,21 @@ std::string CentreOf(const engine::Element* e) {
 } // namespace
 
 std::string LayoutLine(const LayoutParts& parts) {
-    const elements::RoomToolBar& toolBar = parts.toolBar;
+    const elements::RoomToolBar& tool_bar = parts.tool_bar;
     const elements::RightColumn& column = parts.column;
     std::string line =
         "LAYOUT: size=" + std::to_string(parts.frame.Width()) + "x" +
         std::to_string(parts.frame.Height()) +
-        " tables=" + At({parts.tableView.AbsoluteX(), parts.tableView.AbsoluteY()}) +
-        " exit=" + At(toolBar.ButtonCentre(elements::kToolExit)) +
-        " help=" + At(toolBar.ButtonCentre(elements::kToolHelp)) +
-        " join=" + At(toolBar.ButtonCentre(elements::kToolJoin)) +
-        " find=" + At(toolBar.ButtonCentre(elements::kToolFind)) +
-        " setup=" + At(toolBar.ButtonCentre(elements::kToolSetup)) +
+        " tables=" + At({parts.table_view.AbsoluteX(), parts.table_view.AbsoluteY()}) +
+        " exit=" + At(tool_bar.ButtonCentre(elements::kToolExit)) +
+        " help=" + At(tool_bar.ButtonCentre(elements::kToolHelp)) +
+        " join=" + At(tool_bar.ButtonCentre(elements::kToolJoin)) +
+        " find=" + At(tool_bar.ButtonCentre(elements::kToolFind)) +
+        " setup=" + At(tool_bar.ButtonCentre(elements::kToolSetup)) +
         " chat-edit=" + At(column.Bar()->EditCentre()) +
         " chat-send=" + At(column.Bar()->SendCentre()) +
         " speaker=" + At(column.Bar()->SpeakerCentre()) +
-        (parts.bottomBar ? " bottom-page=" + CentreOf(parts.bottomBar) : std::string()) +
+        (parts.bottom_bar ? " bottom-page=" + CentreOf(parts.bottom_bar) : std::string()) +
         (column.Page() ? " right-page=" + CentreOf(column.Page()) : std::string()) + " headers=";
     const int count = static_cast<int>(column.List()->Columns().columns.size());
     for (int i = 0; i < count; ++i) {
@@ -73,7 +73,7 @@ std::optional<std::string> SortedListLine(const elements::PlayerList& list, cons
             const window::ListCell cell =
                 player ? window::PlayerCell(id, *player) : window::ListCell{};
             line += (shown > 1 ? "|" : "") +
-                    (cell.isPicture ? std::to_string(cell.picture) : cell.text.ToUtf8());
+                    (cell.is_picture ? std::to_string(cell.picture) : cell.text.ToUtf8());
         }
         return 0;
     });
@@ -92,7 +92,7 @@ std::optional<std::string> ShownLineLine(const ChatLine& line) {
 
 std::string ProgressText(const ProgressEvent& progress) {
     char text[96];
-    if (progress.messageId == kPlayerInfo) {
+    if (progress.message_id == kPlayerInfo) {
         std::snprintf(text, sizeof text, "正在获取玩家信息 %u/%u", progress.count, progress.total);
     } else {
         std::snprintf(text, sizeof text, "正在获取房间信息");

@@ -25,10 +25,10 @@ namespace room::module {
 // The elements the layout line names.
 struct LayoutParts {
     const engine::Element& frame;
-    const elements::RoomToolBar& toolBar;
-    const elements::TableView& tableView;
+    const elements::RoomToolBar& tool_bar;
+    const elements::TableView& table_view;
     const elements::RightColumn& column; // with its chat bar and player list
-    const elements::WebPagePanel* bottomBar;
+    const elements::WebPagePanel* bottom_bar;
 };
 
 // "LAYOUT: ...": the window's main targets (window coordinates).

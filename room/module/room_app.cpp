@@ -28,10 +28,10 @@ const BuiltInPicture kBuiltInPictures[13] = {
 int RoomApp::LoadResources() {
     // The engine asks at its start, before any window has named the program folder; the
     // room's resources are loaded when its first window is made.
-    if (resourcesLoaded_ || next_.programFolder.empty()) {
+    if (resources_loaded_ || next_.program_folder.empty()) {
         return 1;
     }
-    resourcesLoaded_ = true;
+    resources_loaded_ = true;
     // While loading, the resource folder is "RES/" under the program folder.
     const std::string folder = engine::GetResourceDirectory();
     engine::SetResourceDirectory((folder + "RES/").c_str());
@@ -63,7 +63,7 @@ int RoomApp::LoadResources() {
         if (!engine::AddModuleResource(engine::ResourceKind::Texture, picture.name, "PNG",
                                        picture.id)) {
             engine::LogPrintf(0, "添加 %s 资源 %s(%s) 失败", "ResType_Texture", picture.name,
-                              picture.resourceName);
+                              picture.resource_name);
             break;
         }
     }

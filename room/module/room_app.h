@@ -21,7 +21,7 @@ class RoomApp : public engine::BaseApp {
     int CanClose(engine::RootWindow*) override { return 0; }
 
   private:
-    bool resourcesLoaded_ = false;
+    bool resources_loaded_ = false;
     RoomSetup next_;
 };
 
@@ -29,7 +29,7 @@ class RoomApp : public engine::BaseApp {
 struct BuiltInPicture {
     const char* name;
     int id;
-    const char* resourceName;
+    const char* resource_name;
 };
 extern const BuiltInPicture kBuiltInPictures[13];
 

@@ -66,7 +66,7 @@ RoomFrame::RoomFrame(RoomSetup setup) : setup_(std::move(setup)) {}
 RoomFrame::~RoomFrame() {
     popups_.reset();
     actions_ = nullptr;
-    playerActions_.reset();
+    player_actions_.reset();
     data_.reset();
     session_.reset();
     console_.reset(); // the session's console pointed to it
@@ -114,14 +114,14 @@ bool RoomFrame::OnCreate(int width, int height, const engine::CreationRecord& re
 
 bool RoomFrame::OpenSession() {
     session::RoomSessionSetup setup;
-    setup.logFile = setup_.programFolder + "zarnet.log";
-    setup.link.proxyFile = setup_.programFolder + "lobby.pxy";
+    setup.log_file = setup_.program_folder + "zarnet.log";
+    setup.link.proxy_file = setup_.program_folder + "lobby.pxy";
     // The channel key and IV are settings of the program folder, as for the login.
-    setup.link.keys = channel::LoadChannelKeys(setup_.programFolder + "Lobby.ini");
-    setup.game = session::GameSessionSetup{setup_.programFolder, {}, {}, {}};
-    setup.listener = std::make_shared<WakePoster>(handle_, wakePending_);
-    actionsWindow_ = std::make_unique<FrameActionsPort>(*this);
-    setup.actionsWindow = actionsWindow_.get();
+    setup.link.keys = channel::LoadChannelKeys(setup_.program_folder + "Lobby.ini");
+    setup.game = session::GameSessionSetup{setup_.program_folder, {}, {}, {}};
+    setup.listener = std::make_shared<WakePoster>(handle_, wake_pending_);
+    actions_window_ = std::make_unique<FrameActionsPort>(*this);
+    setup.actions_window = actions_window_.get();
     setup.friends = friends_;
     session_ = session::RoomSession::Open(setup_.links ? session::SocketsOf(*setup_.links)
                                                        : session::SocketSource{},
@@ -138,19 +138,19 @@ bool RoomFrame::OpenSession() {
 }
 
 void RoomFrame::BuildElements() {
-    toolBar_ = AddSliced(*this, std::make_unique<elements::RoomToolBar>(), "ToolBar",
-                         "Common.ToolBarBack", 3, Width(), kToolBarHeight, this);
-    tableArea_ = AddSliced(*this, std::make_unique<engine::SlicedPanel>(), "RoomPanel",
-                           "Common.RoomPanelBack", 9, 64, 64, this);
-    if (tableArea_) {
-        auto view = std::make_unique<elements::TableView>(*data_, setup_.programFolder);
+    tool_bar_ = AddSliced(*this, std::make_unique<elements::RoomToolBar>(), "ToolBar",
+                          "Common.ToolBarBack", 3, Width(), kToolBarHeight, this);
+    table_area_ = AddSliced(*this, std::make_unique<engine::SlicedPanel>(), "RoomPanel",
+                            "Common.RoomPanelBack", 9, 64, 64, this);
+    if (table_area_) {
+        auto view = std::make_unique<elements::TableView>(*data_, setup_.program_folder);
         if (view->Create("Container", 48, 48, this)) {
-            tableView_ = tableArea_->AddChild(std::move(view), 8, 8);
+            table_view_ = table_area_->AddChild(std::move(view), 8, 8);
         }
     }
-    bottomBar_ = AddSliced(*this, std::make_unique<elements::WebPagePanel>(), "ToolPanel",
-                           "Common.CtrlBarBack", 9, 64, kBottomBarHeight, this);
-    auto column = std::make_unique<elements::RightColumn>(*data_, setup_.programFolder);
+    bottom_bar_ = AddSliced(*this, std::make_unique<elements::WebPagePanel>(), "ToolPanel",
+                            "Common.CtrlBarBack", 9, 64, kBottomBarHeight, this);
+    auto column = std::make_unique<elements::RightColumn>(*data_, setup_.program_folder);
     column_ = AddSliced(*this, std::move(column), "ToolPanel", "Common.ToolPanelBack", 9,
                         kColumnWidth, Height(), this);
     progress_ = AddSliced(*this, std::make_unique<dialogs::ProgressPanel>(), "LoadPanel",
@@ -167,10 +167,10 @@ void RoomFrame::BuildElements() {
 }
 
 void RoomFrame::LogLayout() {
-    if (log_ && log_->Enabled() && toolBar_ && tableView_ && column_ && column_->Bar() &&
+    if (log_ && log_->Enabled() && tool_bar_ && table_view_ && column_ && column_->Bar() &&
         column_->List()) {
         // Where the window's main targets are (window coordinates), for support and tools.
-        log_->Line(LayoutLine({*this, *toolBar_, *tableView_, *column_, bottomBar_}));
+        log_->Line(LayoutLine({*this, *tool_bar_, *table_view_, *column_, bottom_bar_}));
     }
 }
 
@@ -185,36 +185,36 @@ void RoomFrame::OnSize(int width, int height) {
         column_->MoveTo(left, 0);
         column_->SetSize(kColumnWidth, height);
     }
-    if (toolBar_) {
-        toolBar_->MoveTo(0, 0);
-        toolBar_->SetSize(std::max(left, 32), kToolBarHeight);
+    if (tool_bar_) {
+        tool_bar_->MoveTo(0, 0);
+        tool_bar_->SetSize(std::max(left, 32), kToolBarHeight);
     }
-    const int tableHeight = std::max(height - kBottomBarHeight - kToolBarHeight, 32);
-    if (tableArea_) {
-        tableArea_->MoveTo(0, kToolBarHeight);
-        tableArea_->SetSize(std::max(left, 32), tableHeight);
+    const int table_height = std::max(height - kBottomBarHeight - kToolBarHeight, 32);
+    if (table_area_) {
+        table_area_->MoveTo(0, kToolBarHeight);
+        table_area_->SetSize(std::max(left, 32), table_height);
     }
-    if (tableView_) {
-        tableView_->SetSize(std::max(left - 16, 16), std::max(tableHeight - 16, 16));
+    if (table_view_) {
+        table_view_->SetSize(std::max(left - 16, 16), std::max(table_height - 16, 16));
     }
-    if (bottomBar_) {
-        bottomBar_->MoveTo(0, height - kBottomBarHeight);
-        bottomBar_->SetSize(std::max(left, 32), kBottomBarHeight);
+    if (bottom_bar_) {
+        bottom_bar_->MoveTo(0, height - kBottomBarHeight);
+        bottom_bar_->SetSize(std::max(left, 32), kBottomBarHeight);
     }
     if (notice_) {
         notice_->MoveTo((left - notice_->Width()) / 2,
-                        kToolBarHeight + (tableHeight - notice_->Height()) / 2);
+                        kToolBarHeight + (table_height - notice_->Height()) / 2);
     }
     if (popups_) {
         popups_->Place(left, kToolBarHeight);
     }
     if (progress_) {
         progress_->MoveTo((left - progress_->Width()) / 2,
-                          kToolBarHeight + (tableHeight - progress_->Height()) / 2);
+                          kToolBarHeight + (table_height - progress_->Height()) / 2);
     }
     LogLayout();
     if (console_) {
-        console_->Place(std::max(left, 32), kToolBarHeight + tableHeight - kConsoleHeight,
+        console_->Place(std::max(left, 32), kToolBarHeight + table_height - kConsoleHeight,
                         kConsoleHeight);
     }
 }
@@ -231,8 +231,9 @@ void RoomFrame::Enter(const RoomEntry& entry, int flags) {
     if (!session_) {
         return;
     }
-    if (toolBar_) {
-        toolBar_->SetTitle(platform::GbkText::FromBytes(entry.gameName + " - " + entry.roomName));
+    if (tool_bar_) {
+        tool_bar_->SetTitle(
+            platform::GbkText::FromBytes(entry.game_name + " - " + entry.room_name));
     }
     session_->Enter(entry, flags);
 }
@@ -244,7 +245,7 @@ void RoomFrame::Reconnect(int flags) {
 }
 
 void RoomFrame::SetContent(int part, const std::string& address) {
-    elements::WebPagePanel* page = part == 0              ? bottomBar_
+    elements::WebPagePanel* page = part == 0              ? bottom_bar_
                                    : part == 1 && column_ ? column_->Page()
                                                           : nullptr;
     if (!page || address.empty()) {
@@ -268,7 +269,7 @@ bool RoomFrame::MayClose(const std::string& gbkText) {
         return own ? own->record.state : std::int16_t{US_STAND};
     });
     if (gameRunning && state > US_READY) {
-        ShowNotice(notice_, tableArea_, platform::GbkText::FromBytes(gbkText), kNoticeSeconds,
+        ShowNotice(notice_, table_area_, platform::GbkText::FromBytes(gbkText), kNoticeSeconds,
                    false);
         return false;
     }
@@ -276,7 +277,7 @@ bool RoomFrame::MayClose(const std::string& gbkText) {
 }
 
 void RoomFrame::RequestClose() {
-    const std::int32_t room = link_ ? link_->currentEntry().roomNumber : 0;
+    const std::int32_t room = link_ ? link_->currentEntry().room_number : 0;
     NotifyLobby(panel::kRoomClosedByUser, 0, room);
 }
 
@@ -301,7 +302,7 @@ std::intptr_t RoomFrame::WindowMessage(std::uint32_t message, std::uintptr_t wpa
                                        std::intptr_t lparam) {
     switch (message) {
     case kRoomWakeMessage:
-        wakePending_->store(false);
+        wake_pending_->store(false);
         DrainEvents();
         return 0;
     case kRoomMenuMessage:
@@ -373,7 +374,7 @@ void RoomFrame::ShowLine(const ChatLine& line) {
 }
 
 void RoomFrame::Notice(const platform::GbkText& text) {
-    ShowNotice(notice_, tableArea_, text, kNoticeSeconds, false);
+    ShowNotice(notice_, table_area_, text, kNoticeSeconds, false);
 }
 
 void RoomFrame::Tip(const char* utf8) {
@@ -390,26 +391,26 @@ void RoomFrame::Progress(const ProgressEvent& progress) {
     }
     progress_->Progress(platform::GbkText::FromUtf8(ProgressText(progress)), progress.total,
                         progress.count);
-    progress_->ShowPanel(true, tableArea_);
+    progress_->ShowPanel(true, table_area_);
 }
 
 void RoomFrame::Apply(const RoomEvent& event) {
-    if (playerActions_) {
-        playerActions_->Apply(event, popups_.get(), column_ ? column_->Items() : nullptr);
+    if (player_actions_) {
+        player_actions_->Apply(event, popups_.get(), column_ ? column_->Items() : nullptr);
     }
     if (const auto* line = std::get_if<LineEvent>(&event)) {
         ShowLine(line->line);
     } else if (const auto* notice = std::get_if<NoticeBoxEvent>(&event)) {
-        ShowNotice(notice_, tableArea_, notice->text, notice->seconds, notice->closing);
+        ShowNotice(notice_, table_area_, notice->text, notice->seconds, notice->closing);
     } else if (const auto* entered = std::get_if<RoomEnteredEvent>(&event)) {
-        roomNumber_ = entered->room;
-        if (tableView_) {
-            tableView_->RoomChanged();
+        room_number_ = entered->room;
+        if (table_view_) {
+            table_view_->RoomChanged();
         }
-        if (toolBar_) {
-            toolBar_->ShowBankButton(entered->bankButton);
-            if (entered->bankButton && log_ && log_->Enabled()) {
-                const engine::ElementPoint bank = toolBar_->ButtonCentre(elements::kToolBank);
+        if (tool_bar_) {
+            tool_bar_->ShowBankButton(entered->bank_button);
+            if (entered->bank_button && log_ && log_->Enabled()) {
+                const engine::ElementPoint bank = tool_bar_->ButtonCentre(elements::kToolBank);
                 log_->Line("BANK-BUTTON: " + std::to_string(bank.x) + "," + std::to_string(bank.y));
             }
         }
@@ -424,8 +425,8 @@ void RoomFrame::Apply(const RoomEvent& event) {
             }
             RefreshFriendMarks(true); // a new room: every player is looked up again
         }
-        if (tableView_) {
-            tableView_->ModelChanged();
+        if (table_view_) {
+            table_view_->ModelChanged();
         }
         if (column_ && column_->List()) {
             column_->List()->ModelChanged();
@@ -435,7 +436,7 @@ void RoomFrame::Apply(const RoomEvent& event) {
         if (log_ && log_->Enabled()) {
             log_->Line("SEAT-ANSWER: result=" + std::to_string(seat->result));
         }
-        startButton_.SeatAnswered(seat->result);
+        start_button_.SeatAnswered(seat->result);
         FollowOwnState();
     } else if (const auto* progress = std::get_if<ProgressEvent>(&event)) {
         Progress(*progress);
@@ -516,11 +517,11 @@ std::intptr_t RoomFrame::OnNotify(engine::Element* sender, int code, std::uintpt
         }
         return 0;
     case props::kNotifyPropChosen:
-        if (playerActions_) {
+        if (player_actions_) {
             // A gift goes to the player chosen in the player list.
-            playerActions_->UseFromItemBar(static_cast<std::int32_t>(wparam),
-                                           column_ && column_->List() ? column_->List()->Selected()
-                                                                      : PlayerKey{0});
+            player_actions_->UseFromItemBar(static_cast<std::int32_t>(wparam),
+                                            column_ && column_->List() ? column_->List()->Selected()
+                                                                       : PlayerKey{0});
         }
         return 0;
     case dialogs::kNotifyPanel:
@@ -591,7 +592,7 @@ void RoomFrame::OnToolCommand(int command) {
         }
         break;
     case elements::kToolHelp: {
-        const std::string keyword = link_ ? link_->currentEntry().gameKeyword : std::string();
+        const std::string keyword = link_ ? link_->currentEntry().game_keyword : std::string();
         NotifyLobby(panel::kRoomHelp, static_cast<std::int32_t>(keyword.size()), 0,
                     keyword.empty() ? std::string(1, '\0') : keyword);
         break;
@@ -608,15 +609,15 @@ void RoomFrame::OnStartClick() {
     if (!actions_) {
         return;
     }
-    startButton_.Clicked(actions_->Start(), log_);
+    start_button_.Clicked(actions_->Start(), log_);
     FollowOwnState();
 }
 
 void RoomFrame::FollowOwnState() {
-    if (!link_ || !tableView_) {
+    if (!link_ || !table_view_) {
         return;
     }
-    startButton_.Follow(*link_, *tableView_, log_, [this] {
+    start_button_.Follow(*link_, *table_view_, log_, [this] {
         if (popups_) {
             popups_->OnOwnStanding();
         }
@@ -674,7 +675,7 @@ void RoomFrame::SetFriendStore(panel::LocalFriendStore* store) {
 }
 
 void RoomFrame::RefreshFriendMarks(bool again) {
-    if (friends_ && link_ && friendMarks_.Refresh(*link_, *friends_, again) && column_ &&
+    if (friends_ && link_ && friend_marks_.Refresh(*link_, *friends_, again) && column_ &&
         column_->List()) {
         column_->List()->ModelChanged();
     }
@@ -706,7 +707,7 @@ void RoomFrame::LocatePlayer(PlayerKey key) {
     const Place place = link_->WithModel([&](const RoomModel& model) {
         Place p;
         if (const PlayerEntry* player = model.FindPlayer(key)) {
-            p = {true, player->heldTable, player->heldSeat, player->record.nickname};
+            p = {true, player->held_table, player->held_seat, player->record.nickname};
         }
         return p;
     });
@@ -743,8 +744,8 @@ void RoomFrame::ClearChat() {
 }
 
 void RoomFrame::Locate(std::uint16_t table, std::uint8_t seat) {
-    if (tableView_) {
-        tableView_->Locate(table, seat);
+    if (table_view_) {
+        table_view_->Locate(table, seat);
     }
     if (log_ && log_->Enabled()) {
         log_->Line("LOCATE: table=" + std::to_string(table) + " seat=" + std::to_string(seat));
@@ -754,7 +755,7 @@ void RoomFrame::Locate(std::uint16_t table, std::uint8_t seat) {
 // ---------------------------------------------------------------- player actions and bank
 
 void RoomFrame::BuildActions() {
-    playerActions_ = std::make_unique<FrameActions>(*session_, *actionsWindow_);
+    player_actions_ = std::make_unique<FrameActions>(*session_, *actions_window_);
     actions_ = &session_->actions();
 }
 
@@ -763,7 +764,7 @@ void RoomFrame::BuildPopups() {
         PopupsContext{*this, *link_, *log_, *actions_, session_->bank(),
                       [this](std::uint16_t table, std::uint8_t seat) { Locate(table, seat); },
                       [this](const char* utf8) { Tip(utf8); }});
-    popups_->Build(tableArea_, tableView_);
+    popups_->Build(table_area_, table_view_);
 }
 
 } // namespace room::module

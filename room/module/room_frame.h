@@ -55,7 +55,7 @@ class FrameActionsPort;
 
 // What the panel object hands to the frame it creates.
 struct RoomSetup {
-    std::string programFolder;                  // with a trailing '/'
+    std::string program_folder;                 // with a trailing '/'
     network_link::LinkLibrary* links = nullptr; // null: the room cannot connect
 };
 
@@ -127,34 +127,34 @@ class RoomFrame : public engine::Element, private ConsoleWindows::Frame {
 
     RoomSetup setup_;
     // The window's half of the session's player actions; it outlives the session.
-    std::unique_ptr<FrameActionsPort> actionsWindow_;
+    std::unique_ptr<FrameActionsPort> actions_window_;
     std::unique_ptr<session::RoomSession> session_;
     // The session's link and log (null without a session).
     RoomLink* link_ = nullptr;
     RoomLog* log_ = nullptr;
     std::unique_ptr<elements::RoomData> data_;
     panel::LocalFriendStore* friends_ = nullptr;
-    FriendMarks friendMarks_;
-    std::shared_ptr<std::atomic<bool>> wakePending_ = std::make_shared<std::atomic<bool>>(false);
+    FriendMarks friend_marks_;
+    std::shared_ptr<std::atomic<bool>> wake_pending_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<platform::WindowHandle>> handle_ =
         std::make_shared<std::atomic<platform::WindowHandle>>(nullptr);
     std::unique_ptr<ConsoleWindows> console_;
-    bool closeRequested_ = false;
-    std::int32_t roomNumber_ = 0;
+    bool close_requested_ = false;
+    std::int32_t room_number_ = 0;
 
-    elements::RoomToolBar* toolBar_ = nullptr;
-    engine::Element* tableArea_ = nullptr;
-    elements::TableView* tableView_ = nullptr;
-    elements::WebPagePanel* bottomBar_ = nullptr;
+    elements::RoomToolBar* tool_bar_ = nullptr;
+    engine::Element* table_area_ = nullptr;
+    elements::TableView* table_view_ = nullptr;
+    elements::WebPagePanel* bottom_bar_ = nullptr;
     elements::RightColumn* column_ = nullptr;
     dialogs::NoticeBox* notice_ = nullptr;
     dialogs::ProgressPanel* progress_ = nullptr;
 
-    std::unique_ptr<FrameActions> playerActions_;
+    std::unique_ptr<FrameActions> player_actions_;
     actions::RoomActions* actions_ = nullptr; // the session's
 
     std::unique_ptr<RoomPopups> popups_;
-    StartButton startButton_;
+    StartButton start_button_;
 };
 
 } // namespace room::module

@@ -17,8 +17,8 @@ constexpr std::uint32_t kRoomWindowStyle = 0x2000002;
 
 } // namespace
 
-RoomPanel::RoomPanel(RoomApp& app, bool engineReady, network_link::LinkLibrary* links)
-    : app_(app), engineReady_(engineReady), links_(links) {}
+RoomPanel::RoomPanel(RoomApp& app, bool engine_ready, network_link::LinkLibrary* links)
+    : app_(app), engine_ready_(engine_ready), links_(links) {}
 
 template <class Work> bool RoomPanel::WithFrame(Work&& work) {
     engine::RootWindow* root = window_ ? engine::FindRootWindow(window_) : nullptr;
@@ -42,7 +42,7 @@ void RoomPanel::Destroy() {
 platform::WindowHandle RoomPanel::CreatePanelWindow(const char* caption,
                                                     platform::WindowHandle parent, std::intptr_t,
                                                     const char* resource_folder) {
-    if (!engineReady_ || window_) {
+    if (!engine_ready_ || window_) {
         return nullptr;
     }
     const std::string folder = resource_folder ? resource_folder : "";
@@ -121,7 +121,7 @@ std::int32_t RoomPanel::SetRoomInfo(const panel::RoomEntryRecord* record) {
         return 0;
     }
     entry_ = *record;
-    hasEntry_ = true;
+    has_entry_ = true;
     const RoomEntry entry = FromRecord(entry_);
     const bool entered = WithFrame([&](RoomFrame& frame) {
         frame.SetLogin(login_);
@@ -131,7 +131,7 @@ std::int32_t RoomPanel::SetRoomInfo(const panel::RoomEntryRecord* record) {
 }
 
 std::int32_t RoomPanel::Connect(std::int32_t flag) {
-    if (!hasEntry_) {
+    if (!has_entry_) {
         return 0;
     }
     const RoomEntry entry = FromRecord(entry_);

@@ -19,8 +19,8 @@ class RoomFrame;
 
 class RoomPanel final : public panel::RoomPanelObject {
   public:
-    // `engineReady`: whether the module's engine started; `links` may be null.
-    RoomPanel(RoomApp& app, bool engineReady, network_link::LinkLibrary* links);
+    // `engine_ready`: whether the module's engine started; `links` may be null.
+    RoomPanel(RoomApp& app, bool engine_ready, network_link::LinkLibrary* links);
 
     void Destroy() override;
     platform::WindowHandle CreatePanelWindow(const char* caption, platform::WindowHandle parent,
@@ -50,13 +50,13 @@ class RoomPanel final : public panel::RoomPanelObject {
     template <class Work> bool WithFrame(Work&& work);
 
     RoomApp& app_;
-    bool engineReady_;
+    bool engine_ready_;
     network_link::LinkLibrary* links_;
     platform::WindowHandle window_ = nullptr;
     char name_[kNameSize] = {};
     panel::LoginResultRecord login_{};
     panel::RoomEntryRecord entry_{};
-    bool hasEntry_ = false;
+    bool has_entry_ = false;
     panel::LocalFriendStore* friends_ = nullptr;
 };
 

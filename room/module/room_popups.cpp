@@ -47,9 +47,9 @@ RoomPopups::RoomPopups(PopupsContext context) : context_(std::move(context)) {}
 
 RoomPopups::~RoomPopups() = default;
 
-void RoomPopups::Build(engine::Element* tableArea, elements::TableView* tableView) {
-    tableArea_ = tableArea;
-    tableView_ = tableView;
+void RoomPopups::Build(engine::Element* tableArea, elements::TableView* table_view) {
+    table_area_ = tableArea;
+    table_view_ = table_view;
     BuildCard();
     BuildPanels();
     BuildBankWindow();
@@ -66,8 +66,8 @@ void RoomPopups::BuildCard() {
     }
     auto box = std::make_unique<dialogs::TablePasswordBox>();
     if (box->CreateFromAnimation("UnlockBox", "Common.Peltic", 0, 9, 222, 100, &frame)) {
-        passwordBox_ = frame.AddChild(std::move(box), 0, 0);
-        passwordBox_->Build();
+        password_box_ = frame.AddChild(std::move(box), 0, 0);
+        password_box_->Build();
     }
     auto speaker = std::make_unique<dialogs::SpeakerPanel>();
     if (speaker->CreateFromAnimation("SpeakPanel", "Common.Peltic", 0, 9, 400, 170, &frame)) {
@@ -81,34 +81,34 @@ void RoomPopups::BuildPanels() {
     auto seats = std::make_unique<dialogs::FindSeatPanel>();
     if (seats->CreateFromAnimation("uiFindSeat", "Common.FindSeatPanel", 0, 1, 0, 0, &frame) ||
         seats->CreateFromAnimation("uiFindSeat", "Common.Peltic", 0, 9, 260, 180, &frame)) {
-        findSeat_ = frame.AddChild(std::move(seats), 100, 100);
-        findSeat_->Build();
-        findSeat_->Show(false); // until the join button opens it
+        find_seat_ = frame.AddChild(std::move(seats), 100, 100);
+        find_seat_->Build();
+        find_seat_->Show(false); // until the join button opens it
     }
     auto rule = std::make_unique<dialogs::DeskRulePanel>();
     if (rule->CreateFromAnimation("uiDeskRule", "Common.DeskRulePanel", 0, 1, 0, 0, &frame) ||
         rule->CreateFromAnimation("uiDeskRule", "Common.Peltic", 0, 9, kDeskRuleWidth,
                                   kDeskRuleHeight, &frame)) {
-        deskRule_ = frame.AddChild(std::move(rule), 100, 100);
-        deskRule_->Build();
-        deskRule_->Show(false); // until the setup button or the room menu opens it
+        desk_rule_ = frame.AddChild(std::move(rule), 100, 100);
+        desk_rule_->Build();
+        desk_rule_->Show(false); // until the setup button or the room menu opens it
     }
     auto info = std::make_unique<dialogs::PlayerInfoPanel>();
     if (info->Create("FastMenu", dialogs::PlayerInfoPanel::kWidth,
                      dialogs::PlayerInfoPanel::kHeight, &frame)) {
-        playerInfo_ = frame.AddChild(std::move(info), 0, 0);
-        playerInfo_->Build();
+        player_info_ = frame.AddChild(std::move(info), 0, 0);
+        player_info_->Build();
     }
     auto find = std::make_unique<dialogs::FindUserPanel>();
     if (find->CreateFromAnimation("uiFindUser", "Common.FindUserPanel", 0, 1, 0, 0, &frame) ||
         find->CreateFromAnimation("uiFindUser", "Common.Peltic", 0, 9, 260, 180, &frame)) {
-        findUser_ = frame.AddChild(std::move(find), 0, 0);
-        findUser_->Build();
+        find_user_ = frame.AddChild(std::move(find), 0, 0);
+        find_user_->Build();
     }
     invitations_ = std::make_unique<elements::InvitationPopups>(frame, &frame);
-    queueHint_ = std::make_unique<elements::QueueHint>();
-    if (!queueHint_->Build(frame, &frame, tableArea_, &context_.log)) {
-        queueHint_.reset();
+    queue_hint_ = std::make_unique<elements::QueueHint>();
+    if (!queue_hint_->Build(frame, &frame, table_area_, &context_.log)) {
+        queue_hint_.reset();
     }
 }
 
@@ -132,23 +132,23 @@ void RoomPopups::BuildBankWindow() {
 }
 
 void RoomPopups::Place(int tableAreaRight, int tableAreaTop) {
-    if (playerInfo_) {
-        playerInfo_->MoveTo(tableAreaRight - kPlayerInfoRight - playerInfo_->Width(),
-                            tableAreaTop + kPlayerInfoTop);
+    if (player_info_) {
+        player_info_->MoveTo(tableAreaRight - kPlayerInfoRight - player_info_->Width(),
+                             tableAreaTop + kPlayerInfoTop);
     }
 }
 
 std::optional<std::intptr_t> RoomPopups::OnNotify(engine::Element* sender, int code,
                                                   std::uintptr_t wparam) {
     if (code == controls::kNotifyMenuItem && sender == card_) {
-        context_.actions.CardItem(static_cast<std::int32_t>(wparam), cardPlayer_);
+        context_.actions.CardItem(static_cast<std::int32_t>(wparam), card_player_);
         return 1;
     }
     switch (code) {
     case dialogs::kNotifyTablePassword:
-        if (passwordBox_) {
-            context_.actions.EnterTablePassword(passwordBox_->table(), passwordBox_->seat(),
-                                                passwordBox_->Password());
+        if (password_box_) {
+            context_.actions.EnterTablePassword(password_box_->table(), password_box_->seat(),
+                                                password_box_->Password());
         }
         return 0;
     case dialogs::kNotifySpeakerSend:
@@ -158,17 +158,17 @@ std::optional<std::intptr_t> RoomPopups::OnNotify(engine::Element* sender, int c
         return 0;
     case dialogs::kNotifyFindNext:
     case dialogs::kNotifyFindSit:
-        if (sender == findSeat_ && findSeat_) {
+        if (sender == find_seat_ && find_seat_) {
             FindSeat(code == dialogs::kNotifyFindSit, static_cast<int>(wparam));
         }
         return 0;
     case dialogs::kNotifyFindUser:
-        if (findUser_ && sender == findUser_) {
-            context_.actions.FindUser(findUser_->FoundText());
+        if (find_user_ && sender == find_user_) {
+            context_.actions.FindUser(find_user_->FoundText());
         }
         return 0;
     case dialogs::kNotifyDeskRule:
-        if (deskRule_ && sender == deskRule_) {
+        if (desk_rule_ && sender == desk_rule_) {
             SendDeskRule();
         }
         return 0;
@@ -178,7 +178,7 @@ std::optional<std::intptr_t> RoomPopups::OnNotify(engine::Element* sender, int c
 }
 
 bool RoomPopups::OnPanelButton(engine::Element* sender, std::uintptr_t value) {
-    if (queueHint_ && queueHint_->Raised(sender)) {
+    if (queue_hint_ && queue_hint_->Raised(sender)) {
         if (value == 1) {
             context_.actions.AutoQueue();
         }
@@ -237,7 +237,7 @@ void RoomPopups::ShowCard(PlayerKey player) {
     if (lines.empty()) {
         return;
     }
-    cardPlayer_ = player;
+    card_player_ = player;
     dialogs::FillCardMenu(*card_, lines);
     engine::Element& frame = context_.frame;
     engine::ElementPoint at{frame.Width() / 2, frame.Height() / 2};
@@ -262,27 +262,27 @@ void RoomPopups::ShowCard(PlayerKey player) {
 }
 
 void RoomPopups::OpenFindSeat() {
-    if (!findSeat_) {
+    if (!find_seat_) {
         return;
     }
-    foundTable_ = 0;
-    findSeat_->MoveTo(100, 100);
-    findSeat_->Show(true);
-    findSeat_->BringToFront();
+    found_table_ = 0;
+    find_seat_->MoveTo(100, 100);
+    find_seat_->Show(true);
+    find_seat_->BringToFront();
     if (context_.log.Enabled()) {
         // Where the panel's buttons are (window coordinates), for support and tools.
-        context_.log.Line("FIND-SEAT-PANEL: find=" + CentreOf(findSeat_->FindButton()) +
-                          " join=" + CentreOf(findSeat_->JoinButton()) +
-                          " any-table=" + CentreOf(findSeat_->Option(3)) +
-                          " close=" + CentreOf(findSeat_->CloseButton()));
+        context_.log.Line("FIND-SEAT-PANEL: find=" + CentreOf(find_seat_->FindButton()) +
+                          " join=" + CentreOf(find_seat_->JoinButton()) +
+                          " any-table=" + CentreOf(find_seat_->Option(3)) +
+                          " close=" + CentreOf(find_seat_->CloseButton()));
     }
 }
 
 void RoomPopups::FindSeat(bool sit, int wanted) {
     // The search goes on after the last result; 0 and kNoTable both start at table 1.
-    const std::uint16_t start = foundTable_ == kNoTable || foundTable_ == 0
+    const std::uint16_t start = found_table_ == kNoTable || found_table_ == 0
                                     ? 1
-                                    : static_cast<std::uint16_t>(foundTable_ + 1);
+                                    : static_cast<std::uint16_t>(found_table_ + 1);
     const window::SeatPick pick = context_.link.WithModel(
         [&](const RoomModel& model) { return window::FindFreeSeat(model, start, wanted); });
     if (context_.log.Enabled()) {
@@ -292,10 +292,10 @@ void RoomPopups::FindSeat(bool sit, int wanted) {
                                         : std::string(" none")));
     }
     if (!pick.found()) {
-        findSeat_->ShowTip(platform::GbkText::FromUtf8("未找到符合条件的位置。"));
+        find_seat_->ShowTip(platform::GbkText::FromUtf8("未找到符合条件的位置。"));
         return;
     }
-    foundTable_ = pick.table;
+    found_table_ = pick.table;
     context_.locate(pick.table, pick.seat);
     if (sit) {
         context_.actions.PickSeat(pick.table, pick.seat);
@@ -303,11 +303,11 @@ void RoomPopups::FindSeat(bool sit, int wanted) {
 }
 
 void RoomPopups::OpenDeskRule() {
-    if (!deskRule_) {
+    if (!desk_rule_) {
         return;
     }
-    deskRule_->MoveTo(100, 100);
-    deskRule_->Load(deskRuleRecord_);
+    desk_rule_->MoveTo(100, 100);
+    desk_rule_->Load(desk_rule_record_);
     if (!context_.log.Enabled()) {
         return;
     }
@@ -315,20 +315,21 @@ void RoomPopups::OpenDeskRule() {
     const auto at = CentreOf;
     using Limit = dialogs::DeskRulePanel::Limit;
     char flags[8];
-    std::snprintf(flags, sizeof flags, "0x%02X", unsigned{deskRuleRecord_[0]});
+    std::snprintf(flags, sizeof flags, "0x%02X", unsigned{desk_rule_record_[0]});
     context_.log.Line(
-        std::string("DESK-RULE-PANEL: flags=") + flags + " lock=" + at(deskRule_->LockSwitch()) +
-        " rate=" + at(deskRule_->Switch(Limit::kRate)) + " rate-box=" +
-        at(deskRule_->Box(Limit::kRate)) + " min-score=" + at(deskRule_->Switch(Limit::kMinScore)) +
-        " min-score-box=" + at(deskRule_->Box(Limit::kMinScore)) +
-        " max-score=" + at(deskRule_->Switch(Limit::kMaxScore)) + " max-score-box=" +
-        at(deskRule_->Box(Limit::kMaxScore)) + " password=" + at(deskRule_->PasswordBox()) +
-        " ok=" + at(deskRule_->FindButton()) + " close=" + at(deskRule_->CloseButton()));
+        std::string("DESK-RULE-PANEL: flags=") + flags + " lock=" + at(desk_rule_->LockSwitch()) +
+        " rate=" + at(desk_rule_->Switch(Limit::kRate)) +
+        " rate-box=" + at(desk_rule_->Box(Limit::kRate)) +
+        " min-score=" + at(desk_rule_->Switch(Limit::kMinScore)) +
+        " min-score-box=" + at(desk_rule_->Box(Limit::kMinScore)) +
+        " max-score=" + at(desk_rule_->Switch(Limit::kMaxScore)) + " max-score-box=" +
+        at(desk_rule_->Box(Limit::kMaxScore)) + " password=" + at(desk_rule_->PasswordBox()) +
+        " ok=" + at(desk_rule_->FindButton()) + " close=" + at(desk_rule_->CloseButton()));
 }
 
 void RoomPopups::SendDeskRule() {
-    deskRuleRecord_ = deskRule_->Fill();
-    const DeskRule rule = dialogs::DeskRuleOf(deskRuleRecord_);
+    desk_rule_record_ = desk_rule_->Fill();
+    const DeskRule rule = dialogs::DeskRuleOf(desk_rule_record_);
     const bool sent = context_.link.SendDeskRule(rule);
     if (!sent) {
         context_.tip("您已经与服务器失去连接，请重新进入房间！");
@@ -339,14 +340,14 @@ void RoomPopups::SendDeskRule() {
         std::snprintf(flags, sizeof flags, "0x%02X", unsigned{rule.flags});
         context_.log.Line(std::string("DESK-RULE: flags=") + flags +
                           " password=" + (rule.password.empty() ? "none" : "set") +
-                          " rate=" + std::to_string(rule.disconnectRate) +
-                          " min-score=" + std::to_string(rule.minScore) + " max-score=" +
-                          std::to_string(rule.maxScore) + (sent ? " sent" : " not sent"));
+                          " rate=" + std::to_string(rule.disconnect_rate) +
+                          " min-score=" + std::to_string(rule.min_score) + " max-score=" +
+                          std::to_string(rule.max_score) + (sent ? " sent" : " not sent"));
     }
 }
 
 void RoomPopups::ShowPlayerInfo(PlayerKey player) {
-    if (!playerInfo_) {
+    if (!player_info_) {
         return;
     }
     const std::optional<PlayerRecord> record =
@@ -358,8 +359,8 @@ void RoomPopups::ShowPlayerInfo(PlayerKey player) {
         return;
     }
     const std::string avatar =
-        tableView_ ? tableView_->AvatarName(record->face, record->sex) : std::string();
-    playerInfo_->ShowPlayer(*record, avatar);
+        table_view_ ? table_view_->AvatarName(record->face, record->sex) : std::string();
+    player_info_->ShowPlayer(*record, avatar);
     if (!context_.log.Enabled()) {
         return;
     }
@@ -374,37 +375,37 @@ void RoomPopups::ShowPlayerInfo(PlayerKey player) {
         c = c == '\n' ? ' ' : c;
     }
     context_.log.Line("PLAYER-INFO: player=" + std::to_string(KeyId(player)) +
-                      " at=" + std::to_string(playerInfo_->AbsoluteX()) + "," +
-                      std::to_string(playerInfo_->AbsoluteY()) + " text=" + shown);
+                      " at=" + std::to_string(player_info_->AbsoluteX()) + "," +
+                      std::to_string(player_info_->AbsoluteY()) + " text=" + shown);
 }
 
 void RoomPopups::OpenPasswordBox(std::uint16_t table, std::uint8_t seat) {
-    if (passwordBox_) {
+    if (password_box_) {
         const engine::Element& frame = context_.frame;
-        passwordBox_->MoveTo((frame.Width() - passwordBox_->Width()) / 2,
-                             (frame.Height() - passwordBox_->Height()) / 2);
-        passwordBox_->Open(table, seat);
+        password_box_->MoveTo((frame.Width() - password_box_->Width()) / 2,
+                              (frame.Height() - password_box_->Height()) / 2);
+        password_box_->Open(table, seat);
     }
 }
 
 void RoomPopups::OpenFindUserPanel() {
-    if (!findUser_) {
+    if (!find_user_) {
         return;
     }
     const engine::Element& frame = context_.frame;
-    findUser_->MoveTo((frame.Width() - findUser_->Width()) / 2,
-                      (frame.Height() - findUser_->Height()) / 2);
-    findUser_->Open();
+    find_user_->MoveTo((frame.Width() - find_user_->Width()) / 2,
+                       (frame.Height() - find_user_->Height()) / 2);
+    find_user_->Open();
     if (context_.log.Enabled()) {
         // Where the panel's targets are (window coordinates), for support and tools.
-        context_.log.Line("FIND-USER-PANEL: box=" + CentreOf(findUser_->Box()) +
-                          " find=" + CentreOf(findUser_->FindButton()));
+        context_.log.Line("FIND-USER-PANEL: box=" + CentreOf(find_user_->Box()) +
+                          " find=" + CentreOf(find_user_->FindButton()));
     }
 }
 
 void RoomPopups::FindUserTip(std::string_view utf8) {
-    if (findUser_) {
-        findUser_->ShowTip(platform::GbkText::FromUtf8(utf8));
+    if (find_user_) {
+        find_user_->ShowTip(platform::GbkText::FromUtf8(utf8));
     }
     if (context_.log.Enabled()) {
         context_.log.Line("FIND-USER: tip=" + std::string(utf8));
@@ -415,7 +416,7 @@ void RoomPopups::ShowSpeakerPanel(std::string_view utf8) {
     if (!speaker_) {
         return;
     }
-    speaker_->ShowText(platform::GbkText::FromUtf8(utf8), tableArea_);
+    speaker_->ShowText(platform::GbkText::FromUtf8(utf8), table_area_);
     if (context_.log.Enabled() && speaker_->IsVisible()) {
         // What the panel says and where its targets are (window coordinates), for tools.
         context_.log.Line("SPEAKER-PANEL: box=" + CentreOf(speaker_->Box()) + " send=" +
@@ -430,7 +431,7 @@ bool RoomPopups::InvitationOpenFrom(PlayerKey sender) const {
 void RoomPopups::ShowInvitation(PlayerKey sender, std::uint16_t table, std::string_view utf8) {
     dialogs::NoticeBox* popup =
         invitations_
-            ? invitations_->Show(sender, table, platform::GbkText::FromUtf8(utf8), tableArea_)
+            ? invitations_->Show(sender, table, platform::GbkText::FromUtf8(utf8), table_area_)
             : nullptr;
     if (!popup || !context_.log.Enabled()) {
         return;
@@ -451,13 +452,13 @@ void RoomPopups::CloseInvitations() {
 
 void RoomPopups::OnRoomEntered() {
     CloseInvitations();
-    if (queueHint_) {
-        queueHint_->Forget();
+    if (queue_hint_) {
+        queue_hint_->Forget();
     }
 }
 
 void RoomPopups::OnTeamHint(const TeamHint& hint) {
-    if (!queueHint_) {
+    if (!queue_hint_) {
         return;
     }
     const bool mayQueue = context_.link.WithModel([](const RoomModel& model) {
@@ -465,12 +466,12 @@ void RoomPopups::OnTeamHint(const TeamHint& hint) {
         return own && own->record.state == US_STAND &&
                model.roomKind() == actions::kAutoSeatRoomKind;
     });
-    queueHint_->OnMessage(hint, mayQueue);
+    queue_hint_->OnMessage(hint, mayQueue);
 }
 
 void RoomPopups::OnOwnStanding() {
-    if (queueHint_) {
-        queueHint_->OnOwnStanding();
+    if (queue_hint_) {
+        queue_hint_->OnOwnStanding();
     }
 }
 

@@ -62,8 +62,8 @@ class RoomPopups {
     RoomPopups(const RoomPopups&) = delete;
     RoomPopups& operator=(const RoomPopups&) = delete;
 
-    // `tableArea` anchors the panels shown over the tables; `tableView` draws the avatars.
-    void Build(engine::Element* tableArea, elements::TableView* tableView);
+    // `tableArea` anchors the panels shown over the tables; `table_view` draws the avatars.
+    void Build(engine::Element* tableArea, elements::TableView* table_view);
     // The player information panel keeps its place at the table area's right edge.
     void Place(int tableAreaRight, int tableAreaTop);
 
@@ -103,22 +103,22 @@ class RoomPopups {
     void SendDeskRule();
 
     PopupsContext context_;
-    engine::Element* tableArea_ = nullptr;
-    elements::TableView* tableView_ = nullptr;
+    engine::Element* table_area_ = nullptr;
+    elements::TableView* table_view_ = nullptr;
     bank::BankWindow* bank_ = nullptr;
-    dialogs::TablePasswordBox* passwordBox_ = nullptr;
+    dialogs::TablePasswordBox* password_box_ = nullptr;
     controls::PopupMenu* card_ = nullptr;
     dialogs::SpeakerPanel* speaker_ = nullptr;
-    dialogs::FindUserPanel* findUser_ = nullptr;
-    dialogs::FindSeatPanel* findSeat_ = nullptr;
-    dialogs::DeskRulePanel* deskRule_ = nullptr;
-    dialogs::DeskRuleRecord deskRuleRecord_{};
-    dialogs::PlayerInfoPanel* playerInfo_ = nullptr;
+    dialogs::FindUserPanel* find_user_ = nullptr;
+    dialogs::FindSeatPanel* find_seat_ = nullptr;
+    dialogs::DeskRulePanel* desk_rule_ = nullptr;
+    dialogs::DeskRuleRecord desk_rule_record_{};
+    dialogs::PlayerInfoPanel* player_info_ = nullptr;
     std::unique_ptr<elements::InvitationPopups> invitations_;
-    std::unique_ptr<elements::QueueHint> queueHint_;
+    std::unique_ptr<elements::QueueHint> queue_hint_;
     // The table of the last find-seat result (kNoTable: none yet).
-    std::uint16_t foundTable_ = kNoTable;
-    PlayerKey cardPlayer_ = 0;
+    std::uint16_t found_table_ = kNoTable;
+    PlayerKey card_player_ = 0;
 };
 
 } // namespace room::module

@@ -38,7 +38,7 @@ std::uint32_t RoomSounds::Play(const char* name, RoomLog* log) {
     }
     if (channel != 0) {
         log->Line("SOUND: name=" + std::string(name) + " channel=" + std::to_string(channel));
-    } else if (reportedUnplayed_.insert(name).second) {
+    } else if (reported_unplayed_.insert(name).second) {
         log->Line("SOUND: name=" + std::string(name) + " not played: " + UnplayedReason(effect));
     }
     return channel;

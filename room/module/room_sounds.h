@@ -21,7 +21,7 @@ class RoomSounds {
     std::uint32_t Play(const char* name, RoomLog* log);
 
   private:
-    std::set<std::string> reportedUnplayed_;
+    std::set<std::string> reported_unplayed_;
 };
 
 } // namespace room::module

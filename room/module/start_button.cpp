@@ -8,7 +8,7 @@
 namespace room::module {
 
 void StartButton::Clicked(bool sent, RoomLog* log) {
-    startPending_ = sent;
+    start_pending_ = sent;
     if (log && log->Enabled()) {
         log->Line(std::string("START: ") + (sent ? "sent" : "not sent"));
     }
@@ -16,7 +16,7 @@ void StartButton::Clicked(bool sent, RoomLog* log) {
 
 void StartButton::SeatAnswered(std::int32_t result) {
     if (result != 0) {
-        startPending_ = false;
+        start_pending_ = false;
     }
 }
 
@@ -27,11 +27,11 @@ void StartButton::Follow(RoomLink& link, elements::TableView& tables, RoomLog* l
         return std::make_tuple(own ? own->record.state : std::int16_t{-1},
                                own ? own->record.table : kNoTable, model.roomKind());
     });
-    if (state != ownState_ || table != ownTable_) {
-        const bool stoodUp = state == US_STAND && ownState_ != US_STAND;
-        startPending_ = false;
-        ownState_ = state;
-        ownTable_ = table;
+    if (state != own_state_ || table != own_table_) {
+        const bool stoodUp = state == US_STAND && own_state_ != US_STAND;
+        start_pending_ = false;
+        own_state_ = state;
+        own_table_ = table;
         if (log && log->Enabled()) {
             log->Line("OWN-STATE: state=" + std::to_string(state) +
                       " table=" + std::to_string(table));
@@ -40,7 +40,7 @@ void StartButton::Follow(RoomLink& link, elements::TableView& tables, RoomLog* l
             stoodUpInAutoSeatRoom();
         }
     }
-    const std::uint16_t startOn = state == US_SITDOWN && !startPending_ ? table : kNoTable;
+    const std::uint16_t startOn = state == US_SITDOWN && !start_pending_ ? table : kNoTable;
     if (startOn == tables.StartButtonTable()) {
         return;
     }

@@ -29,9 +29,9 @@ class StartButton {
 
   private:
     // The own player's state as last shown, and whether a start command awaits its answer.
-    std::int16_t ownState_ = -1;
-    std::uint16_t ownTable_ = kNoTable;
-    bool startPending_ = false;
+    std::int16_t own_state_ = -1;
+    std::uint16_t own_table_ = kNoTable;
+    bool start_pending_ = false;
 };
 
 } // namespace room::module

@@ -24,7 +24,7 @@ namespace {
 struct ModuleState {
     std::unique_ptr<network_link::LinkLibrary> links;
     room::module::RoomApp app;
-    bool engineReady = false;
+    bool engine_ready = false;
 };
 
 // The module's own state, made by PanelModelInit and dropped by PanelModelExit.
@@ -51,7 +51,7 @@ std::string ModuleFolder() {
 PANEL_MODULE_EXPORT std::int32_t PanelModelInit() {
     auto& state = Module();
     if (state) {
-        return state->engineReady ? 1 : 0;
+        return state->engine_ready ? 1 : 0;
     }
     state = std::make_unique<ModuleState>();
     PinWebKit();
@@ -68,9 +68,9 @@ PANEL_MODULE_EXPORT std::int32_t PanelModelInit() {
     record.sound = 1;
     record.log_name = "Zarnet";
     record.sound_library = platform::MapPath("..\\Sound.dll", folder);
-    state->engineReady =
+    state->engine_ready =
         state->app.EngineInit(reinterpret_cast<const void*>(&ModuleFolder), record) != 0;
-    return state->engineReady ? 1 : 0;
+    return state->engine_ready ? 1 : 0;
 }
 
 PANEL_MODULE_EXPORT panel::PanelObject* PanelInterfaceCreate() {
@@ -79,7 +79,7 @@ PANEL_MODULE_EXPORT panel::PanelObject* PanelInterfaceCreate() {
         return nullptr;
     }
     return new (std::nothrow)
-        room::module::RoomPanel(state->app, state->engineReady, state->links.get());
+        room::module::RoomPanel(state->app, state->engine_ready, state->links.get());
 }
 
 PANEL_MODULE_EXPORT std::int32_t PanelModelExit() {
@@ -89,7 +89,7 @@ PANEL_MODULE_EXPORT std::int32_t PanelModelExit() {
         // What the room left to the main loop runs while the engine is still there; what
         // the engine's release leaves runs before the library is closed.
         platform::module_work::Drain(kUnloadWait);
-        if (state->engineReady) {
+        if (state->engine_ready) {
             engine::EngineRelease();
         }
         state.reset();

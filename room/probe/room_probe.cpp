@@ -69,7 +69,7 @@ tool_support::OptionGrammar ProbeGrammar() {
     grammar.switches = {"login"};
     grammar.actions = {"sit",      "ready",    "stand",    "chat",      "bank-info",     "deposit",
                        "withdraw", "transfer", "use-prop", "wait-game", "wait-game-end", "stay"};
-    grammar.actionsWithoutValue = {"ready", "stand", "bank-info"};
+    grammar.actions_without_value = {"ready", "stand", "bank-info"};
     grammar.fields = true;
     return grammar;
 }
@@ -113,14 +113,14 @@ class Probe {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         do {
             PrintWaiting();
-        } while (std::chrono::steady_clock::now() < until && !closed_);
+        } while (std::chrono::steady_clock::now() < until && !closed);
     }
 
     // Waits for `done` (checked after each event) at most `seconds`.
     bool WaitFor(int seconds, const std::function<bool()>& done) {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (!done()) {
-            if (closed_ || std::chrono::steady_clock::now() >= until) {
+            if (closed || std::chrono::steady_clock::now() >= until) {
                 return false;
             }
             PrintWaiting();
@@ -129,15 +129,15 @@ class Probe {
     }
 
     bool entered = false;
-    bool closed_ = false;
+    bool closed = false;
     room::CloseCause cause = room::CloseCause::kRoom;
-    std::string closedReason;
-    std::optional<room::SeatAnswerEvent> seatAnswer;
-    std::optional<room::BankAnswerEvent> bankAnswer;
-    std::optional<room::PropUseEvent> propAnswer;
-    std::optional<room::ChatReceivedEvent> lastChat;
-    bool gameStarted = false;
-    bool gameEnded = false;
+    std::string closed_reason;
+    std::optional<room::SeatAnswerEvent> seat_answer;
+    std::optional<room::BankAnswerEvent> bank_answer;
+    std::optional<room::PropUseEvent> prop_answer;
+    std::optional<room::ChatReceivedEvent> last_chat;
+    bool game_started = false;
+    bool game_ended = false;
     int64_t wallet = 0, bank = 0;
 
   private:
@@ -157,7 +157,7 @@ class Probe {
         PrintOwn(true);
     }
     void Print(const room::ModelChangedEvent& e) {
-        if (e.ownChanged && entered) {
+        if (e.own_changed && entered) {
             PrintOwn(false);
             PrintNumbers();
         }
@@ -168,42 +168,42 @@ class Probe {
             std::cout << " text=" << e.text;
         }
         std::cout << "\n";
-        seatAnswer = e;
+        seat_answer = e;
     }
     void Print(const room::ChatReceivedEvent& e) {
         std::cout << "chat: channel=" << int(e.channel) << " area=" << e.area << " id=" << e.id
                   << " text=" << e.text << "\n";
-        lastChat = e;
+        last_chat = e;
     }
     void Print(const room::BankAnswerEvent& e) {
         if (e.result == 0) {
-            if (e.messageId != room::kBankTransferAnswer &&
-                e.messageId != room::kBankPasswordAnswer) {
+            if (e.message_id != room::kBankTransferAnswer &&
+                e.message_id != room::kBankPasswordAnswer) {
                 wallet = e.wallet;
             }
-            if (e.messageId != room::kBankPasswordAnswer) {
+            if (e.message_id != room::kBankPasswordAnswer) {
                 bank = e.bank;
             }
         }
         std::cout << "bank: result=" << int(e.result) << " wallet=" << wallet << " bank=" << bank
                   << "\n";
-        bankAnswer = e;
+        bank_answer = e;
     }
     void Print(const room::PropUseEvent& e) {
         std::cout << "prop: result=" << int(e.answer.result) << " id=" << e.answer.prop
                   << " count=" << e.answer.value1 << "\n";
-        propAnswer = e;
+        prop_answer = e;
     }
     void Print(const room::GameStartEvent& e) {
         std::cout << "game-start: table=" << e.table << "\n";
-        gameStarted = true;
+        game_started = true;
         if (room::session::GameSession* game = session_.game()) {
             game->OnGameStart(e);
         }
     }
     void Print(const room::GameEndEvent& e) {
         std::cout << "game-end: text=" << e.text << "\n";
-        gameEnded = true;
+        game_ended = true;
         if (room::session::GameSession* game = session_.game()) {
             game->OnGameEnd();
         }
@@ -222,9 +222,9 @@ class Probe {
         std::cerr << "room-probe: " << e.text.ToUtf8() << std::endl;
     }
     void Print(const room::ClosedEvent& e) {
-        closed_ = true;
+        closed = true;
         cause = e.cause;
-        closedReason = e.reason;
+        closed_reason = e.reason;
     }
     // Everything else shows nothing.
     template <class Event> void Print(const Event&) {}
@@ -244,10 +244,10 @@ class Probe {
         const std::string line =
             "own: state=" + std::to_string(own->state) + " table=" + std::to_string(own->table) +
             " seat=" + std::to_string(own->seat) + " wallet=" + std::to_string(own->wealth);
-        if (always || line != lastOwn_) {
+        if (always || line != last_own_) {
             std::cout << line << "\n";
         }
-        lastOwn_ = line;
+        last_own_ = line;
     }
 
     // The own player's score and results, once they change (a game's end).
@@ -259,15 +259,15 @@ class Probe {
         const std::string line =
             "numbers: score=" + std::to_string(own->score) + " wins=" + std::to_string(own->wins) +
             " losses=" + std::to_string(own->losses) + " draws=" + std::to_string(own->draws);
-        if (!lastNumbers_.empty() && line != lastNumbers_) {
+        if (!last_numbers_.empty() && line != last_numbers_) {
             std::cout << line << "\n";
         }
-        lastNumbers_ = line;
+        last_numbers_ = line;
     }
 
     room::session::RoomSession& session_;
-    std::string lastOwn_;
-    std::string lastNumbers_;
+    std::string last_own_;
+    std::string last_numbers_;
 };
 
 // The game client's relay and launch as the probe prints them.
@@ -313,14 +313,14 @@ class ProbeActions {
   public:
     ProbeActions(Probe& probe, room::RoomLink& link, const Options& options)
         : probe_(probe), link_(link), options_(options),
-          bankPassword_(platform::Utf8ToGbk(OptionText(options, "bank-password"))) {}
+          bank_password_(platform::Utf8ToGbk(OptionText(options, "bank-password"))) {}
 
     int Run(const Action& action) {
         if (action.name == "sit") {
             return Sit(action);
         }
         if (action.name == "ready") {
-            return Seated(answered(probe_.seatAnswer, [&] { return link_.StartGame(); }));
+            return Seated(answered(probe_.seat_answer, [&] { return link_.StartGame(); }));
         }
         if (action.name == "stand") {
             return Stand();
@@ -341,10 +341,10 @@ class ProbeActions {
             return UseProp(action);
         }
         if (action.name == "wait-game") {
-            return WaitUntil(action, probe_.gameStarted);
+            return WaitUntil(action, probe_.game_started);
         }
         if (action.name == "wait-game-end") {
-            return WaitUntil(action, probe_.gameEnded);
+            return WaitUntil(action, probe_.game_ended);
         }
         if (action.name == "stay") {
             return Stay(action);
@@ -359,7 +359,7 @@ class ProbeActions {
             return kExitRefused;
         }
         if (!probe_.WaitFor(kAnswerSeconds, [&] { return slot.has_value(); })) {
-            return probe_.closed_ ? ExitForClose(probe_) : kExitFailed;
+            return probe_.closed ? ExitForClose(probe_) : kExitFailed;
         }
         return 0;
     }
@@ -367,21 +367,21 @@ class ProbeActions {
     // The room asks for its balances by itself after entering: an answer counts only when
     // it is the one the action waits for.
     int banked(std::uint16_t wanted, const std::function<bool()>& send) {
-        probe_.bankAnswer.reset();
+        probe_.bank_answer.reset();
         if (!send()) {
             return kExitRefused;
         }
         if (!probe_.WaitFor(kAnswerSeconds, [&] {
-                return probe_.bankAnswer && probe_.bankAnswer->messageId == wanted;
+                return probe_.bank_answer && probe_.bank_answer->message_id == wanted;
             })) {
-            return probe_.closed_ ? ExitForClose(probe_) : kExitFailed;
+            return probe_.closed ? ExitForClose(probe_) : kExitFailed;
         }
-        return probe_.bankAnswer->result == 0 ? 0 : kExitRefused;
+        return probe_.bank_answer->result == 0 ? 0 : kExitRefused;
     }
 
     // A seat answer that came refused the action.
     int Seated(int step) const {
-        return step == 0 && probe_.seatAnswer->result != 0 ? kExitRefused : step;
+        return step == 0 && probe_.seat_answer->result != 0 ? kExitRefused : step;
     }
 
     int Sit(const Action& action) {
@@ -391,7 +391,7 @@ class ProbeActions {
         if (!t || !s || *t < 1 || *t > 0xFFFF || *s < 0 || *s > 254) {
             return Usage();
         }
-        return Seated(answered(probe_.seatAnswer, [&] {
+        return Seated(answered(probe_.seat_answer, [&] {
             return link_.SeatAction(static_cast<uint16_t>(*t), static_cast<uint8_t>(*s),
                                     platform::Utf8ToGbk(OptionText(options_, "table-password")));
         }));
@@ -403,13 +403,13 @@ class ProbeActions {
             return self ? std::pair(self->record.table, self->record.seat)
                         : std::pair(room::kNoTable, room::kNoSeat);
         });
-        return Seated(answered(probe_.seatAnswer,
+        return Seated(answered(probe_.seat_answer,
                                [&] { return link_.SeatAction(where.first, where.second); }));
     }
 
     int Chat(const Action& action) {
         const std::string text = "CHAT:ROOM:" + action.value;
-        return answered(probe_.lastChat, [&] {
+        return answered(probe_.last_chat, [&] {
             return link_.SendChatCommand(room::kChannelRoom, 0xFF008080, platform::Utf8ToGbk(text));
         });
     }
@@ -418,7 +418,7 @@ class ProbeActions {
         const bool deposit = action.name == "deposit";
         return banked(room::kBankMoveAnswer, [&] {
             return link_.BankMove(deposit ? room::kBankDeposit : room::kBankFetch,
-                                  *Number(action.value), deposit ? "" : bankPassword_);
+                                  *Number(action.value), deposit ? "" : bank_password_);
         });
     }
 
@@ -426,7 +426,7 @@ class ProbeActions {
         const size_t colon = action.value.find(':');
         return banked(room::kBankTransferAnswer, [&] {
             return link_.BankTransfer(*Number(action.value.substr(0, colon)),
-                                      *Number(action.value.substr(colon + 1)), bankPassword_);
+                                      *Number(action.value.substr(colon + 1)), bank_password_);
         });
     }
 
@@ -443,11 +443,11 @@ class ProbeActions {
             return Usage();
         }
         const std::string text = second == std::string::npos ? "" : action.value.substr(second + 1);
-        const int step = answered(probe_.propAnswer, [&] {
+        const int step = answered(probe_.prop_answer, [&] {
             return link_.UseProp(static_cast<int32_t>(*id), static_cast<int32_t>(*count),
                                  platform::Utf8ToGbk(text), 0);
         });
-        return step == 0 && probe_.propAnswer->answer.result != 0 ? kExitRefused : step;
+        return step == 0 && probe_.prop_answer->answer.result != 0 ? kExitRefused : step;
     }
 
     int WaitUntil(const Action& action, const bool& happened) {
@@ -456,7 +456,7 @@ class ProbeActions {
             return Usage();
         }
         if (!probe_.WaitFor(*seconds, [&] { return happened; })) {
-            return probe_.closed_ ? ExitForClose(probe_) : kExitFailed;
+            return probe_.closed ? ExitForClose(probe_) : kExitFailed;
         }
         return 0;
     }
@@ -467,13 +467,13 @@ class ProbeActions {
             return Usage();
         }
         probe_.Pump(*seconds * 1000);
-        return probe_.closed_ ? ExitForClose(probe_) : 0;
+        return probe_.closed ? ExitForClose(probe_) : 0;
     }
 
     Probe& probe_;
     room::RoomLink& link_;
     const Options& options_;
-    std::string bankPassword_;
+    std::string bank_password_;
 };
 
 // Amounts and accounts are checked before anything is sent: 0, or the exit status.
@@ -508,7 +508,7 @@ int CheckActions(const std::vector<Action>& actions) {
 std::optional<panel::LoginResultRecord>
 RecordFromOptions(const Options& options, const login_panel::LoginSettings& settings,
                   const std::string& password) {
-    return tool_support::LoginRecordFromFields(login_panel::VersionNumber(settings.versionText),
+    return tool_support::LoginRecordFromFields(login_panel::VersionNumber(settings.version_text),
                                                OptionText(options, "account"), password,
                                                options.fields);
 }
@@ -521,13 +521,13 @@ bool ReadProxy(const Options& options, std::optional<room::ProxySetting>& proxy)
     proxy.emplace();
     const std::string kind = OptionText(options, "proxy");
     proxy->type = kind == "socks5" ? 1 : kind == "http" ? 2 : 0;
-    auto proxyPort = Number(OptionText(options, "proxy-port"));
-    if (proxy->type == 0 || !proxyPort || *proxyPort < 1 || *proxyPort > 65535) {
+    auto proxy_port = Number(OptionText(options, "proxy-port"));
+    if (proxy->type == 0 || !proxy_port || *proxy_port < 1 || *proxy_port > 65535) {
         return false;
     }
     proxy->host = OptionText(options, "proxy-host");
-    proxy->port = static_cast<uint16_t>(*proxyPort);
-    proxy->portText = OptionText(options, "proxy-port");
+    proxy->port = static_cast<uint16_t>(*proxy_port);
+    proxy->port_text = OptionText(options, "proxy-port");
     proxy->user = OptionText(options, "proxy-user");
     proxy->password = OptionText(options, "proxy-password");
     return true;
@@ -564,9 +564,9 @@ int LogIn(const Options& options, const LoginInputs& in, panel::LoginResultRecor
                                  platform::SystemClock::Instance(), folder);
     socket->SetSink(&login);
     login_panel::LoginRequestFields request;
-    request.areaId = in.settings.areaId;
+    request.area_id = in.settings.area_id;
     request.account = login_panel::AccountForLogin(
-        platform::GbkText::FromUtf8(OptionText(options, "account")), in.settings.accountCase);
+        platform::GbkText::FromUtf8(OptionText(options, "account")), in.settings.account_case);
     request.password = platform::GbkText::FromUtf8(in.password);
     if (!login.SetRequest(request, record.VersionNumber)) {
         socket->Release();
@@ -576,7 +576,7 @@ int LogIn(const Options& options, const LoginInputs& in, panel::LoginResultRecor
         login_panel::ProxyRecord viaProxy;
         viaProxy.type = static_cast<uint16_t>(in.proxy->type);
         login_panel::SetProxyField(viaProxy.host, in.proxy->host);
-        login_panel::SetProxyField(viaProxy.port, in.proxy->portText);
+        login_panel::SetProxyField(viaProxy.port, in.proxy->port_text);
         login_panel::SetProxyField(viaProxy.user, in.proxy->user);
         login_panel::SetProxyField(viaProxy.password, in.proxy->password);
         login.SetProxy(viaProxy);
@@ -597,12 +597,12 @@ int LogIn(const Options& options, const LoginInputs& in, panel::LoginResultRecor
 // The room the probe enters, as the lobby's room record would name it.
 room::RoomEntry EntryFromOptions(const Options& options, long long port, long long roomNumber) {
     room::RoomEntry entry;
-    entry.gameKeyword = OptionText(options, "keyword");
-    entry.serverAddress = OptionText(options, "host");
-    entry.portText = std::to_string(port);
-    entry.roomNumber = static_cast<int32_t>(roomNumber);
-    entry.roomName = platform::Utf8ToGbk("房间" + std::to_string(roomNumber));
-    entry.gameName = platform::Utf8ToGbk("游戏");
+    entry.game_keyword = OptionText(options, "keyword");
+    entry.server_address = OptionText(options, "host");
+    entry.port_text = std::to_string(port);
+    entry.room_number = static_cast<int32_t>(roomNumber);
+    entry.room_name = platform::Utf8ToGbk("房间" + std::to_string(roomNumber));
+    entry.game_name = platform::Utf8ToGbk("游戏");
     return entry;
 }
 
@@ -612,17 +612,17 @@ std::unique_ptr<room::session::RoomSession> OpenRoom(const Options& options,
                                                      const login_panel::LoginSettings& settings,
                                                      network_link::LinkLibrary& library,
                                                      ProbeGameReport& report) {
-    const char* logFile = std::getenv("ROOM_PROBE_LOG");
+    const char* log_file = std::getenv("ROOM_PROBE_LOG");
     room::session::RoomSessionSetup setup;
-    setup.logFile = logFile ? logFile : "";
+    setup.log_file = log_file ? log_file : "";
     setup.link.keys = settings.keys;
-    setup.link.windowVisible = false;
+    setup.link.window_visible = false;
     const std::string games = OptionText(options, "games");
     if (!games.empty()) {
         setup.game = room::session::GameSessionSetup{platform::ProgramFolder() + "..",
                                                      platform::ProgramFolder() + "../Lobby", games,
                                                      OptionText(options, "keyword")};
-        setup.gameReport = &report;
+        setup.game_report = &report;
     }
     return room::session::RoomSession::Open(room::session::SocketsOf(library), std::move(setup));
 }
@@ -634,7 +634,7 @@ int RunRoom(room::session::RoomSession& session, const Options& options,
     Probe probe(session);
     const int result = [&]() -> int {
         if (!probe.WaitFor(kEntrySeconds, [&] { return probe.entered; })) {
-            return probe.closed_ ? ExitForClose(probe) : kExitFailed;
+            return probe.closed ? ExitForClose(probe) : kExitFailed;
         }
         ProbeActions actions(probe, session.link(), options);
         for (const Action& action : options.actions) {
@@ -645,12 +645,12 @@ int RunRoom(room::session::RoomSession& session, const Options& options,
         return 0;
     }();
     probe.Pump(200);
-    if (!probe.closed_) {
+    if (!probe.closed) {
         session.link().Close("the probe is done");
         probe.Pump(100);
     }
     std::cout << "closed: "
-              << (probe.closedReason.empty() ? "the probe is done" : probe.closedReason)
+              << (probe.closed_reason.empty() ? "the probe is done" : probe.closed_reason)
               << std::endl;
     return result;
 }

@@ -16,8 +16,8 @@ namespace room::props {
 struct ItemCase {
     std::int32_t prop = 0; // 0: an empty case
     std::string count;     // "%d"
-    std::string iconName;  // texture "Items.Icons_%d"
-    std::string iconFile;  // "Res\\Items\\%d.png", where the texture is added from
+    std::string icon_name; // texture "Items.Icons_%d"
+    std::string icon_file; // "Res\\Items\\%d.png", where the texture is added from
     bool operator==(const ItemCase&) const = default;
 };
 

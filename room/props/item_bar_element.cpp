@@ -70,12 +70,12 @@ bool ItemBarElement::ShowIcon(std::size_t i, const ItemCase& item) {
     if (item.prop == 0) {
         return false;
     }
-    if (!engine::HasResource(engine::ResourceKind::Texture, item.iconName) &&
-        !engine::AddResource(engine::ResourceKind::Texture, item.iconName, item.iconFile.c_str(),
+    if (!engine::HasResource(engine::ResourceKind::Texture, item.icon_name) &&
+        !engine::AddResource(engine::ResourceKind::Texture, item.icon_name, item.icon_file.c_str(),
                              0)) {
         return false;
     }
-    return icon->SetTexture(item.iconName, 0, 0, 0, 0, 0, 0, 255, false);
+    return icon->SetTexture(item.icon_name, 0, 0, 0, 0, 0, 0, 255, false);
 }
 
 void ItemBarElement::Show(const ItemBarView& view) {

@@ -21,8 +21,8 @@ std::int32_t PropsEntry::UseValue() const {
 }
 
 const PropsEntry* PropsCatalogue::Find(std::int32_t prop) const {
-    auto it = byPropNumber.find(prop);
-    return it == byPropNumber.end() ? nullptr : &it->second;
+    auto it = by_prop_number.find(prop);
+    return it == by_prop_number.end() ? nullptr : &it->second;
 }
 
 } // namespace room::props

@@ -20,21 +20,21 @@ struct PropsEntry {
 };
 
 struct PropsCatalogue {
-    std::map<std::int32_t, PropsEntry> byPropNumber; // "propslist", keyed by "propsid"
-    std::map<std::int32_t, PropsEntry> byId;         // "propses", keyed by "id"
+    std::map<std::int32_t, PropsEntry> by_prop_number; // "propslist", keyed by "propsid"
+    std::map<std::int32_t, PropsEntry> by_id;          // "propses", keyed by "id"
 
     const PropsEntry* Find(std::int32_t prop) const;
-    bool Empty() const { return byPropNumber.empty() && byId.empty(); }
+    bool Empty() const { return by_prop_number.empty() && by_id.empty(); }
 };
 
 // The bank's transfer limits.
 struct BankLimits {
-    std::int32_t remitLeft = 0;
-    std::int32_t remitPerTimeMin = 0;
-    std::int32_t remitPerTimeMax = 0;
-    std::int32_t remitPerDayMax = 0;
-    std::int32_t remitFee = 0;
-    std::int32_t remitFeeVip = 0;
+    std::int32_t remit_left = 0;
+    std::int32_t remit_per_time_min = 0;
+    std::int32_t remit_per_time_max = 0;
+    std::int32_t remit_per_day_max = 0;
+    std::int32_t remit_fee = 0;
+    std::int32_t remit_fee_vip = 0;
     bool operator==(const BankLimits&) const = default;
 };
 

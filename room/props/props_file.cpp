@@ -44,8 +44,8 @@ std::optional<PropsCatalogue> ParsePropsCatalogue(const std::string& text) {
              p = xml.NextSiblingElement(p, "props")) {
             PropsEntry entry = ReadEntry(xml, p, true);
             if (!entry.propsid.empty()) {
-                catalogue.byPropNumber.insert_or_assign(DecimalValue(entry.propsid),
-                                                        std::move(entry));
+                catalogue.by_prop_number.insert_or_assign(DecimalValue(entry.propsid),
+                                                          std::move(entry));
             }
         }
     }
@@ -55,7 +55,7 @@ std::optional<PropsCatalogue> ParsePropsCatalogue(const std::string& text) {
              p = xml.NextSiblingElement(p, "props")) {
             PropsEntry entry = ReadEntry(xml, p, false);
             if (!entry.id.empty()) {
-                catalogue.byId.insert_or_assign(DecimalValue(entry.id), std::move(entry));
+                catalogue.by_id.insert_or_assign(DecimalValue(entry.id), std::move(entry));
             }
         }
     }
@@ -71,9 +71,9 @@ BankLimits ParseBankLimits(const std::string& text) {
     if (!element) {
         return limits;
     }
-    std::int32_t* const fields[] = {&limits.remitLeft,       &limits.remitPerTimeMin,
-                                    &limits.remitPerTimeMax, &limits.remitPerDayMax,
-                                    &limits.remitFee,        &limits.remitFeeVip};
+    std::int32_t* const fields[] = {&limits.remit_left,         &limits.remit_per_time_min,
+                                    &limits.remit_per_time_max, &limits.remit_per_day_max,
+                                    &limits.remit_fee,          &limits.remit_fee_vip};
     const char* const names[] = {"remit_left",       "remit_pertime_min", "remit_pertime_max",
                                  "remit_perday_max", "remit_fee",         "remit_fee_vip"};
     for (std::size_t i = 0; i < std::size(names); ++i) {

@@ -20,27 +20,27 @@ game_launch::LaunchData GameClientHost::CurrentLaunchData(const GameStartEvent& 
         data.address = relay_->address();
         data.port = std::to_string(relay_->port());
     } else {
-        data.address = entry.serverAddress;
-        data.port = entry.portText;
+        data.address = entry.server_address;
+        data.port = entry.port_text;
     }
-    data.room_number = entry.roomNumber;
+    data.room_number = entry.room_number;
     data.area_number = link_.ownArea();
     data.number_id = link_.ownId();
     data.ticket = game_launch::TicketFromField(event.ticket);
-    data.game_name = entry.gameName;
-    data.room_name = entry.roomName;
+    data.game_name = entry.game_name;
+    data.room_name = entry.room_name;
     return data;
 }
 
 game_launch::LaunchOutcome GameClientHost::OnGameStart(const GameStartEvent& event) {
     RoomEntry entry = link_.currentEntry();
     bool known = link_.WithModel(
-        [&](const RoomModel& model) { return model.FindRoom(entry.roomNumber) != nullptr; });
+        [&](const RoomModel& model) { return model.FindRoom(entry.room_number) != nullptr; });
     if (!known) {
         return {};
     }
     game_launch::LaunchRequest request;
-    request.keyword = keyword_.empty() ? entry.gameKeyword : keyword_;
+    request.keyword = keyword_.empty() ? entry.game_keyword : keyword_;
     request.data = CurrentLaunchData(event);
     if (relay_ != nullptr) {
         relay_->StopExpecting();

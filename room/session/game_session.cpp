@@ -53,16 +53,16 @@ GameSession::GameSession(RoomLink& link, SocketSource plainSockets, const GameSe
         report.RelayFailed(error);
         relay_.reset();
     }
-    host_ = std::make_unique<GameClientHost>(link_, relay_.get(), setup.programFolder,
-                                             setup.sharedFolder.empty() ? setup.programFolder
-                                                                        : setup.sharedFolder);
-    if (!setup.gamesFolder.empty()) {
-        host_->SetGamesFolder(setup.gamesFolder);
+    host_ = std::make_unique<GameClientHost>(link_, relay_.get(), setup.program_folder,
+                                             setup.shared_folder.empty() ? setup.program_folder
+                                                                         : setup.shared_folder);
+    if (!setup.games_folder.empty()) {
+        host_->SetGamesFolder(setup.games_folder);
     }
     if (!setup.keyword.empty()) {
         host_->SetKeyword(setup.keyword);
     }
-    sharedLoaded_ = host_->SharedDataLoaded();
+    shared_loaded_ = host_->SharedDataLoaded();
     if (relay_) {
         // The client's arrival comes on the network thread; the host is the owner's.
         relay_->SetOnClientConnected([this] {

@@ -59,12 +59,12 @@ class RoomLogGameReport final : public GameSessionReport {
 };
 
 struct GameSessionSetup {
-    // Holds Games/ (unless gamesFolder says otherwise) and Shared.so (unless sharedFolder
+    // Holds Games/ (unless gamesFolder says otherwise) and Shared.so (unless shared_folder
     // does).
-    std::string programFolder;
-    std::string sharedFolder; // empty: the program folder
-    std::string gamesFolder;  // empty: the program folder's Games/
-    std::string keyword;      // empty: the game of the room's entry record
+    std::string program_folder;
+    std::string shared_folder; // empty: the program folder
+    std::string games_folder;  // empty: the program folder's Games/
+    std::string keyword;       // empty: the game of the room's entry record
 };
 
 class GameSession {
@@ -80,7 +80,7 @@ class GameSession {
     GameSession& operator=(const GameSession&) = delete;
 
     // Without Shared.so no launch block is written, but clients are still started.
-    bool SharedDataLoaded() const { return sharedLoaded_; }
+    bool SharedDataLoaded() const { return shared_loaded_; }
 
     // The server's "game begins" (11013). Answers the launch's outcome (its tip in GBK).
     game_launch::LaunchOutcome OnGameStart(const GameStartEvent& event);
@@ -102,7 +102,7 @@ class GameSession {
     std::unique_ptr<Forwarder> forwarder_;
     std::unique_ptr<GameRelay> relay_;
     std::unique_ptr<GameClientHost> host_;
-    bool sharedLoaded_ = false;
+    bool shared_loaded_ = false;
     std::mutex lock_;
 };
 

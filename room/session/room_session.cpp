@@ -9,7 +9,7 @@ SocketSource SocketsOf(network_link::LinkLibrary& links) {
 }
 
 std::unique_ptr<RoomSession> RoomSession::Open(SocketSource sockets, RoomSessionSetup setup) {
-    auto log = std::make_unique<RoomLog>(setup.logFile);
+    auto log = std::make_unique<RoomLog>(setup.log_file);
     network_link::LinkSocket* socket = sockets ? sockets(network_link::kKindServerSocket) : nullptr;
     if (!socket) {
         log->Line("Can't create socket.");
@@ -26,7 +26,7 @@ RoomSession::RoomSession(OpenKey, network_link::LinkSocket& socket, std::unique_
     : setup_(std::move(setup)), socket_(&socket), log_(std::move(log)) {
     RoomLinkOptions options = setup_.link;
     if (setup_.game) {
-        options.gameClientRunning = [this] { return game_ && game_->ClientRunning(); };
+        options.game_client_running = [this] { return game_ && game_->ClientRunning(); };
     }
     link_ = std::make_unique<RoomLink>(*socket_, *setup_.clock, events_, *log_, options);
     socket_->SetSink(link_.get());
@@ -37,20 +37,20 @@ RoomSession::RoomSession(OpenKey, network_link::LinkSocket& socket, std::unique_
 }
 
 void RoomSession::BuildActions() {
-    actionsPort_ = std::make_unique<SessionActionsPort>(*link_, events_, setup_.actionsWindow);
-    actions_ = std::make_unique<actions::RoomActions>(*actionsPort_, setup_.friends, props_);
-    bankSender_ = std::make_unique<bank::LinkBankSender>(*link_);
-    bank_ = std::make_unique<bank::BankSession>(*bankSender_);
+    actions_port_ = std::make_unique<SessionActionsPort>(*link_, events_, setup_.actions_window);
+    actions_ = std::make_unique<actions::RoomActions>(*actions_port_, setup_.friends, props_);
+    bank_sender_ = std::make_unique<bank::LinkBankSender>(*link_);
+    bank_ = std::make_unique<bank::BankSession>(*bank_sender_);
 }
 
 void RoomSession::StartGame(SocketSource sockets) {
     if (!setup_.game) {
         return;
     }
-    GameSessionReport* report = setup_.gameReport;
+    GameSessionReport* report = setup_.game_report;
     if (!report) {
-        logReport_ = std::make_unique<RoomLogGameReport>(*log_);
-        report = logReport_.get();
+        log_report_ = std::make_unique<RoomLogGameReport>(*log_);
+        report = log_report_.get();
     }
     game_ = std::make_unique<GameSession>(
         *link_, [sockets] { return sockets(network_link::kKindPlainSocket); }, *setup_.game,
@@ -61,9 +61,9 @@ RoomSession::~RoomSession() {
     events_.SetWake({});
     console_.reset();
     actions_.reset();
-    actionsPort_.reset();
+    actions_port_.reset();
     bank_.reset();
-    bankSender_.reset();
+    bank_sender_.reset();
     game_.reset(); // it takes its relay back from the link
     // A closed link no longer touches its socket: the socket goes first, so that no event
     // reaches the link while it goes. An open one closes through its socket as it goes.

@@ -57,16 +57,16 @@ class RoomSessionListener {
 };
 
 struct RoomSessionSetup {
-    std::string logFile; // the room log's file; empty: none
+    std::string log_file; // the room log's file; empty: none
     RoomLinkOptions link;
     const platform::Clock* clock = &platform::SystemClock::Instance();
     // The game client's relay and launch; none: the room starts no game client.
     std::optional<GameSessionSetup> game;
     // Where the game session's lines go; null: the room log.
-    GameSessionReport* gameReport = nullptr;
+    GameSessionReport* game_report = nullptr;
     // What the player actions show in the window (it must outlive the session); null: a
     // windowless room.
-    ActionsWindow* actionsWindow = nullptr;
+    ActionsWindow* actions_window = nullptr;
     // The lobby's friend store, when it was handed over before the room opened.
     panel::LocalFriendStore* friends = nullptr;
     // Shared with the wake-up it is called from: a wake-up still running on the network
@@ -131,12 +131,12 @@ class RoomSession {
     std::unique_ptr<RoomLog> log_;
     RoomEventQueue events_;
     std::unique_ptr<RoomLink> link_;
-    std::unique_ptr<RoomLogGameReport> logReport_;
+    std::unique_ptr<RoomLogGameReport> log_report_;
     std::unique_ptr<GameSession> game_;
     props::PropsRecords props_;
-    std::unique_ptr<SessionActionsPort> actionsPort_;
+    std::unique_ptr<SessionActionsPort> actions_port_;
     std::unique_ptr<actions::RoomActions> actions_;
-    std::unique_ptr<bank::LinkBankSender> bankSender_;
+    std::unique_ptr<bank::LinkBankSender> bank_sender_;
     std::unique_ptr<bank::BankSession> bank_;
     std::unique_ptr<RoomConsole> console_;
 };

@@ -214,7 +214,7 @@ struct Viewer {
     const Reporter* report = nullptr;
     bool closed = false;
     lobby::LocalFriends* friends = nullptr; // with --friends
-    std::string friendsPath;
+    std::string friends_path;
 };
 
 void SaveScreen(const std::string& path) {
@@ -236,10 +236,10 @@ void CloseRoom(Viewer& viewer) {
         viewer.room->DestroyPanelWindow();
     }
     if (viewer.friends) {
-        if (viewer.friends->Save(viewer.friendsPath)) {
+        if (viewer.friends->Save(viewer.friends_path)) {
             (*viewer.report)("friends saved " + std::to_string(viewer.friends->friends().size()));
         } else {
-            std::cerr << "room-viewer: " << viewer.friendsPath << " could not be saved\n";
+            std::cerr << "room-viewer: " << viewer.friends_path << " could not be saved\n";
         }
     }
     (*viewer.report)("closed");
@@ -377,7 +377,7 @@ StopStatus ReadLoginOptions(const Options& options, ViewerSetup& setup) {
     }
     setup.password = tool_support::PasswordFromOption(options.Get("password"));
     const std::optional<panel::LoginResultRecord> login =
-        tool_support::LoginRecordFromFields(login_panel::VersionNumber(setup.settings.versionText),
+        tool_support::LoginRecordFromFields(login_panel::VersionNumber(setup.settings.version_text),
                                             options.Get("account"), setup.password, options.fields);
     if (!login) {
         return Usage();
@@ -572,9 +572,9 @@ int RunRoomModule(const Options& options, const ViewerSetup& setup, const Progra
     viewer.report = &report;
     lobby::LocalFriends friends;
     if (options.Has("friends")) {
-        viewer.friendsPath = options.Get("friends");
-        if (friends.Load(viewer.friendsPath) == lobby::LocalFriends::LoadResult::Damaged) {
-            std::cerr << "room-viewer: " << viewer.friendsPath
+        viewer.friends_path = options.Get("friends");
+        if (friends.Load(viewer.friends_path) == lobby::LocalFriends::LoadResult::Damaged) {
+            std::cerr << "room-viewer: " << viewer.friends_path
                       << " is damaged; it is kept aside when the store is saved\n";
         }
         viewer.friends = &friends;

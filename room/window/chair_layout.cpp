@@ -54,14 +54,14 @@ ChairLayout ParseChairLayout(const engine::IniFile& ini) {
     layout.play = Point(ini, "Desk", "PlayPos");
     layout.number = Point(ini, "Desk", "NumPos");
     layout.lock = Point(ini, "Desk", "LockPos");
-    layout.startButton = Point(ini, "Desk", "StartBtn");
-    layout.casePos = Point(ini, "Desk", "CasePos");
-    layout.caseSize = Size(ini, "Desk", "CaseSize");
+    layout.start_button = Point(ini, "Desk", "StartBtn");
+    layout.case_pos = Point(ini, "Desk", "CasePos");
+    layout.case_size = Size(ini, "Desk", "CaseSize");
     // A table holds at most kMostSeats seats; the 8-seat file is read but its eighth seat
     // has nowhere to go.
     const long count = ini.GetIniInt("Desk", "SeatCnt", 0);
-    layout.seatCount = static_cast<int>(std::clamp<long>(count, 0, kMostSeats));
-    for (int i = 0; i < layout.seatCount; ++i) {
+    layout.seat_count = static_cast<int>(std::clamp<long>(count, 0, kMostSeats));
+    for (int i = 0; i < layout.seat_count; ++i) {
         const std::string section = "SEAT" + std::to_string(i);
         SeatLayout& seat = layout.seats[i];
         seat.seat = Point(ini, section.c_str(), "Seat");

@@ -31,10 +31,10 @@ struct ChairLayout {
     engine::Point play;
     engine::Point number;
     engine::Point lock;
-    engine::Point startButton;
-    engine::Point casePos;
-    engine::Size caseSize;
-    int seatCount = 0; // 0..kMostSeats
+    engine::Point start_button;
+    engine::Point case_pos;
+    engine::Size case_size;
+    int seat_count = 0; // 0..kMostSeats
     std::array<SeatLayout, kMostSeats> seats{};
 };
 

@@ -30,7 +30,7 @@ int ColumnIdFromName(std::string_view name) {
 
 ColumnSet ParseColumns(std::string_view xml) {
     ColumnSet set;
-    set.columnOf.fill(-1);
+    set.column_of.fill(-1);
     engine::XmlReader reader;
     engine::XmlElement root =
         xml.empty() ? nullptr
@@ -50,8 +50,8 @@ ColumnSet ParseColumns(std::string_view xml) {
         column.width = std::clamp(reader.GetAttributeExactInt(node, "width", kMinimumColumnWidth),
                                   kMinimumColumnWidth, kWidestColumn);
         const int index = static_cast<int>(set.columns.size());
-        if (column.id != kUnknownColumn && set.columnOf[column.id] < 0) {
-            set.columnOf[column.id] = index;
+        if (column.id != kUnknownColumn && set.column_of[column.id] < 0) {
+            set.column_of[column.id] = index;
         }
         set.columns.push_back(std::move(column));
     }

@@ -47,8 +47,8 @@ struct ColumnInfo {
 struct ColumnSet {
     std::vector<ColumnInfo> columns;
     // The first column of each identifier, or -1.
-    std::array<int, kColumnIdCount> columnOf{};
-    int ColumnOf(int id) const { return id >= 0 && id < kColumnIdCount ? columnOf[id] : -1; }
+    std::array<int, kColumnIdCount> column_of{};
+    int ColumnOf(int id) const { return id >= 0 && id < kColumnIdCount ? column_of[id] : -1; }
 };
 
 // "SI_FLAG" ... "SI_NETSPEED", else kUnknownColumn.

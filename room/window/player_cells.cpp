@@ -17,7 +17,7 @@ ListCell Text(platform::GbkText text) {
 
 ListCell Picture(int number) {
     ListCell cell;
-    cell.isPicture = true;
+    cell.is_picture = true;
     cell.picture = number;
     return cell;
 }
@@ -47,12 +47,12 @@ int StatePicture(std::int16_t state) {
 int FlagPicture(const PlayerExtras& extras) {
     struct PropSlice {
         int prop;
-        int sliceX;
+        int slice_x;
     };
     constexpr PropSlice kOrder[] = {{11, 75}, {12, 60}, {13, 45}, {10, 90}};
     for (const PropSlice& p : kOrder) {
-        if (extras.ownedFlagProps & (1u << (p.prop - 10))) {
-            return kPictureFirstItem + p.sliceX / 15;
+        if (extras.owned_flag_props & (1u << (p.prop - 10))) {
+            return kPictureFirstItem + p.slice_x / 15;
         }
     }
     return kPictureNoMark;
@@ -70,9 +70,9 @@ ListCell PlayerCell(int columnId, const PlayerEntry& player, const PlayerExtras&
     case SI_FLAG:
         return Picture(FlagPicture(extras));
     case SI_FRIEND:
-        return Picture(player.friendMark > 0   ? kPictureFriend
-                       : player.friendMark < 0 ? kPictureBlackList
-                                               : kPictureNoMark);
+        return Picture(player.friend_mark > 0   ? kPictureFriend
+                       : player.friend_mark < 0 ? kPictureBlackList
+                                                : kPictureNoMark);
     case SI_STATE:
         return Picture(StatePicture(r.state));
     case SI_NICKNAME:

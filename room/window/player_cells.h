@@ -27,7 +27,7 @@ enum ListPicture : int {
 };
 
 struct ListCell {
-    bool isPicture = false;
+    bool is_picture = false;
     int picture = -1;
     platform::GbkText text;
     std::uint32_t colour = 0xFF000000;
@@ -37,7 +37,7 @@ struct ListCell {
 struct PlayerExtras {
     std::int32_t charm = 0;
     // Owned props among 10..13: bit (prop - 10).
-    std::uint32_t ownedFlagProps = 0;
+    std::uint32_t owned_flag_props = 0;
 };
 
 ListCell PlayerCell(int columnId, const PlayerEntry& player, const PlayerExtras& extras = {});

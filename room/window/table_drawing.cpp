@@ -32,7 +32,7 @@ void DrawSeat(engine::Painter& painter, const engine::Rect* clip, int x, int y,
     const platform::GbkText name = SeatNickname(seat.nickname);
     if (!name.Empty()) {
         const engine::Font* previous = art.font ? painter.SetFont(art.font) : nullptr;
-        painter.DrawText(clip, x + place.name.x, y + place.name.y, seat.nameColour, name.Bytes());
+        painter.DrawText(clip, x + place.name.x, y + place.name.y, seat.name_colour, name.Bytes());
         if (art.font) {
             painter.SetFont(previous);
         }
@@ -57,7 +57,7 @@ void DrawTable(engine::Painter& painter, const engine::Rect* clip, int x, int y,
     if (art.font) {
         painter.SetFont(previous);
     }
-    const int seats = std::min(table.seats, layout.seatCount);
+    const int seats = std::min(table.seats, layout.seat_count);
     for (int i = 0; i < seats; ++i) {
         DrawSeat(painter, clip, x, y, layout.seats[i], art, table.seat[i]);
     }
@@ -98,7 +98,7 @@ AvatarSource AvatarFor(std::int32_t face, std::uint8_t sex) {
 }
 
 int SeatAt(const ChairLayout& layout, const TableArt& art, int seats, int x, int y) {
-    const int count = std::min(seats, layout.seatCount);
+    const int count = std::min(seats, layout.seat_count);
     for (int i = 0; i < count; ++i) {
         const engine::Point& at = layout.seats[i].seat;
         if (x >= at.x && y >= at.y && x < at.x + art.seat.width && y < at.y + art.seat.height) {

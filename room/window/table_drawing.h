@@ -36,7 +36,7 @@ struct SeatShown {
     bool occupied = false;
     platform::GbkText nickname; // as the server sent it
     std::int16_t state = 0;
-    std::uint32_t nameColour = 0xFF000000;
+    std::uint32_t name_colour = 0xFF000000;
     engine::FrameSource avatar; // no texture: no avatar
 };
 
@@ -58,7 +58,7 @@ platform::GbkText SeatNickname(const platform::GbkText& nickname);
 
 // Where an avatar comes from: the resource name and the file (Windows-style path).
 struct AvatarSource {
-    std::string resourceName;
+    std::string resource_name;
     std::string file;
 };
 // `face`: bits 8-15 the set, 0-7 the face, 0 none; `sex`: the character '0' or '1'.

@@ -11,17 +11,17 @@
 namespace room::window {
 
 struct GridPlan {
-    int perRow = 1;
+    int per_row = 1;
     int gap = 10;
-    int tableWidth = 0;
-    int tableHeight = 0;
+    int table_width = 0;
+    int table_height = 0;
     int rows = 0;
-    int contentHeight = 0; // the background: at least the view's height
-    int scrollRange = 0;   // content height minus the view's height, at least 0
+    int content_height = 0; // the background: at least the view's height
+    int scroll_range = 0;   // content height minus the view's height, at least 0
 };
 
 // `width` and `height`: the container; `scrollBarWidth`: 0 while the bar is hidden.
-GridPlan PlanGrid(int width, int height, int scrollBarWidth, int tableWidth, int tableHeight,
+GridPlan PlanGrid(int width, int height, int scrollBarWidth, int table_width, int table_height,
                   int tableCount);
 
 // Content position of the table at `index` (0 = table number 1).

@@ -51,10 +51,10 @@ std::optional<std::string> CheckNote(const Note& note, int rate) {
     if (note.frequency <= 0 || note.frequency * 2 >= rate / 2.0) {
         return "the frequency and its octave must lie between 0 Hz and half the rate";
     }
-    if (note.startMs < 0 || note.startMs > kLongestMs) {
+    if (note.start_ms < 0 || note.start_ms > kLongestMs) {
         return "the start must lie between 0 and 10000 ms";
     }
-    if (note.lengthMs < kRiseMs + kFadeMs || note.startMs + note.lengthMs > kLongestMs) {
+    if (note.length_ms < kRiseMs + kFadeMs || note.start_ms + note.length_ms > kLongestMs) {
         return "the length must be at least 18 ms and end by 10000 ms";
     }
     if (note.loudness <= 0 || note.loudness > 1) {
@@ -66,8 +66,8 @@ std::optional<std::string> CheckNote(const Note& note, int rate) {
 // The note's loudness envelope at `t` ms into it.
 double Envelope(const Note& note, double t) {
     const double rise = std::min(1.0, t / kRiseMs);
-    const double decay = std::exp(-kDecaysPerLength * t / note.lengthMs);
-    const double fade = std::min(1.0, (note.lengthMs - t) / kFadeMs);
+    const double decay = std::exp(-kDecaysPerLength * t / note.length_ms);
+    const double fade = std::min(1.0, (note.length_ms - t) / kFadeMs);
     return note.loudness * rise * decay * std::max(0.0, fade);
 }
 
@@ -127,16 +127,16 @@ std::optional<ToneDescription> ParseToneDescription(std::string_view text, std::
 std::vector<std::int16_t> RenderTones(const ToneDescription& description) {
     double endMs = 0;
     for (const Note& note : description.notes) {
-        endMs = std::max(endMs, note.startMs + note.lengthMs);
+        endMs = std::max(endMs, note.start_ms + note.length_ms);
     }
     const double samplesPerMs = description.rate / 1000.0;
     std::vector<double> mix(std::size_t(std::ceil(endMs * samplesPerMs)), 0.0);
     for (const Note& note : description.notes) {
-        const auto first = std::size_t(std::ceil(note.startMs * samplesPerMs));
+        const auto first = std::size_t(std::ceil(note.start_ms * samplesPerMs));
         const auto last = std::min(
-            mix.size(), std::size_t(std::ceil((note.startMs + note.lengthMs) * samplesPerMs)));
+            mix.size(), std::size_t(std::ceil((note.start_ms + note.length_ms) * samplesPerMs)));
         for (std::size_t i = first; i < last; ++i) {
-            const double t = i / samplesPerMs - note.startMs;
+            const double t = i / samplesPerMs - note.start_ms;
             const double phase = 2 * std::numbers::pi * note.frequency * t / 1000.0;
             const double tone = std::sin(phase) + kOvertoneShare * std::sin(2 * phase);
             mix[i] += Envelope(note, t) * tone / (1 + kOvertoneShare);

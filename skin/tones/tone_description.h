@@ -19,8 +19,8 @@ namespace skin_tones {
 
 struct Note {
     double frequency = 0;
-    double startMs = 0;
-    double lengthMs = 0;
+    double start_ms = 0;
+    double length_ms = 0;
     double loudness = 0;
 };
 

@@ -21,13 +21,13 @@ constexpr Handle kSample = 0x10000001;
 constexpr std::uint32_t kBlock = 4000;
 
 struct FakeState {
-    std::vector<std::uint8_t> streamData;
-    std::size_t readPosition = 0;
-    bool streamOpen = false;
+    std::vector<std::uint8_t> stream_data;
+    std::size_t read_position = 0;
+    bool stream_open = false;
     std::vector<std::uint8_t> sample;
-    std::uint32_t createdLength = 0;
-    std::uint32_t createdChannels = 0;
-    bool sampleDone = false;
+    std::uint32_t created_length = 0;
+    std::uint32_t created_channels = 0;
+    bool sample_done = false;
     std::uint32_t channels = 0;
     int plays = 0;
 };
@@ -55,13 +55,13 @@ FAKE_EXPORT Handle BASS_SampleLoad(int, const void*, std::uint64_t, std::uint32_
 }
 FAKE_EXPORT Handle BASS_StreamCreateFile(int memory, const void* file, std::uint64_t offset,
                                          std::uint64_t length, std::uint32_t flags) {
-    if (!memory || !(flags & kStreamDecode) || State().streamOpen) {
+    if (!memory || !(flags & kStreamDecode) || State().stream_open) {
         return 0;
     }
     const auto* start = static_cast<const std::uint8_t*>(file) + offset;
-    State().streamData.assign(start, start + length);
-    State().readPosition = 0;
-    State().streamOpen = true;
+    State().stream_data.assign(start, start + length);
+    State().read_position = 0;
+    State().stream_open = true;
     return kStream;
 }
 FAKE_EXPORT int BASS_ChannelGetInfo(Handle handle, ChannelInfo* info) {
@@ -73,35 +73,35 @@ FAKE_EXPORT int BASS_ChannelGetInfo(Handle handle, ChannelInfo* info) {
 }
 FAKE_EXPORT std::uint32_t BASS_ChannelGetData(Handle handle, void* buffer, std::uint32_t length) {
     FakeState& s = State();
-    if (handle != kStream || !s.streamOpen) {
+    if (handle != kStream || !s.stream_open) {
         return std::uint32_t(-1);
     }
-    std::size_t take =
-        std::min({std::size_t{length}, std::size_t{kBlock}, s.streamData.size() - s.readPosition});
-    std::memcpy(buffer, s.streamData.data() + s.readPosition, take);
-    s.readPosition += take;
+    std::size_t take = std::min(
+        {std::size_t{length}, std::size_t{kBlock}, s.stream_data.size() - s.read_position});
+    std::memcpy(buffer, s.stream_data.data() + s.read_position, take);
+    s.read_position += take;
     return std::uint32_t(take);
 }
 FAKE_EXPORT std::uint64_t BASS_ChannelGetLength(Handle handle) {
     // Half the real length: a sample sized from it could not hold the data copied.
-    return handle == kStream ? State().streamData.size() / 2 : std::uint64_t(-1);
+    return handle == kStream ? State().stream_data.size() / 2 : std::uint64_t(-1);
 }
 FAKE_EXPORT int BASS_StreamFree(Handle handle) {
-    if (handle != kStream || !State().streamOpen) {
+    if (handle != kStream || !State().stream_open) {
         return 0;
     }
-    State().streamOpen = false;
+    State().stream_open = false;
     return 1;
 }
 FAKE_EXPORT void* BASS_SampleCreate(std::uint32_t length, std::uint32_t, std::uint32_t channels,
                                     std::uint32_t, std::uint32_t) {
     State().sample.assign(length, 0);
-    State().createdLength = length;
-    State().createdChannels = channels;
+    State().created_length = length;
+    State().created_channels = channels;
     return State().sample.data();
 }
 FAKE_EXPORT Handle BASS_SampleCreateDone() {
-    State().sampleDone = true;
+    State().sample_done = true;
     return kSample;
 }
 
@@ -147,20 +147,20 @@ FAKE_UNUSED(BASS_ChannelSeconds2Bytes)
 FAKE_UNUSED(BASS_ChannelBytes2Seconds)
 
 FAKE_EXPORT std::uint32_t FakeSoundCreatedLength() {
-    return State().createdLength;
+    return State().created_length;
 }
 FAKE_EXPORT std::uint32_t FakeSoundCreatedChannels() {
-    return State().createdChannels;
+    return State().created_channels;
 }
 FAKE_EXPORT const std::uint8_t* FakeSoundSampleBytes() {
     return State().sample.data();
 }
 FAKE_EXPORT int FakeSoundStreamStillOpen() {
-    return State().streamOpen ? 1 : 0;
+    return State().stream_open ? 1 : 0;
 }
 FAKE_EXPORT int FakeSoundPlays() {
     return State().plays;
 }
 FAKE_EXPORT int FakeSoundSampleDone() {
-    return State().sampleDone ? 1 : 0;
+    return State().sample_done ? 1 : 0;
 }

@@ -112,10 +112,10 @@ class SoundOnDummyDevice : public ::testing::Test {
         ASSERT_FALSE(engine::SoundIsSilent());
         isActive_ =
             LibraryFunction<std::uint32_t (*)(Handle)>(kSoundLibrary, "BASS_ChannelIsActive");
-        getAttributes_ = LibraryFunction<sound_api::ChannelGetAttributesFn>(
+        get_attributes_ = LibraryFunction<sound_api::ChannelGetAttributesFn>(
             kSoundLibrary, "BASS_ChannelGetAttributes");
         play_ = LibraryFunction<sound_api::ChannelPlayFn>(kSoundLibrary, "BASS_ChannelPlay");
-        ASSERT_TRUE(isActive_ && getAttributes_ && play_);
+        ASSERT_TRUE(isActive_ && get_attributes_ && play_);
     }
     void TearDown() override { engine::StopSound(); }
 
@@ -129,7 +129,7 @@ class SoundOnDummyDevice : public ::testing::Test {
     }
 
     std::uint32_t (*isActive_)(Handle) = nullptr;
-    sound_api::ChannelGetAttributesFn getAttributes_ = nullptr;
+    sound_api::ChannelGetAttributesFn get_attributes_ = nullptr;
     sound_api::ChannelPlayFn play_ = nullptr;
 };
 
@@ -171,7 +171,7 @@ TEST_F(SoundOnDummyDevice, VolumePanAndLoop) {
         ASSERT_NE(channel, 0u);
         std::uint32_t frequency = 0, volume = 0;
         int pan = 0;
-        ASSERT_EQ(getAttributes_(channel, &frequency, &volume, &pan), 1);
+        ASSERT_EQ(get_attributes_(channel, &frequency, &volume, &pan), 1);
         EXPECT_EQ(volume, std::uint32_t(c.volume));
         EXPECT_EQ(pan, c.pan);
         plays.emplace_back(channel, c.loop);
@@ -211,7 +211,7 @@ TEST_F(SoundOnDummyDevice, SpeedScalesTheSampleFrequency) {
         ASSERT_NE(channel, 0u) << speed;
         std::uint32_t frequency = 0, volume = 0;
         int pan = 0;
-        ASSERT_EQ(getAttributes_(channel, &frequency, &volume, &pan), 1);
+        ASSERT_EQ(get_attributes_(channel, &frequency, &volume, &pan), 1);
         EXPECT_EQ(frequency, std::uint32_t(float(info.frequency) * speed)) << speed;
         // Played faster, the same sound lasts proportionally less.
         EXPECT_NEAR(double(length(channel)) / ownLength, 1.0 / speed, 0.01) << speed;
@@ -327,20 +327,20 @@ TEST(SoundLibraryBinding, ASampleFromAStreamHoldsEveryByteCopied) {
     }
     auto effect = engine::LoadEffect(data.data(), data.size());
     ASSERT_TRUE(effect);
-    const auto createdLength =
+    const auto created_length =
         LibraryFunction<std::uint32_t (*)()>(kFakeLibrary, "FakeSoundCreatedLength");
-    const auto createdChannels =
+    const auto created_channels =
         LibraryFunction<std::uint32_t (*)()>(kFakeLibrary, "FakeSoundCreatedChannels");
     const auto sampleBytes =
         LibraryFunction<const std::uint8_t* (*)()>(kFakeLibrary, "FakeSoundSampleBytes");
-    const auto streamOpen = LibraryFunction<int (*)()>(kFakeLibrary, "FakeSoundStreamStillOpen");
-    const auto sampleDone = LibraryFunction<int (*)()>(kFakeLibrary, "FakeSoundSampleDone");
-    ASSERT_TRUE(createdLength && createdChannels && sampleBytes && streamOpen && sampleDone);
-    ASSERT_EQ(createdLength(), data.size());
-    EXPECT_EQ(createdChannels(), 1u);
+    const auto stream_open = LibraryFunction<int (*)()>(kFakeLibrary, "FakeSoundStreamStillOpen");
+    const auto sample_done = LibraryFunction<int (*)()>(kFakeLibrary, "FakeSoundSampleDone");
+    ASSERT_TRUE(created_length && created_channels && sampleBytes && stream_open && sample_done);
+    ASSERT_EQ(created_length(), data.size());
+    EXPECT_EQ(created_channels(), 1u);
     EXPECT_EQ(std::memcmp(sampleBytes(), data.data(), data.size()), 0);
-    EXPECT_EQ(sampleDone(), 1);
-    EXPECT_EQ(streamOpen(), 0); // the decoding stream was freed
+    EXPECT_EQ(sample_done(), 1);
+    EXPECT_EQ(stream_open(), 0); // the decoding stream was freed
     engine::StopSound();
 }
 
@@ -371,7 +371,7 @@ TEST(SoundLibraryBinding, FramesPlayTheirSoundsUnlessSilentOrSuppressed) {
     struct Step {
         const char* what;
         std::function<void()> action;
-        int newPlays;
+        int new_plays;
     };
     const Step steps[] = {
         {"a frame with a sound", [&] { player.SetFrame(2, false, false); }, 1},
@@ -396,7 +396,7 @@ TEST(SoundLibraryBinding, FramesPlayTheirSoundsUnlessSilentOrSuppressed) {
     for (const Step& step : steps) {
         const int before = plays();
         step.action();
-        EXPECT_EQ(plays() - before, step.newPlays) << step.what;
+        EXPECT_EQ(plays() - before, step.new_plays) << step.what;
     }
     engine::StopSound();
 }
@@ -431,7 +431,7 @@ TEST(SoundLibraryBinding, ButtonStatesSoundOnEnterAndPressUnlessMutedOrSilent) {
         bool silent;
         bool enabled;
         std::vector<Step> steps;
-        int newPlays;
+        int new_plays;
     };
     const Case cases[] = {
         {"entering", false, false, true, {enter}, 1},
@@ -462,7 +462,7 @@ TEST(SoundLibraryBinding, ButtonStatesSoundOnEnterAndPressUnlessMutedOrSilent) {
         for (const Step& step : c.steps) {
             root.Mouse(step.event, step.x, step.y);
         }
-        EXPECT_EQ(plays() - before, c.newPlays);
+        EXPECT_EQ(plays() - before, c.new_plays);
     }
     engine::StopSound();
 }

@@ -14,7 +14,7 @@ OptionGrammar ProbeGrammar() {
     OptionGrammar grammar;
     grammar.switches = {"login"};
     grammar.actions = {"sit", "ready", "chat"};
-    grammar.actionsWithoutValue = {"ready"};
+    grammar.actions_without_value = {"ready"};
     grammar.fields = true;
     return grammar;
 }

@@ -85,12 +85,12 @@ TEST(AnimationDecoding, ScriptAndPackedFormGiveIdenticalFrames) {
         EXPECT_TRUE(*script->GetFrameDefinition(i) == *packed->GetFrameDefinition(i)) << i;
     }
     const FrameDefinition& f0 = *script->GetFrameDefinition(0);
-    EXPECT_STREQ(f0.textureName, "PUBLIC.Btn");
-    EXPECT_EQ(f0.offsetY, -2);
+    EXPECT_STREQ(f0.texture_name, "PUBLIC.Btn");
+    EXPECT_EQ(f0.offset_y, -2);
     EXPECT_EQ(f0.delay, 3);
     const FrameDefinition& f1 = *script->GetFrameDefinition(1);
-    EXPECT_STREQ(f1.textureName, "Skin.Back");
-    EXPECT_STREQ(f1.effectName, "PUBLIC.Click");
+    EXPECT_STREQ(f1.texture_name, "Skin.Back");
+    EXPECT_STREQ(f1.effect_name, "PUBLIC.Click");
     EXPECT_EQ(f1.delay, 5);
     EXPECT_EQ(f1.height, 0);                                  // missing part of texrange
     EXPECT_STREQ(script->GetFrameDefinition(2)->keyword, ""); // '.' not allowed
@@ -201,7 +201,7 @@ TEST(AnimationPlayer, TicksFollowDelayStepAndRepeat) {
     struct Case {
         int frames, delay, repeat, step, ticks;
         std::vector<int> expected;
-        int endTick;
+        int end_tick;
     };
     const Case cases[] = {
         {4, 0, 1, 1, 5, {1, 2, 3, 3, 3}, 4},              // once through, stops on the last
@@ -216,7 +216,7 @@ TEST(AnimationPlayer, TicksFollowDelayStepAndRepeat) {
     for (const Case& c : cases) {
         const auto [seen, ended] = Play(c.frames, c.delay, c.repeat, c.step, c.ticks);
         EXPECT_EQ(seen, c.expected) << c.repeat << "/" << c.step << "/" << c.delay;
-        EXPECT_EQ(ended, c.endTick) << c.repeat << "/" << c.step << "/" << c.delay;
+        EXPECT_EQ(ended, c.end_tick) << c.repeat << "/" << c.step << "/" << c.delay;
     }
 }
 
@@ -308,7 +308,7 @@ TEST(AnimationPlayer, BuildFramesFromResources) {
     EXPECT_EQ(BuildTextureFrame(player, "AnimTestTex", 0, 0, 0, 0, 1, 2, 200), 1);
     ASSERT_EQ(player.FrameCount(), 1);
     EXPECT_EQ(player.Width(), 30);
-    EXPECT_EQ(player.Frames()[0].offsetY, 2);
+    EXPECT_EQ(player.Frames()[0].offset_y, 2);
     EXPECT_EQ(BuildTextureFrame(player, "NoSuchTexture", 0, 0, 0, 0, 0, 0, 255), 0);
 }
 

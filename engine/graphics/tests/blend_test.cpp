@@ -11,7 +11,7 @@ namespace {
 struct Cell {
     Mode mode;
     std::uint32_t tint; // effective tint (frame alpha folded in); 0 = none
-    std::uint8_t frameAlpha;
+    std::uint8_t frame_alpha;
     std::uint32_t source;
     std::uint32_t destination;
     std::uint32_t expected;
@@ -50,7 +50,7 @@ const Cell kCells[] = {
 
 TEST(BlendTable, EveryCellMatchesTheRules) {
     for (const Cell& cell : kCells) {
-        const Params params{cell.mode, cell.frameAlpha, cell.tint};
+        const Params params{cell.mode, cell.frame_alpha, cell.tint};
         EXPECT_EQ(BlendPixel(cell.destination, cell.source, params), cell.expected)
             << cell.why << std::hex << " got 0x"
             << BlendPixel(cell.destination, cell.source, params);
@@ -94,7 +94,7 @@ TEST(BlendSimd, EqualsTheScalarReferenceOnRandomRows) {
     const std::uint8_t frameAlphas[] = {1, 77, 128, 254, 255};
     const std::uint32_t tints[] = {0, 0xFF3366CC, 0x01FFFFFF, 0x80102030, 0xFEFFFFFF};
     for (Mode mode : {Mode::Normal, Mode::Additive, Mode::Subtractive}) {
-        for (std::uint8_t frameAlpha : frameAlphas) {
+        for (std::uint8_t frame_alpha : frameAlphas) {
             for (std::uint32_t tint : tints) {
                 for (int round = 0; round < 8; ++round) {
                     const std::size_t count = random() % 70;
@@ -111,12 +111,12 @@ TEST(BlendSimd, EqualsTheScalarReferenceOnRandomRows) {
                     for (auto& p : dst) {
                         p = random();
                     }
-                    const Params params{mode, frameAlpha, tint};
+                    const Params params{mode, frame_alpha, tint};
                     std::vector<std::uint32_t> reference = dst;
                     BlendRowScalar(reference.data(), src.data(), count, params);
                     std::vector<std::uint32_t> sse2 = dst;
                     BlendRowSse2(sse2.data(), src.data(), count, params);
-                    ASSERT_EQ(sse2, reference) << "mode " << int(mode) << " F " << int(frameAlpha);
+                    ASSERT_EQ(sse2, reference) << "mode " << int(mode) << " F " << int(frame_alpha);
                     if (ProcessorHasAvx2()) {
                         std::vector<std::uint32_t> avx2 = dst;
                         BlendRowAvx2(avx2.data(), src.data(), count, params);
@@ -143,19 +143,19 @@ TEST(BlendSimd, EqualsTheScalarReferenceForEverySourceAlpha) {
     const std::uint32_t tints[] = {0,          0x01102030, 0x02FFFFFF, 0x7F00FF00,
                                    0x80FF0000, 0xFE123456, 0xFF654321};
     for (Mode mode : {Mode::Normal, Mode::Additive, Mode::Subtractive}) {
-        for (std::uint8_t frameAlpha : frameAlphas) {
+        for (std::uint8_t frame_alpha : frameAlphas) {
             for (std::uint32_t tint : tints) {
-                const Params params{mode, frameAlpha, tint};
+                const Params params{mode, frame_alpha, tint};
                 std::vector<std::uint32_t> reference = dst;
                 BlendRowScalar(reference.data(), src.data(), src.size(), params);
                 std::vector<std::uint32_t> sse2 = dst;
                 BlendRowSse2(sse2.data(), src.data(), src.size(), params);
-                ASSERT_EQ(sse2, reference) << "mode " << int(mode) << " F " << int(frameAlpha)
+                ASSERT_EQ(sse2, reference) << "mode " << int(mode) << " F " << int(frame_alpha)
                                            << " tint " << std::hex << tint;
                 if (ProcessorHasAvx2()) {
                     std::vector<std::uint32_t> avx2 = dst;
                     BlendRowAvx2(avx2.data(), src.data(), src.size(), params);
-                    ASSERT_EQ(avx2, reference) << "mode " << int(mode) << " F " << int(frameAlpha)
+                    ASSERT_EQ(avx2, reference) << "mode " << int(mode) << " F " << int(frame_alpha)
                                                << " tint " << std::hex << tint;
                 }
             }
@@ -174,8 +174,8 @@ TEST(BlendSimd, BlocksEqualTheirRowsBlendedByTheReference) {
                             {Mode::Subtractive, 255, 0x60FFFFFF}};
     for (const Params& params : kinds) {
         for (std::size_t width : {1u, 3u, 4u, 7u, 8u, 9u, 12u, 15u, 17u, 33u}) {
-            const std::size_t height = 5, sourcePitch = width + 3, destinationPitch = width + 6;
-            std::vector<std::uint32_t> src(sourcePitch * height), dst(destinationPitch * height);
+            const std::size_t height = 5, source_pitch = width + 3, destination_pitch = width + 6;
+            std::vector<std::uint32_t> src(source_pitch * height), dst(destination_pitch * height);
             for (auto& p : src) {
                 p = RandomPixel(random);
             }
@@ -184,7 +184,7 @@ TEST(BlendSimd, BlocksEqualTheirRowsBlendedByTheReference) {
             }
             std::vector<std::uint32_t> reference = dst;
             BlendBlockScalar(
-                {reference.data(), destinationPitch, src.data(), sourcePitch, width, height},
+                {reference.data(), destination_pitch, src.data(), source_pitch, width, height},
                 params);
             using BlockBlend = void (*)(const Block&, const Params&);
             std::vector<BlockBlend> paths{BlendBlockSse2, BlendBlock};
@@ -193,7 +193,7 @@ TEST(BlendSimd, BlocksEqualTheirRowsBlendedByTheReference) {
             }
             for (BlockBlend path : paths) {
                 std::vector<std::uint32_t> out = dst;
-                path({out.data(), destinationPitch, src.data(), sourcePitch, width, height},
+                path({out.data(), destination_pitch, src.data(), source_pitch, width, height},
                      params);
                 // Pixels between the rows (past the width) are left alone as well.
                 ASSERT_EQ(out, reference) << "width " << width << " mode " << int(params.mode);

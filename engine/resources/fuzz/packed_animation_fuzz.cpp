@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < animation->FrameCount(); ++i) {
         const engine::FrameDefinition* frame = animation->GetFrameDefinition(i);
         if (!frame || strnlen(frame->keyword, sizeof frame->keyword) == sizeof frame->keyword ||
-            strnlen(frame->textureName, sizeof frame->textureName) == sizeof frame->textureName ||
-            strnlen(frame->effectName, sizeof frame->effectName) == sizeof frame->effectName) {
+            strnlen(frame->texture_name, sizeof frame->texture_name) ==
+                sizeof frame->texture_name ||
+            strnlen(frame->effect_name, sizeof frame->effect_name) == sizeof frame->effect_name) {
             std::abort();
         }
     }

@@ -86,7 +86,7 @@ TEST(ResourceManager, DescriptionFromFileQueuesThenLoadsInBulk) {
     ASSERT_NE(GetTexture("RmSkin.Back"), nullptr);
     EXPECT_EQ(GetTexture("RmSkin.Back")->At(1, 1), 0xFF463C32u);
     ASSERT_NE(GetAnimation("RmBulkAnim"), nullptr);
-    EXPECT_STREQ(GetAnimation("RmBulkAnim")->GetFrameDefinition(0)->textureName, "PUBLIC.RmBulkA");
+    EXPECT_STREQ(GetAnimation("RmBulkAnim")->GetFrameDefinition(0)->texture_name, "PUBLIC.RmBulkA");
     EXPECT_EQ(HasResource(ResourceKind::Texture, "RmSkin.Back"), 1);
     EXPECT_EQ(HasResource(ResourceKind::Animation, "RmSkin.Back"), 0);
 }
@@ -222,8 +222,8 @@ TEST(ResourceManager, FailedBulkLoadEmptiesOnlyTheQueueItWalked) {
         const char* group;
         const char* texture;   // besides a good one named "Good"
         const char* animation; // besides a good one named "Anim"
-        int stillQueued;
-        bool goodTextureLoaded;
+        int still_queued;
+        bool good_texture_loaded;
     };
     const Case cases[] = {
         {"RmFailTex", "bad_8bit.bmp", "anim.xml", 2, false},
@@ -243,8 +243,8 @@ TEST(ResourceManager, FailedBulkLoadEmptiesOnlyTheQueueItWalked) {
         RecordingNotifier notifier;
         EXPECT_EQ(LoadPendingResources(&notifier), 0);
         EXPECT_EQ(notifier.posts.back(), std::make_pair(3, 0));
-        EXPECT_EQ(PendingResourceCount(), c.stillQueued);
-        EXPECT_EQ(GetTexture(std::string(c.group) + ".Good") != nullptr, c.goodTextureLoaded);
+        EXPECT_EQ(PendingResourceCount(), c.still_queued);
+        EXPECT_EQ(GetTexture(std::string(c.group) + ".Good") != nullptr, c.good_texture_loaded);
         // What was left queued loads on the next bulk load.
         EXPECT_EQ(LoadPendingResources(nullptr), 1);
         EXPECT_EQ(PendingResourceCount(), 0);

@@ -34,23 +34,23 @@ Step FocusLostStep() {
 class RoutingTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        panel = root.AddChild(Recorder::Make(&log, "p", 200, 100), 0, 0);
-        a = panel->AddChild(Recorder::Make(&log, "a", 50, 20), 10, 10);
-        b = panel->AddChild(Recorder::Make(&log, "b", 50, 20), 100, 10);
-        log.Clear();
+        panel_ = root_.AddChild(Recorder::Make(&log_, "p", 200, 100), 0, 0);
+        a_ = panel_->AddChild(Recorder::Make(&log_, "a", 50, 20), 10, 10);
+        b_ = panel_->AddChild(Recorder::Make(&log_, "b", 50, 20), 100, 10);
+        log_.Clear();
     }
 
     void Run(const std::vector<Step>& steps) {
         for (const Step& s : steps) {
             switch (s.kind) {
             case Step::Mouse:
-                root.Mouse(s.event, s.x, s.y, s.wheel);
+                root_.Mouse(s.event, s.x, s.y, s.wheel);
                 break;
             case Step::Tick:
-                root.TickTree(0.03f);
+                root_.TickTree(0.03f);
                 break;
             case Step::FocusLost:
-                root.CancelAllCaptures();
+                root_.CancelAllCaptures();
                 break;
             }
         }
@@ -58,7 +58,7 @@ class RoutingTest : public ::testing::Test {
 
     std::vector<std::string> Interesting() const {
         std::vector<std::string> out;
-        for (const auto& line : log.Lines()) {
+        for (const auto& line : log_.Lines()) {
             if (line.find("notify") != std::string::npos ||
                 line.find("drag") != std::string::npos || line.find("wheel") != std::string::npos) {
                 out.push_back(line);
@@ -67,11 +67,11 @@ class RoutingTest : public ::testing::Test {
         return out;
     }
 
-    EventLog log;
-    TestRoot root;
-    Recorder* panel = nullptr;
-    Recorder* a = nullptr;
-    Recorder* b = nullptr;
+    EventLog log_;
+    TestRoot root_;
+    Recorder* panel_ = nullptr;
+    Recorder* a_ = nullptr;
+    Recorder* b_ = nullptr;
 };
 
 struct ScriptCase {
@@ -134,134 +134,134 @@ TEST_F(RoutingTest, MouseScriptsGiveTheNotificationSequences) {
     };
     for (const ScriptCase& c : cases) {
         SCOPED_TRACE(c.name);
-        root.RemoveAllChildren(false);
+        root_.RemoveAllChildren(false);
         SetUp();
-        a->SetDraggable(c.a_draggable);
+        a_->SetDraggable(c.a_draggable);
         Run(c.steps);
         EXPECT_EQ(Interesting(), c.expected);
-        EXPECT_EQ(root.Captured(MouseButton::Left), nullptr);
+        EXPECT_EQ(root_.Captured(MouseButton::Left), nullptr);
     }
 }
 
 TEST_F(RoutingTest, DraggedElementFollowsTheCursorAndTheListenerMayChangeThePosition) {
-    a->SetDraggable(true);
-    root.Mouse(MouseEvent::LeftDown, 15, 12); // 5, 2 inside a
-    root.Mouse(MouseEvent::Move, 75, 52);
-    root.TickTree(0.03f);
-    EXPECT_EQ(a->AbsoluteX(), 70);
-    EXPECT_EQ(a->AbsoluteY(), 50);
-    EXPECT_TRUE(a->WasMovedByDrag());
-    root.Mouse(MouseEvent::LeftUp, 75, 52);
-    root.TickTree(0.03f);
-    EXPECT_EQ(a->AbsoluteX(), 70);
+    a_->SetDraggable(true);
+    root_.Mouse(MouseEvent::LeftDown, 15, 12); // 5, 2 inside a
+    root_.Mouse(MouseEvent::Move, 75, 52);
+    root_.TickTree(0.03f);
+    EXPECT_EQ(a_->AbsoluteX(), 70);
+    EXPECT_EQ(a_->AbsoluteY(), 50);
+    EXPECT_TRUE(a_->WasMovedByDrag());
+    root_.Mouse(MouseEvent::LeftUp, 75, 52);
+    root_.TickTree(0.03f);
+    EXPECT_EQ(a_->AbsoluteX(), 70);
 }
 
 TEST_F(RoutingTest, LastChildIsHitFirstAndDrawnOnTop) {
-    auto* top = panel->AddChild(Recorder::Make(&log, "top", 50, 20), 20, 15);
-    EXPECT_EQ(root.HitTest(&root, 30, 20), top);
-    EXPECT_EQ(root.HitTest(&root, 12, 12), a);
-    EXPECT_EQ(root.HitTest(&root, 5, 5), panel);
-    EXPECT_EQ(root.HitTest(&root, 500, 5), nullptr);
+    auto* top = panel_->AddChild(Recorder::Make(&log_, "top", 50, 20), 20, 15);
+    EXPECT_EQ(root_.HitTest(&root_, 30, 20), top);
+    EXPECT_EQ(root_.HitTest(&root_, 12, 12), a_);
+    EXPECT_EQ(root_.HitTest(&root_, 5, 5), panel_);
+    EXPECT_EQ(root_.HitTest(&root_, 500, 5), nullptr);
     top->SetTakesInput(false);
-    EXPECT_EQ(root.HitTest(&root, 30, 20), a);
+    EXPECT_EQ(root_.HitTest(&root_, 30, 20), a_);
 
-    log.Clear();
-    root.DrawTree();
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"p draw", "a draw", "b draw", "top draw"}));
-    log.Clear();
+    log_.Clear();
+    root_.DrawTree();
+    EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"p draw", "a draw", "b draw", "top draw"}));
+    log_.Clear();
     top->SendToBack();
-    root.DrawTree();
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"p draw", "top draw", "a draw", "b draw"}));
+    root_.DrawTree();
+    EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"p draw", "top draw", "a draw", "b draw"}));
 }
 
 TEST_F(RoutingTest, DropDownPressOutsideHidesItAndStillReachesTheElementBelow) {
-    auto* menu = panel->AddChild(Recorder::Make(&log, "menu", 30, 30), 150, 50);
+    auto* menu = panel_->AddChild(Recorder::Make(&log_, "menu", 30, 30), 150, 50);
     menu->SetHolder(Holder::DropDown);
-    log.Clear();
-    root.Mouse(MouseEvent::LeftDown, 20, 20);
+    log_.Clear();
+    root_.Mouse(MouseEvent::LeftDown, 20, 20);
     EXPECT_FALSE(menu->IsVisible());
     EXPECT_EQ(Interesting(), (std::vector<std::string>{"p notify a 259 1"}));
 }
 
 TEST_F(RoutingTest, DropDownInsideGetsTheInput) {
-    auto* menu = panel->AddChild(Recorder::Make(&log, "menu", 30, 30), 150, 50);
+    auto* menu = panel_->AddChild(Recorder::Make(&log_, "menu", 30, 30), 150, 50);
     menu->SetHolder(Holder::DropDown);
-    log.Clear();
-    root.Mouse(MouseEvent::LeftDown, 155, 55);
+    log_.Clear();
+    root_.Mouse(MouseEvent::LeftDown, 155, 55);
     EXPECT_TRUE(menu->IsVisible());
     EXPECT_EQ(Interesting(), (std::vector<std::string>{"p notify menu 259 1"}));
 }
 
 TEST_F(RoutingTest, PopupPressOutsideHidesItAndGoesToTheRoot) {
-    auto* popup = panel->AddChild(Recorder::Make(&log, "popup", 30, 30), 150, 50);
+    auto* popup = panel_->AddChild(Recorder::Make(&log_, "popup", 30, 30), 150, 50);
     popup->SetHolder(Holder::Popup);
-    log.Clear();
-    root.Mouse(MouseEvent::LeftDown, 20, 20);
+    log_.Clear();
+    root_.Mouse(MouseEvent::LeftDown, 20, 20);
     EXPECT_FALSE(popup->IsVisible());
     EXPECT_TRUE(Interesting().empty());
-    EXPECT_EQ(root.Captured(MouseButton::Left), &root);
+    EXPECT_EQ(root_.Captured(MouseButton::Left), &root_);
 }
 
 TEST_F(RoutingTest, ModalTakesMouseOutsideItAndKeysUnlessKeyboardHolderIsInside) {
-    auto* modal = panel->AddChild(Recorder::Make(&log, "modal", 60, 60), 120, 30);
-    auto* inner = modal->AddChild(Recorder::Make(&log, "inner", 10, 10), 5, 5);
-    a->SetHolder(Holder::Keyboard);
+    auto* modal = panel_->AddChild(Recorder::Make(&log_, "modal", 60, 60), 120, 30);
+    auto* inner = modal->AddChild(Recorder::Make(&log_, "inner", 10, 10), 5, 5);
+    a_->SetHolder(Holder::Keyboard);
     modal->SetHolder(Holder::Modal);
-    log.Clear();
+    log_.Clear();
 
-    root.Mouse(MouseEvent::LeftDown, 20, 20); // a is outside the modal element
-    root.Mouse(MouseEvent::LeftUp, 20, 20);
+    root_.Mouse(MouseEvent::LeftDown, 20, 20); // a is outside the modal element
+    root_.Mouse(MouseEvent::LeftUp, 20, 20);
     EXPECT_TRUE(Interesting().empty());
 
-    root.RouteKey(KeyEvent::KeyDown, 65, 0);
-    root.RouteImeMessage(0x286, 0, 0);
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"modal key 65 down", "modal ime 646"}));
+    root_.RouteKey(KeyEvent::KeyDown, 65, 0);
+    root_.RouteImeMessage(0x286, 0, 0);
+    EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"modal key 65 down", "modal ime 646"}));
 
-    log.Clear();
+    log_.Clear();
     inner->SetHolder(Holder::Keyboard);
-    log.Clear();
-    root.RouteKey(KeyEvent::Char, 66, 0);
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"inner char 66"}));
+    log_.Clear();
+    root_.RouteKey(KeyEvent::Char, 66, 0);
+    EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"inner char 66"}));
 
-    log.Clear();
+    log_.Clear();
     modal->Show(false);
-    a->SetHolder(Holder::Keyboard);
-    log.Clear();
-    root.RouteKey(KeyEvent::KeyUp, 67, 0);
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"a key 67 up"}));
+    a_->SetHolder(Holder::Keyboard);
+    log_.Clear();
+    root_.RouteKey(KeyEvent::KeyUp, 67, 0);
+    EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"a key 67 up"}));
 }
 
 TEST_F(RoutingTest, HoldersNotifyAndMoveTheFocus) {
-    EXPECT_EQ(root.Holding(Holder::Focus), &root);
-    EXPECT_EQ(a->SetHolder(Holder::Keyboard), nullptr);
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"a holder 6 +", "a holder 0 +"}));
-    EXPECT_EQ(root.Holding(Holder::Focus), a);
+    EXPECT_EQ(root_.Holding(Holder::Focus), &root_);
+    EXPECT_EQ(a_->SetHolder(Holder::Keyboard), nullptr);
+    EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"a holder 6 +", "a holder 0 +"}));
+    EXPECT_EQ(root_.Holding(Holder::Focus), a_);
 
-    log.Clear();
-    b->SetHolder(Holder::Keyboard);
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"a holder 6 -", "b holder 6 +", "a holder 0 -",
-                                                     "b holder 0 +"}));
-    log.Clear();
-    b->ClearHolder(Holder::Keyboard);
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"b holder 6 -", "b holder 0 -"}));
-    EXPECT_EQ(root.Holding(Holder::Focus), &root);
+    log_.Clear();
+    b_->SetHolder(Holder::Keyboard);
+    EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"a holder 6 -", "b holder 6 +",
+                                                      "a holder 0 -", "b holder 0 +"}));
+    log_.Clear();
+    b_->ClearHolder(Holder::Keyboard);
+    EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"b holder 6 -", "b holder 0 -"}));
+    EXPECT_EQ(root_.Holding(Holder::Focus), &root_);
 
-    log.Clear();
-    a->SetHolder(Holder::Interface); // changes silently
-    b->SetHolder(Holder::Tooltip);   // notifies, focus unchanged
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"b holder 5 +"}));
-    EXPECT_EQ(root.Holding(Holder::Focus), &root);
+    log_.Clear();
+    a_->SetHolder(Holder::Interface); // changes silently
+    b_->SetHolder(Holder::Tooltip);   // notifies, focus unchanged
+    EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"b holder 5 +"}));
+    EXPECT_EQ(root_.Holding(Holder::Focus), &root_);
 }
 
 TEST_F(RoutingTest, TooltipHolderIsToldWhichElementIsPointedAt) {
-    a->SetReportsPointed(true);
-    panel->SetHolder(Holder::Tooltip);
-    log.Clear();
-    root.Mouse(MouseEvent::Move, 20, 20);
-    root.Mouse(MouseEvent::Move, 21, 20);
-    root.Mouse(MouseEvent::Move, 5, 5);
+    a_->SetReportsPointed(true);
+    panel_->SetHolder(Holder::Tooltip);
+    log_.Clear();
+    root_.Mouse(MouseEvent::Move, 20, 20);
+    root_.Mouse(MouseEvent::Move, 21, 20);
+    root_.Mouse(MouseEvent::Move, 5, 5);
     std::vector<std::string> pointed;
-    for (const auto& line : log.Lines()) {
+    for (const auto& line : log_.Lines()) {
         if (line.find("pointed") != std::string::npos) {
             pointed.push_back(line);
         }
@@ -270,27 +270,27 @@ TEST_F(RoutingTest, TooltipHolderIsToldWhichElementIsPointedAt) {
 }
 
 TEST_F(RoutingTest, MovingAnElementRedrawsItsOldAndNewAreas) {
-    root.DrawTree();
-    root.invalidated.clear();
-    a->MoveTo(30, 40);
-    root.DrawTree();
+    root_.DrawTree();
+    root_.invalidated.clear();
+    a_->MoveTo(30, 40);
+    root_.DrawTree();
     auto has = [&](ElementRect r) {
-        return std::find(root.invalidated.begin(), root.invalidated.end(), r) !=
-               root.invalidated.end();
+        return std::find(root_.invalidated.begin(), root_.invalidated.end(), r) !=
+               root_.invalidated.end();
     };
     EXPECT_TRUE(has({10, 10, 60, 30}));
     EXPECT_TRUE(has({30, 40, 80, 60}));
-    root.invalidated.clear();
-    root.DrawTree();
-    EXPECT_TRUE(root.invalidated.empty());
+    root_.invalidated.clear();
+    root_.DrawTree();
+    EXPECT_TRUE(root_.invalidated.empty());
 }
 
 TEST_F(RoutingTest, MouseLeavingTheWindowClearsTheHover) {
-    root.Mouse(MouseEvent::Move, 20, 20);
-    EXPECT_EQ(root.Hover(), a);
-    log.Clear();
-    root.MouseLeftWindow();
-    EXPECT_EQ(root.Hover(), nullptr);
+    root_.Mouse(MouseEvent::Move, 20, 20);
+    EXPECT_EQ(root_.Hover(), a_);
+    log_.Clear();
+    root_.MouseLeftWindow();
+    EXPECT_EQ(root_.Hover(), nullptr);
     EXPECT_EQ(Interesting(), (std::vector<std::string>{"p notify a 258 0"}));
 }
 

@@ -237,19 +237,19 @@ TEST(Button, ListenerMayDeleteTheButtonFromTheClick) {
 class EditScript : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(root.painter_ok);
-        listener = root.AddChild(Recorder::Make(&log, "l", 300, 100), 0, 0);
+        ASSERT_TRUE(root_.painter_ok);
+        listener_ = root_.AddChild(Recorder::Make(&log_, "l", 300, 100), 0, 0);
         auto e = std::make_unique<EditBox>();
-        e->Create("edit", 120, 18, listener);
-        box = listener->AddChild(std::move(e), 10, 10);
+        e->Create("edit", 120, 18, listener_);
+        box_ = listener_->AddChild(std::move(e), 10, 10);
     }
-    void Type(const std::string& gbk) { engine::testing::TypeGbk(*box, gbk); }
-    const Font& Font_() { return *root.painter.GetFont(); }
+    void Type(const std::string& gbk) { engine::testing::TypeGbk(*box_, gbk); }
+    const Font& Font_() { return *root_.painter.GetFont(); }
 
-    EventLog log;
-    PaintedRoot root{300, 100};
-    Recorder* listener = nullptr;
-    EditBox* box = nullptr;
+    EventLog log_;
+    PaintedRoot root_{300, 100};
+    Recorder* listener_ = nullptr;
+    EditBox* box_ = nullptr;
 };
 
 TEST_F(EditScript, KeyScriptsOverGbkText) {
@@ -345,75 +345,75 @@ TEST_F(EditScript, KeyScriptsOverGbkText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        box->Clear();
-        box->SetMaxLength(c.max_length);
-        box->SetPasswordChar(c.password);
+        box_->Clear();
+        box_->SetMaxLength(c.max_length);
+        box_->SetPasswordChar(c.password);
         for (const Step& s : c.steps) {
             switch (s.op) {
             case Text:
-                box->InsertText(s.text);
+                box_->InsertText(s.text);
                 break;
             case Char:
-                box->OnChar(s.code, 0);
+                box_->OnChar(s.code, 0);
                 break;
             case Key:
-                box->OnKey(s.code, 0, true);
+                box_->OnKey(s.code, 0, true);
                 break;
             case Backspace:
-                box->OnChar(8, 0);
+                box_->OnChar(8, 0);
                 break;
             }
         }
-        EXPECT_EQ(box->GetText(), c.text);
-        EXPECT_EQ(box->InsertionPoint(), c.insertion);
-        EXPECT_EQ(box->DisplayText(), c.display);
+        EXPECT_EQ(box_->GetText(), c.text);
+        EXPECT_EQ(box_->InsertionPoint(), c.insertion);
+        EXPECT_EQ(box_->DisplayText(), c.display);
     }
 }
 
 TEST_F(EditScript, TypedDoubleByteCharactersAndInputMethod) {
     Type(Gbk("你好"));
-    EXPECT_EQ(box->GetText(), Gbk("你好"));
+    EXPECT_EQ(box_->GetText(), Gbk("你好"));
     const std::string hao = Gbk("号");
     const unsigned code =
         static_cast<unsigned char>(hao[0]) * 256u + static_cast<unsigned char>(hao[1]);
-    EXPECT_EQ(box->OnImeMessage(kImeChar, code, 0), 0);
-    EXPECT_EQ(box->GetText(), Gbk("你好号"));
-    box->OnImeMessage(kImeComposition, 0, 0);
-    EXPECT_EQ(root.composition.x, 10 + box->CaretX());
-    EXPECT_EQ(root.composition_font, root.painter.GetFont());
+    EXPECT_EQ(box_->OnImeMessage(kImeChar, code, 0), 0);
+    EXPECT_EQ(box_->GetText(), Gbk("你好号"));
+    box_->OnImeMessage(kImeComposition, 0, 0);
+    EXPECT_EQ(root_.composition.x, 10 + box_->CaretX());
+    EXPECT_EQ(root_.composition_font, root_.painter.GetFont());
 }
 
 TEST_F(EditScript, CaretFollowsMeasuredWidthsAndScrolls) {
-    box->InsertText("ab");
-    EXPECT_EQ(box->CaretX(), Font_().Measure("ab").width);
+    box_->InsertText("ab");
+    EXPECT_EQ(box_->CaretX(), Font_().Measure("ab").width);
     std::string longer(40, 'w');
-    box->InsertText(longer);
-    EXPECT_EQ(box->CaretX(), box->Width() - 1);
-    EXPECT_LT(box->TextOffsetX(), 0);
-    EXPECT_EQ(box->TextOffsetX() + Font_().Measure("ab" + longer).width, box->Width() - 1);
-    box->OnKey(kKeyHome, 0, true);
-    EXPECT_EQ(box->CaretX(), 0);
-    EXPECT_EQ(box->TextOffsetX(), 0);
-    box->OnKey(kKeyEnd, 0, true);
-    EXPECT_EQ(box->CaretX(), box->Width() - 1);
+    box_->InsertText(longer);
+    EXPECT_EQ(box_->CaretX(), box_->Width() - 1);
+    EXPECT_LT(box_->TextOffsetX(), 0);
+    EXPECT_EQ(box_->TextOffsetX() + Font_().Measure("ab" + longer).width, box_->Width() - 1);
+    box_->OnKey(kKeyHome, 0, true);
+    EXPECT_EQ(box_->CaretX(), 0);
+    EXPECT_EQ(box_->TextOffsetX(), 0);
+    box_->OnKey(kKeyEnd, 0, true);
+    EXPECT_EQ(box_->CaretX(), box_->Width() - 1);
 }
 
 TEST_F(EditScript, LimitsAndNotifications) {
-    box->SetMaxLength(0);
-    EXPECT_EQ(box->MaxLength(), 1);
-    box->SetMaxLength(5000);
-    EXPECT_EQ(box->MaxLength(), 1024);
+    box_->SetMaxLength(0);
+    EXPECT_EQ(box_->MaxLength(), 1);
+    box_->SetMaxLength(5000);
+    EXPECT_EQ(box_->MaxLength(), 1024);
 
-    box->SetHolder(Holder::Focus);
-    EXPECT_EQ(root.Holding(Holder::Keyboard), box);
-    box->InsertText("hi");
-    box->OnChar(13, 0);
-    box->OnChar(9, 0);
-    box->OnChar(27, 0);
-    listener->SetHolder(Holder::Focus);
-    EXPECT_EQ(root.Holding(Holder::Keyboard), nullptr);
+    box_->SetHolder(Holder::Focus);
+    EXPECT_EQ(root_.Holding(Holder::Keyboard), box_);
+    box_->InsertText("hi");
+    box_->OnChar(13, 0);
+    box_->OnChar(9, 0);
+    box_->OnChar(27, 0);
+    listener_->SetHolder(Holder::Focus);
+    EXPECT_EQ(root_.Holding(Holder::Keyboard), nullptr);
     std::vector<std::string> notes;
-    for (const auto& line : log.Lines()) {
+    for (const auto& line : log_.Lines()) {
         if (line.rfind("l notify edit", 0) == 0) {
             notes.push_back(line);
         }
@@ -433,7 +433,7 @@ TEST_F(EditScript, CanAcceptRefusalInsertsNothingAndSetTextCopiesItsOwnText) {
     };
     auto d = std::make_unique<DigitsOnly>();
     d->Create("digits", 80, 18, nullptr);
-    DigitsOnly* digits = root.AddChild(std::move(d), 0, 50);
+    DigitsOnly* digits = root_.AddChild(std::move(d), 0, 50);
     EXPECT_FALSE(digits->InsertText("12a"));
     EXPECT_EQ(digits->GetText(), "");
     EXPECT_TRUE(digits->InsertText("123"));
@@ -445,24 +445,24 @@ TEST_F(EditScript, CanAcceptRefusalInsertsNothingAndSetTextCopiesItsOwnText) {
 }
 
 TEST_F(EditScript, CaretBlinksOnlyWhileTheBoxHasTheKeyboard) {
-    box->InsertText("x");
-    root.TickTree(0.03f);
-    EXPECT_FALSE(box->CaretShown());
-    root.Click(15, 15); // a press gives the box the keyboard
-    EXPECT_EQ(root.Holding(Holder::Keyboard), box);
-    EXPECT_TRUE(box->CaretShown());
-    root.now += EditBox::kBlinkMs;
-    root.TickTree(0.03f);
-    EXPECT_FALSE(box->CaretShown());
-    root.now += EditBox::kBlinkMs;
-    root.TickTree(0.03f);
-    EXPECT_TRUE(box->CaretShown());
-    root.Frame(0xFF000000u);
-    const int caret_x = 10 + box->CaretX();
-    EXPECT_EQ(root.Pixel(caret_x, 10 + box->Height() / 2), 0xFFFFFFu);
-    box->ClearHolder(Holder::Keyboard);
-    root.TickTree(0.03f);
-    EXPECT_FALSE(box->CaretShown());
+    box_->InsertText("x");
+    root_.TickTree(0.03f);
+    EXPECT_FALSE(box_->CaretShown());
+    root_.Click(15, 15); // a press gives the box the keyboard
+    EXPECT_EQ(root_.Holding(Holder::Keyboard), box_);
+    EXPECT_TRUE(box_->CaretShown());
+    root_.now += EditBox::kBlinkMs;
+    root_.TickTree(0.03f);
+    EXPECT_FALSE(box_->CaretShown());
+    root_.now += EditBox::kBlinkMs;
+    root_.TickTree(0.03f);
+    EXPECT_TRUE(box_->CaretShown());
+    root_.Frame(0xFF000000u);
+    const int caret_x = 10 + box_->CaretX();
+    EXPECT_EQ(root_.Pixel(caret_x, 10 + box_->Height() / 2), 0xFFFFFFu);
+    box_->ClearHolder(Holder::Keyboard);
+    root_.TickTree(0.03f);
+    EXPECT_FALSE(box_->CaretShown());
 }
 
 // ---------------------------------------------------------------- label

@@ -391,8 +391,8 @@ class ThreadedEngineWindows : public EngineWindows {
                    std::intptr_t lp) -> platform::MessageResult {
                 if (m == platform::kMessageUser) {
                     int served = ++sends_served_;
-                    if (on_send) {
-                        on_send(served);
+                    if (on_send_) {
+                        on_send_(served);
                     }
                     return 1;
                 }
@@ -411,7 +411,7 @@ class ThreadedEngineWindows : public EngineWindows {
     HangWatchdog watchdog_{std::chrono::seconds(20)};
     platform::WindowHandle lobby_ = nullptr;
     std::atomic<int> sends_served_{0};
-    std::function<void(int)> on_send; // the lobby's answer to its n-th send (main thread)
+    std::function<void(int)> on_send_; // the lobby's answer to its n-th send (main thread)
 };
 
 TEST_F(ThreadedEngineWindows, DestroyDoesNotHangWhileTheFrameThreadSendsToTheMainThread) {
@@ -533,7 +533,7 @@ TEST_F(ThreadedEngineWindows, TheLobbysAnswerMayResizeOrDestroyTheRoomThatSent) 
     app_.tick_hook = [this](int) { platform::SendMessage(lobby_, platform::kMessageUser); };
     int destroy_result = -1;
     int resized_width = 0;
-    on_send = [&](int served) {
+    on_send_ = [&](int served) {
         if (served == 3) {
             platform::MoveWindow(room, platform::Rect{0, 0, 80, 60});
             resized_width = FindRootWindow(room)->painter().GetWidth();

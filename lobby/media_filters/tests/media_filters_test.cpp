@@ -51,10 +51,10 @@ class MediaFiltersTest : public ::testing::Test {
 TEST(MediaFilterTable, KeysSplitIntoRootAndSubKey) {
     RegistryKey sink = SplitRegistryKey(kMediaFilters[0].key);
     EXPECT_EQ(sink.root, "HKEY_CLASSES_ROOT");
-    EXPECT_EQ(sink.subKey, kSinkKey);
+    EXPECT_EQ(sink.sub_key, kSinkKey);
     RegistryKey decoder = SplitRegistryKey(kMediaFilters[6].key);
     EXPECT_EQ(decoder.root, "HKEY_LOCAL_MACHINE");
-    EXPECT_EQ(decoder.subKey, kDecoderKey);
+    EXPECT_EQ(decoder.sub_key, kDecoderKey);
     EXPECT_EQ(SplitRegistryKey("HKEY_CURRENT_USER\\x").root, "HKEY_CLASSES_ROOT");
 }
 
@@ -77,7 +77,7 @@ TEST_F(MediaFiltersTest, UnregisteredFiltersRegisterThemselvesOnceMissingOnesAre
 
     // Registered copies are left alone on the next login.
     RegistrationReport second = RegisterMediaFilters(program_);
-    EXPECT_EQ(second.alreadyRegistered, 2);
+    EXPECT_EQ(second.already_registered, 2);
     EXPECT_EQ(second.registered, 0);
     EXPECT_EQ(Calls().size(), 2u);
 }

@@ -54,7 +54,7 @@ class RecordingHost : public RoomHost {
         return part == 0 ? "http://h/bottom" : "http://h/right";
     }
     void ShowMessage(const platform::GbkText& text) override { messages.push_back(text.Bytes()); }
-    void ShowGameTree(bool show) override { treeShown = show; }
+    void ShowGameTree(bool show) override { tree_shown = show; }
     void ChangeOnlineCount(std::int32_t room, std::int32_t delta) override {
         counts[room] += delta;
     }
@@ -76,7 +76,7 @@ class RecordingHost : public RoomHost {
     bool login = true;
     panel::LoginResultRecord record{};
     std::vector<std::string> messages;
-    bool treeShown = true;
+    bool tree_shown = true;
     std::map<std::int32_t, std::int32_t> counts;
     std::vector<std::string> help;
     std::vector<std::int32_t> forgotten;
@@ -158,11 +158,11 @@ TEST_F(RoomLauncherTest, AFreshRoomGetsItsSetUpInOrderAndATabOfItsOwn) {
     ASSERT_EQ(launcher_->TabCount(), 2u);
     const RoomTab& tab = launcher_->tabs()[1];
     EXPECT_EQ(tab.key, 7);
-    EXPECT_EQ(tab.roomId, 70);
+    EXPECT_EQ(tab.room_id, 70);
     EXPECT_TRUE(tab.selected);
     EXPECT_FALSE(launcher_->tabs()[0].selected);
     EXPECT_EQ(launcher_->tabs()[0].caption.Bytes(), Gbk("游戏大厅"));
-    EXPECT_FALSE(host_.treeShown);
+    EXPECT_FALSE(host_.tree_shown);
 }
 
 TEST_F(RoomLauncherTest, FiveRoomsOpenAndTheSixthIsRefused) {
@@ -192,7 +192,7 @@ TEST_F(RoomLauncherTest, TheSameGameReusesItsTabWhenTheRoomMayChange) {
     EXPECT_EQ(LogCount("room1 room 7/71"), 1u);
     EXPECT_EQ(LogCount("room3"), 0u); // no new room object
     EXPECT_TRUE(launcher_->tabs()[1].selected);
-    EXPECT_EQ(launcher_->tabs()[1].roomId, 71);
+    EXPECT_EQ(launcher_->tabs()[1].room_id, 71);
 
     // A seated player keeps the room: the tab is selected, the room stays.
     Refuse(true);
@@ -201,7 +201,7 @@ TEST_F(RoomLauncherTest, TheSameGameReusesItsTabWhenTheRoomMayChange) {
     EXPECT_EQ(
         LogCount("room1 may-close no " + Gbk("你正坐在座位上，如果一定要退出房间，请先站起来。")),
         1u);
-    EXPECT_EQ(launcher_->tabs()[1].roomId, 71);
+    EXPECT_EQ(launcher_->tabs()[1].room_id, 71);
 }
 
 TEST_F(RoomLauncherTest, ARoomThatMayNotCloseKeepsItsTab) {
@@ -220,7 +220,7 @@ TEST_F(RoomLauncherTest, ARoomThatMayNotCloseKeepsItsTab) {
     EXPECT_EQ(LogCount("room1 destroy"), 1u);
     EXPECT_EQ(host_.counts[70], -1);
     EXPECT_TRUE(launcher_->tabs()[0].selected);
-    EXPECT_TRUE(host_.treeShown);
+    EXPECT_TRUE(host_.tree_shown);
 }
 
 TEST_F(RoomLauncherTest, AClosedTabLowersTheCountOfTheRoomItReallyHolds) {
@@ -246,7 +246,7 @@ TEST_F(RoomLauncherTest, ClosingARoomSelectsThePreviousRoomTab) {
     ASSERT_EQ(launcher_->CloseRoom(WindowOfGame(3)), 1);
     EXPECT_TRUE(launcher_->tabs()[2].selected);
     EXPECT_EQ(launcher_->tabs()[2].key, 2);
-    EXPECT_FALSE(host_.treeShown);
+    EXPECT_FALSE(host_.tree_shown);
     // The lobby asked to close with a room tab selected closes that room instead.
     EXPECT_TRUE(launcher_->CloseSelectedRoom());
     EXPECT_EQ(launcher_->TabCount(), 2u);
@@ -270,7 +270,7 @@ TEST_F(RoomLauncherTest, RoomNotifications) {
     EXPECT_EQ(host_.forgotten, std::vector<std::int32_t>{7});
     launcher_->OnRoomEvent(window, panel::PanelEvent{panel::kRoomMinimise, 0, 0});
     EXPECT_TRUE(launcher_->tabs()[0].selected);
-    EXPECT_TRUE(host_.treeShown);
+    EXPECT_TRUE(host_.tree_shown);
     EXPECT_EQ(launcher_->OnRoomEvent(host_.main, panel::PanelEvent{0, 0, 0}),
               panel::kPanelEventUnknownWindow);
 }

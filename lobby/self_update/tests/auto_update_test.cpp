@@ -33,10 +33,10 @@ class AutoUpdateTest : public LocalPlatformFixture {
   protected:
     void SetUp() override {
         LocalPlatformFixture::SetUp();
-        lobbyOnServer_ = data_ / "update/VudeVori/Lobby";
-        WriteFile(lobbyOnServer_ / "Lobby", "new lobby program");
-        WriteFile(lobbyOnServer_ / "Panels/Peltic.so", "message panel");
-        WriteFile(lobbyOnServer_ / "RES/ResLobby.dat", std::string(3000, 'r'));
+        lobby_on_server_ = data_ / "update/VudeVori/Lobby";
+        WriteFile(lobby_on_server_ / "Lobby", "new lobby program");
+        WriteFile(lobby_on_server_ / "Panels/Peltic.so", "message panel");
+        WriteFile(lobby_on_server_ / "RES/ResLobby.dat", std::string(3000, 'r'));
         PublishLobbyKey();
         WriteFile(program_ / "Lobby", "old lobby program");
         fs::permissions(program_ / "Lobby", fs::perms(0755));
@@ -82,7 +82,7 @@ class AutoUpdateTest : public LocalPlatformFixture {
         return AutoUpdate({"reserved", autoServer(), "UPDATEMODE=0;UPDATESITE=SERVER0;"});
     }
 
-    fs::path lobbyOnServer_;
+    fs::path lobby_on_server_;
 };
 
 TEST_F(AutoUpdateTest, ReplacesWhatDiffersAndAsksForARestartThenFindsItUpToDate) {
@@ -103,7 +103,7 @@ TEST_F(AutoUpdateTest, ReplacesWhatDiffersAndAsksForARestartThenFindsItUpToDate)
 }
 
 TEST_F(AutoUpdateTest, SomeFilesFailedAsksToRunAgainNoneFetchedIsAFailedCheck) {
-    fs::remove(lobbyOnServer_ / "RES/ResLobby.dat"); // still listed by the key file
+    fs::remove(lobby_on_server_ / "RES/ResLobby.dat"); // still listed by the key file
     ProgramRun partly = AutoUpdate();
     EXPECT_EQ(partly.status, 1);
     EXPECT_NE(partly.out.find("refused Lobby\\RES\\ResLobby.dat: cannot open"), std::string::npos)
@@ -153,8 +153,8 @@ TEST_F(AutoUpdateTest, UsageErrorsAndTheHelpWithTheStatusConvention) {
 
 TEST_F(AutoUpdateTest, TheLobbysSideRestartsAfterAnUpdateAndContinuesWhenUpToDate) {
     SelfUpdateSettings settings;
-    settings.updaterPath = AUTO_UPDATE_PATH;
-    settings.autoServerPath = autoServer();
+    settings.updater_path = AUTO_UPDATE_PATH;
+    settings.auto_server_path = autoServer();
     EXPECT_EQ(RunLobbySelfUpdate(settings, false, ""), UpdaterReaction::kRestart);
     EXPECT_EQ(RunLobbySelfUpdate(settings, true, ""), UpdaterReaction::kContinue);
 }

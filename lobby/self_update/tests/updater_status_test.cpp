@@ -88,9 +88,9 @@ class ScriptedUpdaterTest : public ::testing::Test {
     UpdaterReaction Run(const char* statuses, std::chrono::milliseconds limit = 10s) {
         ::setenv("SCRIPTED_UPDATER_STATUSES", statuses, 1);
         SelfUpdateSettings settings;
-        settings.updaterPath = SCRIPTED_UPDATER_PATH;
-        settings.autoServerPath = "/install/Lobby/AutoServer.ini";
-        settings.timeLimit = limit;
+        settings.updater_path = SCRIPTED_UPDATER_PATH;
+        settings.auto_server_path = "/install/Lobby/AutoServer.ini";
+        settings.time_limit = limit;
         settings.pump = [this] { ++pumps_; };
         return RunLobbySelfUpdate(settings, true, "SERVER2");
     }
@@ -140,8 +140,8 @@ TEST_F(ScriptedUpdaterTest, AnUpdaterThatHangsIsKilledAtTheTimeLimit) {
 
 TEST(SelfUpdate, AnUpdaterThatCannotBeStartedIsAFailedCheck) {
     SelfUpdateSettings settings;
-    settings.updaterPath = "/nonexistent/AutoUpdate";
-    settings.autoServerPath = "/x/AutoServer.ini";
+    settings.updater_path = "/nonexistent/AutoUpdate";
+    settings.auto_server_path = "/x/AutoServer.ini";
     std::string logged;
     settings.log = [&](const platform::GbkText& line) { logged += line.Bytes(); };
     EXPECT_EQ(RunLobbySelfUpdate(settings, false, ""), UpdaterReaction::kUpdaterFailed);

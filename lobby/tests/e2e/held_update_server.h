@@ -28,7 +28,7 @@ StartHeldUpdateServer(const std::string& folder, const std::string& held_path) {
             "/" + std::filesystem::relative(entry.path(), folder).generic_string();
         if (path == held_path) {
             answer.hold = true;
-            answer.sendBeforeHold = answer.body.size() / 2;
+            answer.send_before_hold = answer.body.size() / 2;
         }
         server->Answer(path, std::move(answer));
     }

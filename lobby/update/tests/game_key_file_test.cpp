@@ -15,8 +15,8 @@ namespace {
 using namespace lobby::update;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Header(std::uint8_t count, std::uint8_t headerSize = 0x10) {
-    return {0x89, 'k', 'e', 'y', headerSize, 0, 0, 0, 0x07, 0, 0, 0, count, 0, 0, 0};
+Bytes Header(std::uint8_t count, std::uint8_t header_size = 0x10) {
+    return {0x89, 'k', 'e', 'y', header_size, 0, 0, 0, 0x07, 0, 0, 0, count, 0, 0, 0};
 }
 
 Bytes operator+(Bytes a, const Bytes& b) {
@@ -44,7 +44,7 @@ TEST(GameKeyFile, ReadsHeaderAndEntriesOfEveryKind) {
     ASSERT_EQ(file->entries.size(), 3u);
     const KeyFileEntry& first = file->entries[0];
     EXPECT_EQ(first.kind, 0u);
-    EXPECT_EQ(first.fileSize, 5u);
+    EXPECT_EQ(first.file_size, 5u);
     EXPECT_EQ(first.fourth, 9u);
     EXPECT_EQ(first.digest[0], 0x00);
     EXPECT_EQ(first.digest[15], 0x0F);

@@ -35,8 +35,8 @@ TEST(TaskBoard, LookFollowsTheCountersWithoutDividingByZeroOrOverflowing) {
         TaskLook look = board.Look(0, 200);
         EXPECT_EQ(look.bar, c.bar) << c.fetched << "/" << c.total;
         EXPECT_EQ(look.busy, c.busy) << c.fetched << "/" << c.total;
-        EXPECT_EQ(look.barWidth, c.width) << c.fetched << "/" << c.total;
-        EXPECT_EQ(look.sizeText, c.size) << c.fetched << "/" << c.total;
+        EXPECT_EQ(look.bar_width, c.width) << c.fetched << "/" << c.total;
+        EXPECT_EQ(look.size_text, c.size) << c.fetched << "/" << c.total;
         EXPECT_EQ(look.name, texts::Downloading(platform::GbkText::FromUtf8("Gomoku")));
         EXPECT_FALSE(look.stopped);
     }
@@ -57,8 +57,8 @@ TEST(TaskBoard, TwoTasksStackAndTheContainerFitsThem) {
     EXPECT_TRUE(board.Update("LIANLIANKAN", 10, 20));
     EXPECT_FALSE(board.Update("lianliankan", 10, 20));
     EXPECT_FALSE(board.Update("unknown", 1, 2));
-    EXPECT_EQ(board.Look(0, 100).barWidth, 0);
-    EXPECT_EQ(board.Look(1, 100).barWidth, 50);
+    EXPECT_EQ(board.Look(0, 100).bar_width, 0);
+    EXPECT_EQ(board.Look(1, 100).bar_width, 50);
 }
 
 TEST(TaskBoard, ADoneTaskLeavesAtOnce) {
@@ -89,7 +89,7 @@ TEST(TaskBoard, AStoppedTaskIsShownAsStoppedNeverAsDone) {
     EXPECT_NE(look.name, texts::Downloading(platform::GbkText::FromUtf8("A")));
     EXPECT_FALSE(look.bar) << "a full bar would read as done";
     EXPECT_FALSE(look.busy);
-    EXPECT_EQ(look.sizeText, "1/1kb");
+    EXPECT_EQ(look.size_text, "1/1kb");
     EXPECT_FALSE(board.Running("wuziqi"));
     // Counters arriving after the end change nothing.
     EXPECT_FALSE(board.Update("wuziqi", 5, 1000));

@@ -89,9 +89,9 @@ int main(int argc, char** argv) {
         std::cerr << "update-probe: " << line.ToUtf8() << "\n";
     };
     UpdateSettings settings;
-    settings.programFolder = (*options)["program-folder"];
+    settings.program_folder = (*options)["program-folder"];
     settings.servers = ReadUpdateServers((*options)["autoserver"], log);
-    settings.download.error_log_path = settings.programFolder + "/Error.Log";
+    settings.download.error_log_path = settings.program_folder + "/Error.Log";
     settings.log = log;
     GameUpdateManager manager(settings);
 

@@ -25,10 +25,10 @@ class WebCommandTest : public ::testing::Test {
         Make(root_ / "Lobby/readme.txt", 0644);
         Make(root_ / "outside", 0755);
         fs::create_symlink(root_ / "outside", root_ / "Lobby/Tools/link");
-        context_.programFolder = (root_ / "Lobby").string() + "/";
-        context_.platformDomain = "http://game.example.com:8080/";
+        context_.program_folder = (root_ / "Lobby").string() + "/";
+        context_.platform_domain = "http://game.example.com:8080/";
         context_.account = platform::GbkText::FromBytes("huiyuan");
-        context_.accountPassword = platform::GbkText::FromBytes("p&w d=1");
+        context_.account_password = platform::GbkText::FromBytes("p&w d=1");
     }
     void TearDown() override { fs::remove_all(root_); }
 
@@ -104,7 +104,7 @@ TEST_F(WebCommandTest, TargetsAndTheirActions) {
 
 TEST_F(WebCommandTest, AccountsAreEncodedAsTheirGbkBytes) {
     context_.account = platform::GbkText::FromBytes("\xC6\xE5"); // GBK
-    context_.accountPassword = platform::GbkText::FromBytes("{PASSWORD}");
+    context_.account_password = platform::GbkText::FromBytes("{PASSWORD}");
     WebAction action = InterpretWebCommand(
         "$AUTH:http://game.example.com:8080/?u={USERNAME}&p={PASSWORD}", context_);
     EXPECT_EQ(action.text, "http://game.example.com:8080/?u=%C6%E5&p=%7BPASSWORD%7D");

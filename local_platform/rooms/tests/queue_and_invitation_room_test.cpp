@@ -14,11 +14,11 @@ namespace {
 using local_platform::RoomWorld;
 using local_platform_test::RecordingPeer;
 
-local_platform::RoomPlan Plan(uint16_t kind, int population, int inviteSeconds) {
+local_platform::RoomPlan Plan(uint16_t kind, int population, int invite_seconds) {
     local_platform::RoomPlan plan =
         local_platform_test::StillRoomPlan(303, "doudizhu", 3, 3, population);
     plan.kind = kind;
-    plan.simulation.inviteSeconds = inviteSeconds;
+    plan.simulation.invite_seconds = invite_seconds;
     return plan;
 }
 

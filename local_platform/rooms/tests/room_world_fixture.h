@@ -55,9 +55,9 @@ inline local_platform::RoomPlan StillRoomPlan(int32_t id, const std::string& key
     plan.simulation.sits = 0;
     plan.simulation.stands = 0;
     plan.simulation.chats = 0;
-    plan.simulation.noticeSeconds = 0;
-    plan.simulation.gameSeconds = 1000;
-    plan.simulation.inviteSeconds = 0;
+    plan.simulation.notice_seconds = 0;
+    plan.simulation.game_seconds = 1000;
+    plan.simulation.invite_seconds = 0;
     return plan;
 }
 

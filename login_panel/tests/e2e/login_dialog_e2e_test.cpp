@@ -111,7 +111,7 @@ class LoginDialogE2E : public ::testing::Test {
             return ReadAll(scratch_ / "platform.out").find("web=") != std::string::npos;
         })) << ReadAll(scratch_ / "platform.out");
         std::string out = ReadAll(scratch_ / "platform.out");
-        authPort_ = std::atoi(out.c_str() + out.find("auth-port=") + 10);
+        auth_port_ = std::atoi(out.c_str() + out.find("auth-port=") + 10);
     }
 
     void TearDown() override {
@@ -225,7 +225,7 @@ class LoginDialogE2E : public ::testing::Test {
     fs::path program_;
     pid_t platform_ = -1;
     pid_t host_ = -1;
-    int authPort_ = 0;
+    int auth_port_ = 0;
     Place origin_{0, 0};
 };
 
@@ -287,7 +287,7 @@ TEST_F(LoginDialogE2E, LogsInThroughProxiesSetInTheProxyPanel) {
                                     "puser", "ppass");
     struct Case {
         const char* name;
-        Place typeSwitch;
+        Place type_switch;
         int port;
         const char* user;
         const char* password;
@@ -304,7 +304,7 @@ TEST_F(LoginDialogE2E, LogsInThroughProxiesSetInTheProxyPanel) {
         }
         ASSERT_TRUE(StartHost()) << ReadAll(scratch_ / "host.out");
         Click(kSetupButton);
-        Click(c.typeSwitch);
+        Click(c.type_switch);
         TypeInto(kProxyBoxes[0], "127.0.0.1");
         TypeInto(kProxyBoxes[1], std::to_string(c.port));
         TypeInto(kProxyBoxes[2], c.user);

@@ -112,31 +112,32 @@ class HostileServerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string error;
-        library = network_link::LinkLibrary::Load(CORDEX_PATH, &error);
-        ASSERT_TRUE(library) << error;
-        socket = library->CreateSocket(network_link::kKindServerSocket);
-        ASSERT_NE(socket, nullptr);
-        link = std::make_unique<LoginLink>(*socket, waiter, channel::DefaultChannelKeys(), clock,
-                                           std::filesystem::temp_directory_path().string());
-        socket->SetSink(link.get());
+        library_ = network_link::LinkLibrary::Load(CORDEX_PATH, &error);
+        ASSERT_TRUE(library_) << error;
+        socket_ = library_->CreateSocket(network_link::kKindServerSocket);
+        ASSERT_NE(socket_, nullptr);
+        link_ =
+            std::make_unique<LoginLink>(*socket_, waiter_, channel::DefaultChannelKeys(), clock_,
+                                        std::filesystem::temp_directory_path().string());
+        socket_->SetSink(link_.get());
         LoginRequestFields request;
         request.account = platform::GbkText::FromBytes("a");
         request.password = platform::GbkText::FromBytes("p");
-        ASSERT_TRUE(link->SetRequest(request, 0));
+        ASSERT_TRUE(link_->SetRequest(request, 0));
     }
     void TearDown() override {
-        if (socket) {
-            socket->Release();
+        if (socket_) {
+            socket_->Release();
         }
-        link.reset();
-        library.reset();
+        link_.reset();
+        library_.reset();
     }
 
-    platform::ManualClock clock{0};
-    Waiter waiter;
-    std::unique_ptr<network_link::LinkLibrary> library;
-    network_link::LinkSocket* socket = nullptr;
-    std::unique_ptr<LoginLink> link;
+    platform::ManualClock clock_{0};
+    Waiter waiter_;
+    std::unique_ptr<network_link::LinkLibrary> library_;
+    network_link::LinkSocket* socket_ = nullptr;
+    std::unique_ptr<LoginLink> link_;
 };
 
 } // namespace
@@ -148,14 +149,14 @@ TEST_F(HostileServerTest, ASilentServerEndsInTheWatchdogText) {
             std::this_thread::sleep_for(10ms);
         }
     });
-    link->Start(server.port(), "127.0.0.1");
-    ASSERT_TRUE(waiter.WaitForStatuses(1));
-    EXPECT_EQ(waiter.Last(), "连接服务器成功,准备登录...");
-    clock.Advance(31000);
-    link->WatchdogTick();
-    EXPECT_TRUE(waiter.WaitForEnd());
-    EXPECT_EQ(waiter.Last(), "登录服务器超时，请检查你的网络是否正常！");
-    EXPECT_EQ(link->state(), LoginState::Idle);
+    link_->Start(server.port(), "127.0.0.1");
+    ASSERT_TRUE(waiter_.WaitForStatuses(1));
+    EXPECT_EQ(waiter_.Last(), "连接服务器成功,准备登录...");
+    clock_.Advance(31000);
+    link_->WatchdogTick();
+    EXPECT_TRUE(waiter_.WaitForEnd());
+    EXPECT_EQ(waiter_.Last(), "登录服务器超时，请检查你的网络是否正常！");
+    EXPECT_EQ(link_->state(), LoginState::Idle);
     release = true;
 }
 
@@ -165,10 +166,10 @@ TEST_F(HostileServerTest, AnOversizeAnnouncementEndsTheLoginWithAClearText) {
         ::send(client, header, sizeof header, 0);
         std::this_thread::sleep_for(200ms);
     });
-    link->Start(server.port(), "127.0.0.1");
-    ASSERT_TRUE(waiter.WaitForEnd());
-    EXPECT_EQ(waiter.Last().rfind("与服务器的连接断开，请检查你的网络是否正常！(", 0), 0u)
-        << waiter.Last();
+    link_->Start(server.port(), "127.0.0.1");
+    ASSERT_TRUE(waiter_.WaitForEnd());
+    EXPECT_EQ(waiter_.Last().rfind("与服务器的连接断开，请检查你的网络是否正常！(", 0), 0u)
+        << waiter_.Last();
 }
 
 TEST_F(HostileServerTest, GarbageThenHangingUpEndsTheLoginWithTheCloseText) {
@@ -179,11 +180,11 @@ TEST_F(HostileServerTest, GarbageThenHangingUpEndsTheLoginWithTheCloseText) {
         ::send(client, garbage.data(), garbage.size(), 0);
         std::this_thread::sleep_for(100ms);
     });
-    link->Start(server.port(), "127.0.0.1");
-    ASSERT_TRUE(waiter.WaitForEnd());
-    EXPECT_EQ(waiter.Last().rfind("与服务器的连接断开，请检查你的网络是否正常！(", 0), 0u)
-        << waiter.Last();
-    EXPECT_EQ(link->state(), LoginState::Idle);
+    link_->Start(server.port(), "127.0.0.1");
+    ASSERT_TRUE(waiter_.WaitForEnd());
+    EXPECT_EQ(waiter_.Last().rfind("与服务器的连接断开，请检查你的网络是否正常！(", 0), 0u)
+        << waiter_.Last();
+    EXPECT_EQ(link_->state(), LoginState::Idle);
 }
 
 TEST(ProxyTestThroughCordex, ReportsSuccessThroughARealSocks5ProxyAndFailureOnADeadOne) {
@@ -205,11 +206,11 @@ TEST(ProxyTestThroughCordex, ReportsSuccessThroughARealSocks5ProxyAndFailureOnAD
                        done.notify_all();
                    });
     socket->SetSink(&test);
-    auto run = [&](int proxyPort) {
+    auto run = [&](int proxy_port) {
         ProxyRecord proxy;
         proxy.type = kProxySocks5;
         SetProxyField(proxy.host, "127.0.0.1");
-        SetProxyField(proxy.port, std::to_string(proxyPort));
+        SetProxyField(proxy.port, std::to_string(proxy_port));
         size_t before = results.size();
         EXPECT_TRUE(test.Start(proxy, lobby.port(), "127.0.0.1", nullptr));
         std::unique_lock guard(mutex);

@@ -149,9 +149,9 @@ class LoginPlatformTest : public ::testing::Test {
     static void SetUpTestSuite() {
         data = new fs::path(MakeDataFolder());
         local_platform::ServerOptions options;
-        options.dataFolder = data->string();
-        options.authPort = 0;
-        options.httpPort = 0;
+        options.data_folder = data->string();
+        options.auth_port = 0;
+        options.http_port = 0;
         options.log = [](const std::string&) {};
         server = new local_platform::PlatformServer(options);
         std::string error;
@@ -169,8 +169,8 @@ class LoginPlatformTest : public ::testing::Test {
         fs::remove_all(*data);
         delete data;
     }
-    void SetUp() override { folder = Scratch("client"); }
-    void TearDown() override { fs::remove_all(folder); }
+    void SetUp() override { folder_ = Scratch("client"); }
+    void TearDown() override { fs::remove_all(folder_); }
 
     Outcome Login(const std::string& account, const std::string& password,
                   const ProxyRecord& proxy = {}, LineServers* lines = nullptr, uint16_t port = 0,
@@ -179,7 +179,7 @@ class LoginPlatformTest : public ::testing::Test {
         EXPECT_NE(socket, nullptr);
         WaitingListener listener(lines);
         LoginLink link(*socket, listener, channel::DefaultChannelKeys(),
-                       platform::SystemClock::Instance(), folder.string());
+                       platform::SystemClock::Instance(), folder_.string());
         socket->SetSink(&link);
         LoginRequestFields request;
         request.account = platform::GbkText::FromBytes(account);
@@ -191,7 +191,7 @@ class LoginPlatformTest : public ::testing::Test {
         socket->Release();
         Outcome outcome = listener.outcome;
         outcome.record = link.record();
-        lastLog = listener.log;
+        last_log_ = listener.log;
         return outcome;
     }
 
@@ -199,8 +199,8 @@ class LoginPlatformTest : public ::testing::Test {
     static local_platform::PlatformServer* server;
     static std::thread* serverThread;
     static network_link::LinkLibrary* library;
-    fs::path folder;
-    std::string lastLog;
+    fs::path folder_;
+    std::string last_log_;
 };
 
 fs::path* LoginPlatformTest::data = nullptr;
@@ -238,16 +238,16 @@ void ExpectMemberLoggedIn(const Outcome& outcome, const fs::path& folder) {
 } // namespace
 
 TEST_F(LoginPlatformTest, DirectLoginFillsTheRecordAndWritesThePushedFiles) {
-    ExpectMemberLoggedIn(Login("huiyuan", "demo123"), folder);
-    EXPECT_EQ(lastLog.find("demo123"), std::string::npos);
+    ExpectMemberLoggedIn(Login("huiyuan", "demo123"), folder_);
+    EXPECT_EQ(last_log_.find("demo123"), std::string::npos);
 
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
     Outcome plain = Login("putong", "demo123");
     ASSERT_TRUE(plain.complete);
     EXPECT_EQ(plain.record.N14, 0);
-    EXPECT_TRUE(fs::exists(folder / "Common" / "公告.txt"));
-    EXPECT_FALSE(fs::exists(folder / "vip.txt")); // another account's file
+    EXPECT_TRUE(fs::exists(folder_ / "Common" / "公告.txt"));
+    EXPECT_FALSE(fs::exists(folder_ / "vip.txt")); // another account's file
 }
 
 TEST_F(LoginPlatformTest, RefusalsFromThePlatformShowTheirTexts) {
@@ -276,7 +276,7 @@ TEST_F(LoginPlatformTest, RefusalsFromThePlatformShowTheirTexts) {
 TEST_F(LoginPlatformTest, ThroughARealSocks5Proxy) {
     test_support::ProxyDaemon socks(test_support::ProxyDaemon::Kind::kSocks5);
     ASSERT_TRUE(socks.running()) << socks.error();
-    ExpectMemberLoggedIn(Login("huiyuan", "demo123", ProxyOf(kProxySocks5, socks.port())), folder);
+    ExpectMemberLoggedIn(Login("huiyuan", "demo123", ProxyOf(kProxySocks5, socks.port())), folder_);
 }
 
 TEST_F(LoginPlatformTest, ThroughARealSocks5ProxyWithCredentials) {
@@ -287,7 +287,8 @@ TEST_F(LoginPlatformTest, ThroughARealSocks5ProxyWithCredentials) {
     }
     ASSERT_TRUE(socks.running()) << socks.error();
     ExpectMemberLoggedIn(
-        Login("huiyuan", "demo123", ProxyOf(kProxySocks5, socks.port(), "puser", "ppass")), folder);
+        Login("huiyuan", "demo123", ProxyOf(kProxySocks5, socks.port(), "puser", "ppass")),
+        folder_);
 
     Outcome refused =
         Login("huiyuan", "demo123", ProxyOf(kProxySocks5, socks.port(), "puser", "wrong"));
@@ -300,7 +301,7 @@ TEST_F(LoginPlatformTest, ThroughARealHttpProxyWithCredentials) {
     test_support::ProxyDaemon http(test_support::ProxyDaemon::Kind::kHttp, "puser", "ppass");
     ASSERT_TRUE(http.running()) << http.error();
     ExpectMemberLoggedIn(
-        Login("huiyuan", "demo123", ProxyOf(kProxyHttp11, http.port(), "puser", "ppass")), folder);
+        Login("huiyuan", "demo123", ProxyOf(kProxyHttp11, http.port(), "puser", "ppass")), folder_);
 
     Outcome refused =
         Login("huiyuan", "demo123", ProxyOf(kProxyHttp11, http.port(), "puser", "wrong"));
@@ -328,31 +329,31 @@ TEST_F(LoginPlatformTest, HostileNamesPushedByTheServerAreRefusedWithNothingWrit
     }
     pushed.close();
     local_platform::ServerOptions options;
-    options.dataFolder = hostileData.string();
-    options.authPort = 0;
-    options.httpPort = 0;
+    options.data_folder = hostileData.string();
+    options.auth_port = 0;
+    options.http_port = 0;
     options.log = [](const std::string&) {};
     local_platform::PlatformServer hostile(options);
     std::string error;
     ASSERT_TRUE(hostile.Open(&error)) << error;
     std::thread running([&] { hostile.Run(); });
 
-    fs::create_directories(folder / "Games" / "wuziqi");
-    std::ofstream(folder / "Games" / "wuziqi" / "wuziqi") << "game client";
-    fs::permissions(folder / "Games" / "wuziqi" / "wuziqi", fs::perms::owner_exec,
+    fs::create_directories(folder_ / "Games" / "wuziqi");
+    std::ofstream(folder_ / "Games" / "wuziqi" / "wuziqi") << "game client";
+    fs::permissions(folder_ / "Games" / "wuziqi" / "wuziqi", fs::perms::owner_exec,
                     fs::perm_options::add);
     Outcome outcome = Login("putong", "demo123", {}, nullptr, hostile.authPort());
     hostile.Stop();
     running.join();
 
     EXPECT_TRUE(outcome.complete);
-    EXPECT_EQ(ReadFile(folder / "ok.txt"), "pushed");
-    EXPECT_EQ(ReadFile(folder / "Games" / "wuziqi" / "wuziqi"), "game client");
-    EXPECT_FALSE(fs::exists(folder / "Panels"));
-    EXPECT_FALSE(fs::exists(folder / "Cordex.so"));
-    EXPECT_FALSE(fs::exists(folder.parent_path() / "x.txt"));
+    EXPECT_EQ(ReadFile(folder_ / "ok.txt"), "pushed");
+    EXPECT_EQ(ReadFile(folder_ / "Games" / "wuziqi" / "wuziqi"), "game client");
+    EXPECT_FALSE(fs::exists(folder_ / "Panels"));
+    EXPECT_FALSE(fs::exists(folder_ / "Cordex.so"));
+    EXPECT_FALSE(fs::exists(folder_.parent_path() / "x.txt"));
     EXPECT_TRUE(fs::is_empty(outside));
-    EXPECT_NE(lastLog.find("refused pushed file"), std::string::npos);
+    EXPECT_NE(last_log_.find("refused pushed file"), std::string::npos);
     fs::remove_all(hostileData);
     fs::remove_all(outside);
 }
@@ -368,27 +369,27 @@ TEST_F(LoginPlatformTest, ADeadProxyPortFailsWithTheProxyText) {
 
 TEST_F(LoginPlatformTest, AFailedLineFailsOverToTheNextUntriedServer) {
     int dead = test_support::FreeLoopbackPort();
-    std::ofstream(folder / "LineServer.Ini")
+    std::ofstream(folder_ / "LineServer.Ini")
         << "[SERVERLIST]\nTOTAL=2\n"
         << "[SERVER1]\nTITLE=dead\nHOST=127.0.0.1\nPORT=" << dead << "\nAUTOSERVER=S1\n"
         << "[SERVER2]\nTITLE=live\nHOST=localhost\nPORT=" << server->authPort()
         << "\nAUTOSERVER=S2\n";
     LineServers lines;
-    ASSERT_TRUE(lines.Load((folder / "LineServer.Ini").string(),
-                           (folder / "LineServer.Cfg").string(), "127.0.0.1", 1));
+    ASSERT_TRUE(lines.Load((folder_ / "LineServer.Ini").string(),
+                           (folder_ / "LineServer.Cfg").string(), "127.0.0.1", 1));
     ASSERT_TRUE(lines.Select(platform::GbkText::FromBytes("dead")));
     lines.StartAttempt();
     auto first = lines.ServerForAttempt();
     ASSERT_TRUE(first);
     Outcome outcome = Login("huiyuan", "demo123", {}, &lines, first->port, first->host);
-    ExpectMemberLoggedIn(outcome, folder);
+    ExpectMemberLoggedIn(outcome, folder_);
 
     // Every line dead: the connect failure is shown once all are tried.
     LineServers allDead;
-    std::ofstream(folder / "LineServer.Ini")
+    std::ofstream(folder_ / "LineServer.Ini")
         << "[SERVERLIST]\nTOTAL=1\n[SERVER1]\nTITLE=d\nHOST=localhost\nPORT=" << dead
         << "\nAUTOSERVER=S\n";
-    ASSERT_TRUE(allDead.Load((folder / "LineServer.Ini").string(), "", "127.0.0.1", 1));
+    ASSERT_TRUE(allDead.Load((folder_ / "LineServer.Ini").string(), "", "127.0.0.1", 1));
     allDead.StartAttempt();
     Outcome failed = Login("huiyuan", "demo123", {}, &allDead, static_cast<uint16_t>(dead));
     EXPECT_FALSE(failed.complete);

@@ -61,7 +61,7 @@ class Platform {
             const std::string text = ReadFile(out);
             const size_t a = text.find("auth-port=");
             if (a != std::string::npos) {
-                authPort = std::atoi(text.c_str() + a + 10);
+                auth_port = std::atoi(text.c_str() + a + 10);
             }
             for (auto it = std::sregex_iterator(text.begin(), text.end(), roomLine);
                  it != std::sregex_iterator(); ++it) {
@@ -81,7 +81,7 @@ class Platform {
     std::string LobbyIni() const { return (scratch_ / "client" / "Lobby.ini").string(); }
     fs::path scratch() const { return scratch_; }
 
-    int authPort = 0;
+    int auth_port = 0;
 
   private:
     fs::path scratch_;
@@ -154,7 +154,7 @@ class ActionsOnThePlatform : public ::testing::Test {
     }
 
     void SetUp() override {
-        ASSERT_GT(platform_->authPort, 0);
+        ASSERT_GT(platform_->auth_port, 0);
         std::string error;
         library_ = network_link::LinkLibrary::Load(
             std::string(LOBBY_STAGE_DIR) + "/Lobby/Cordex.so", &error);
@@ -176,13 +176,13 @@ class ActionsOnThePlatform : public ::testing::Test {
                                          platform::SystemClock::Instance(), pushed.string());
             loginSocket->SetSink(&login);
             login_panel::LoginRequestFields request;
-            request.areaId = settings.areaId;
+            request.area_id = settings.area_id;
             request.account = login_panel::AccountForLogin(platform::GbkText::FromBytes("huiyuan"),
-                                                           settings.accountCase);
+                                                           settings.account_case);
             request.password = platform::GbkText::FromBytes("demo123");
-            const std::int32_t version = login_panel::VersionNumber(settings.versionText);
+            const std::int32_t version = login_panel::VersionNumber(settings.version_text);
             ASSERT_TRUE(login.SetRequest(request, version));
-            login.Start(static_cast<uint16_t>(platform_->authPort), "127.0.0.1");
+            login.Start(static_cast<uint16_t>(platform_->auth_port), "127.0.0.1");
             const bool complete = waiter.Wait(login);
             record = login.record();
             loginSocket->SetSink(nullptr);
@@ -194,7 +194,7 @@ class ActionsOnThePlatform : public ::testing::Test {
         ASSERT_TRUE(socket_);
         RoomLinkOptions options;
         options.keys = keys_;
-        options.windowVisible = false;
+        options.window_visible = false;
         link_ = std::make_unique<RoomLink>(*socket_, platform::SystemClock::Instance(), events_,
                                            log_, options);
         socket_->SetSink(link_.get());
@@ -209,14 +209,14 @@ class ActionsOnThePlatform : public ::testing::Test {
         actions_->SetCatalogue(*props::ParsePropsCatalogue(*catalogue));
 
         RoomEntry entry;
-        entry.serverAddress = "127.0.0.1";
-        entry.portText = std::to_string(platform_->RoomPort(401));
-        entry.roomNumber = 401;
+        entry.server_address = "127.0.0.1";
+        entry.port_text = std::to_string(platform_->RoomPort(401));
+        entry.room_number = 401;
         link_->EnterRoom(entry, kEnterNewConnection);
         ASSERT_TRUE(Until(40, [&] { return entered_ && props_.Own(); }));
         actions_->SetOwn(MakePlayerKey(link_->ownArea(), link_->ownId()));
         bank_->LoadLimitsAndAsk(props::BankLimitsOf(catalogue));
-        ASSERT_TRUE(Until(15, [&] { return bankInfo_; }));
+        ASSERT_TRUE(Until(15, [&] { return bank_info_; }));
     }
 
     void TearDown() override {
@@ -248,7 +248,7 @@ class ActionsOnThePlatform : public ::testing::Test {
                     entered_ = true;
                 } else if (auto* seat = std::get_if<SeatAnswerEvent>(&e)) {
                     actions_->OnSeatAnswer(seat->result);
-                    seatAnswers_.push_back(seat->result);
+                    seat_answers_.push_back(seat->result);
                 } else if (auto* wealth = std::get_if<WealthEvent>(&e)) {
                     props_.ApplyWealth(wealth->record);
                 } else if (auto* use = std::get_if<PropUseEvent>(&e)) {
@@ -256,15 +256,15 @@ class ActionsOnThePlatform : public ::testing::Test {
                 } else if (auto* counts = std::get_if<PlayerPropCountsEvent>(&e)) {
                     props_.ApplyPlayerPropCounts(counts->counts);
                 } else if (auto* answer = std::get_if<BankAnswerEvent>(&e)) {
-                    const bool info = answer->messageId == kBankInfoAnswer;
-                    bankInfo_ = bankInfo_ || info;
+                    const bool info = answer->message_id == kBankInfoAnswer;
+                    bank_info_ = bank_info_ || info;
                     bank::BankView view =
-                        bank_->OnAnswer(answer->messageId, answer->result, answer->wallet,
-                                        answer->bank, answer->noPassword);
+                        bank_->OnAnswer(answer->message_id, answer->result, answer->wallet,
+                                        answer->bank, answer->no_password);
                     // The room may ask for the bank's state more than once while it opens;
                     // the tests read the answers to their own requests.
                     if (!info) {
-                        bankViews_.push_back(std::move(view));
+                        bank_views_.push_back(std::move(view));
                     }
                 } else if (auto* line = std::get_if<LineEvent>(&e)) {
                     lines_.push_back(line->line.text);
@@ -283,7 +283,7 @@ class ActionsOnThePlatform : public ::testing::Test {
     }
     // The message of the first bank answer since the views were last cleared that has one.
     std::optional<std::string> SpokenBankAnswer() const {
-        for (const bank::BankView& view : bankViews_) {
+        for (const bank::BankView& view : bank_views_) {
             if (view.message) {
                 return view.message;
             }
@@ -313,9 +313,9 @@ class ActionsOnThePlatform : public ::testing::Test {
     std::unique_ptr<bank::LinkBankSender> sender_;
     std::unique_ptr<bank::BankSession> bank_;
     bool entered_ = false;
-    bool bankInfo_ = false;
-    std::vector<std::uint8_t> seatAnswers_;
-    std::vector<bank::BankView> bankViews_;
+    bool bank_info_ = false;
+    std::vector<std::uint8_t> seat_answers_;
+    std::vector<bank::BankView> bank_views_;
     std::vector<std::string> lines_;
 };
 
@@ -335,13 +335,13 @@ TEST_F(ActionsOnThePlatform, SitOnAFreeSeatAndGetReady) {
     ASSERT_NE(table, 0);
     ASSERT_TRUE(actions_->PickSeat(table, 0));
     // The room's data changes on the network thread; the answer comes through the queue.
-    ASSERT_TRUE(
-        Until(15, [&] { return Own() && Own()->state == US_SITDOWN && seatAnswers_.size() == 1; }));
+    ASSERT_TRUE(Until(
+        15, [&] { return Own() && Own()->state == US_SITDOWN && seat_answers_.size() == 1; }));
     EXPECT_EQ(Own()->table, table);
     ASSERT_TRUE(actions_->Start());
     ASSERT_TRUE(
-        Until(15, [&] { return Own() && Own()->state >= US_READY && seatAnswers_.size() == 2; }));
-    EXPECT_EQ(seatAnswers_, (std::vector<std::uint8_t>{0, 0}));
+        Until(15, [&] { return Own() && Own()->state >= US_READY && seat_answers_.size() == 2; }));
+    EXPECT_EQ(seat_answers_, (std::vector<std::uint8_t>{0, 0}));
 }
 
 TEST_F(ActionsOnThePlatform, AnInvitedSimulatedPlayerJoinsTheTable) {
@@ -429,14 +429,14 @@ TEST_F(ActionsOnThePlatform, DepositAndWithdrawThroughTheBank) {
     EXPECT_EQ(bank_->Deposit({"2147483648"}).message,
               std::optional<std::string>("请检查存入的金额是否有误!"));
     bank_->DismissMessage();
-    bankViews_.clear();
+    bank_views_.clear();
     EXPECT_EQ(bank_->Deposit({"100"}), bank::BankView{});
     ASSERT_TRUE(Until(15, [&] { return SpokenBankAnswer().has_value(); }));
     EXPECT_EQ(SpokenBankAnswer(), std::optional<std::string>("您已从钱包成功存入100两银子"));
     EXPECT_EQ(bank_->balances().wallet, wallet - 100);
     EXPECT_EQ(bank_->balances().bank, inBank + 100);
     bank_->DismissMessage();
-    bankViews_.clear();
+    bank_views_.clear();
     EXPECT_EQ(bank_->Fetch({"50", ""}), bank::BankView{});
     ASSERT_TRUE(Until(15, [&] { return SpokenBankAnswer().has_value(); }));
     EXPECT_EQ(SpokenBankAnswer(), std::optional<std::string>("您已从银行成功取出50两银子"));
@@ -461,8 +461,8 @@ TEST_F(ActionsOnThePlatform, AFriendIsMarkedInTheRoomAndKeptInTheLobbysFile) {
     });
     ASSERT_NE(other, 0u);
     actions_->CardItem(kItemAddFriend, other);
-    EXPECT_EQ(link_->WithModel([&](const RoomModel& m) { return m.FindPlayer(other)->friendMark; }),
-              1);
+    EXPECT_EQ(
+        link_->WithModel([&](const RoomModel& m) { return m.FindPlayer(other)->friend_mark; }), 1);
     EXPECT_EQ(window_->redrawn, std::vector<PlayerKey>{other});
     const fs::path file = platform_->scratch() / "LocalFriends.xml";
     ASSERT_TRUE(lobbyStore.Save(file.string()));

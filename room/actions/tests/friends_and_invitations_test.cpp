@@ -68,7 +68,7 @@ TEST(InvitationRules, WhatAReceivedInvitationShows) {
     EXPECT_EQ(v.outcome, InvitationOutcome::kPopup);
     EXPECT_EQ(v.text, "小<b>王邀请你加入12桌游戏!");
     EXPECT_EQ(v.table, 12);
-    EXPECT_TRUE(v.playSound);
+    EXPECT_TRUE(v.play_sound);
 
     struct Case {
         const char* name;
@@ -126,15 +126,15 @@ TEST(QueueHintRecord, NeedsAllItsBytesAndEndsEveryText) {
     auto record = ReadQueueHintRecord(data);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->show, 1);
-    EXPECT_EQ(record->firstColour, 0xFFFF0000u);
-    EXPECT_EQ(record->firstText.Bytes(), "hi");
-    EXPECT_EQ(record->secondColour, 0xFF00FF00u);
+    EXPECT_EQ(record->first_colour, 0xFFFF0000u);
+    EXPECT_EQ(record->first_text.Bytes(), "hi");
+    EXPECT_EQ(record->second_colour, 0xFF00FF00u);
     // No terminator was sent: the last byte of the field stands for it.
-    EXPECT_EQ(record->secondText.Bytes(), std::string(255, 'A'));
+    EXPECT_EQ(record->second_text.Bytes(), std::string(255, 'A'));
 
     data[10] = 'A';
     record = ReadQueueHintRecord(data);
-    EXPECT_EQ(record->firstText.Size(), 127u);
+    EXPECT_EQ(record->first_text.Size(), 127u);
 
     data.resize(395);
     EXPECT_FALSE(ReadQueueHintRecord(data));

@@ -70,9 +70,9 @@ struct LinkedRoom {
         std::strcpy(login.password, "pw");
         link.SetLogin(login);
         RoomEntry entry;
-        entry.serverAddress = "127.0.0.1";
-        entry.portText = "17101";
-        entry.roomNumber = 101;
+        entry.server_address = "127.0.0.1";
+        entry.port_text = "17101";
+        entry.room_number = 101;
         link.EnterRoom(entry, kEnterNewConnection);
         socket.connected = true;
         link.OnConnect(&socket, 0);
@@ -186,8 +186,9 @@ TEST(LinkActions, ARoseGoesToThePlayerAsAPropUse) {
 TEST(LinkActions, FriendMarksReachTheRoomDataAndTipsTheChat) {
     LinkedRoom room;
     room.actions.CardItem(kItemAddFriend, MakePlayerKey(1, 7));
-    EXPECT_EQ(room.link.WithModel(
-                  [](const RoomModel& m) { return m.FindPlayer(MakePlayerKey(1, 7))->friendMark; }),
+    EXPECT_EQ(room.link.WithModel([](const RoomModel& m) {
+        return m.FindPlayer(MakePlayerKey(1, 7))->friend_mark;
+    }),
               1);
     EXPECT_EQ(room.window.shown, std::vector<std::string>{"row 7"});
     room.actions.CardItem(kItemInvite, MakePlayerKey(1, 7));

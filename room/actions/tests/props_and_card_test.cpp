@@ -98,7 +98,7 @@ PlayerRecord Player(std::int32_t id, std::int16_t state, std::uint16_t table,
     p.state = state;
     p.table = table;
     p.seat = table == kNoTable ? kNoSeat : 0;
-    p.memberLevel = member;
+    p.member_level = member;
     p.wins = 3;
     p.draws = 1;
     p.losses = 4;
@@ -110,7 +110,7 @@ TEST(PlayerCard, KickRules) {
     struct Case {
         const char* name;
         PlayerRecord own, other;
-        bool mayKick;
+        bool may_kick;
     };
     const Case cases[] = {
         {"member, same table", Player(1, US_SITDOWN, 4, 1), Player(2, US_READY, 4), true},
@@ -122,7 +122,7 @@ TEST(PlayerCard, KickRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MayKick(c.own, c.other), c.mayKick);
+        EXPECT_EQ(MayKick(c.own, c.other), c.may_kick);
     }
     EXPECT_EQ(KickAnswerText(0), "你成功将对方踢出本桌！");
     EXPECT_EQ(KickAnswerText(7), "踢人失败！……");

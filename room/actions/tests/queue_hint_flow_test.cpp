@@ -47,14 +47,14 @@ TEST(QueueHintFlow, SubKindTwoKeepsTheRecordWhichComesBackWhenThePlayerStands) {
     ASSERT_TRUE(shown);
     EXPECT_TRUE(shown->visible);
     EXPECT_TRUE(shown->button);
-    EXPECT_EQ(shown->record.firstText.Bytes(), "queue here");
-    EXPECT_EQ(shown->record.firstColour, 0xFFFF0000u);
-    EXPECT_EQ(shown->record.secondText.Bytes(), "wait");
+    EXPECT_EQ(shown->record.first_text.Bytes(), "queue here");
+    EXPECT_EQ(shown->record.first_colour, 0xFFFF0000u);
+    EXPECT_EQ(shown->record.second_text.Bytes(), "wait");
 
     // Sub-kind 1 shows its own record without the button and keeps nothing.
     shown = flow.OnMessage(Decoded(Message(1, 1, "queued")), true);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->record.firstText.Bytes(), "queued");
+    EXPECT_EQ(shown->record.first_text.Bytes(), "queued");
     EXPECT_FALSE(shown->button);
     shown = flow.OnMessage(Decoded(Message(1, 0, "")), true);
     ASSERT_TRUE(shown);
@@ -62,7 +62,7 @@ TEST(QueueHintFlow, SubKindTwoKeepsTheRecordWhichComesBackWhenThePlayerStands) {
 
     shown = flow.OnOwnStanding();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->record.firstText.Bytes(), "queue here");
+    EXPECT_EQ(shown->record.first_text.Bytes(), "queue here");
     EXPECT_TRUE(shown->button);
     flow.Forget();
     EXPECT_FALSE(flow.OnOwnStanding());

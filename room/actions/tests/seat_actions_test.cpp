@@ -17,11 +17,11 @@ TEST(SeatDecision, CaseTable) {
     struct Case {
         const char* name;
         std::int16_t own;
-        bool onPickedSeat;  // the own player holds the picked seat
-        bool occupied;      // another player holds it
-        std::int16_t other; // that player's state
+        bool on_picked_seat; // the own player holds the picked seat
+        bool occupied;       // another player holds it
+        std::int16_t other;  // that player's state
         bool locked;
-        bool passwordPending;
+        bool password_pending;
         SeatDecision expected;
     };
     const auto send = [](std::uint8_t action, bool show = false) {
@@ -64,15 +64,15 @@ TEST(SeatDecision, CaseTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SeatSituation s;
-        s.ownState = c.own;
+        s.own_state = c.own;
         s.table = 3;
         s.seat = 1;
-        s.ownTable = c.own == US_STAND ? kNoTable : 3;
-        s.ownSeat = c.onPickedSeat ? 1 : (c.own == US_STAND ? kNoSeat : 0);
-        s.occupiedByOther = c.occupied;
-        s.occupantState = c.other;
-        s.tableLocked = c.locked;
-        s.passwordPending = c.passwordPending;
+        s.own_table = c.own == US_STAND ? kNoTable : 3;
+        s.own_seat = c.on_picked_seat ? 1 : (c.own == US_STAND ? kNoSeat : 0);
+        s.occupied_by_other = c.occupied;
+        s.occupant_state = c.other;
+        s.table_locked = c.locked;
+        s.password_pending = c.password_pending;
         EXPECT_EQ(DecideSeatAction(s), c.expected);
     }
 }
@@ -80,10 +80,10 @@ TEST(SeatDecision, CaseTable) {
 TEST(SeatDecision, LostConnectionComesFirstAndAMissingOwnRecordDoesNothing) {
     SeatSituation s;
     s.connected = false;
-    s.occupiedByOther = true;
+    s.occupied_by_other = true;
     EXPECT_EQ(DecideSeatAction(s).text, "您已经与服务器失去连接，请重新进入房间！");
     s.connected = true;
-    s.ownKnown = false;
+    s.own_known = false;
     EXPECT_EQ(DecideSeatAction(s).outcome, SeatOutcome::kNothing);
 }
 
@@ -108,11 +108,11 @@ TEST(SeatDecision, DescribesTheSeatFromTheRoomData) {
     ASSERT_TRUE(model.ApplyTableState(locked));
 
     SeatSituation watch = DescribeSeat(model, 2, 1, true, false);
-    EXPECT_TRUE(watch.occupiedByOther);
-    EXPECT_EQ(watch.occupantState, US_GAMING);
+    EXPECT_TRUE(watch.occupied_by_other);
+    EXPECT_EQ(watch.occupant_state, US_GAMING);
     EXPECT_EQ(DecideSeatAction(watch).action, kSeatWatch);
     SeatSituation lockedSeat = DescribeSeat(model, 3, 0, true, false);
-    EXPECT_TRUE(lockedSeat.tableLocked);
+    EXPECT_TRUE(lockedSeat.table_locked);
     EXPECT_EQ(DecideSeatAction(lockedSeat).outcome, SeatOutcome::kPasswordBox);
 }
 
@@ -123,7 +123,7 @@ class FakeRoom : public SeatPort {
                         std::string_view password) override {
         sent.push_back(std::to_string(action) + " " + std::to_string(table) + ":" +
                        std::to_string(seat) + " '" + std::string(password) + "'");
-        return sendWorks;
+        return send_works;
     }
     void ShowSeat(std::uint16_t table, std::uint8_t seat, bool own) override {
         shown[{table, seat}] = own;
@@ -138,11 +138,11 @@ class FakeRoom : public SeatPort {
     void SystemTip(std::string_view t) override { tips.emplace_back(t); }
     void NoticeBox(std::string_view t) override { notices.emplace_back(t); }
     void OpenPasswordBox(std::uint16_t table, std::uint8_t seat) override {
-        passwordBoxes.push_back(std::to_string(table) + ":" + std::to_string(seat));
+        password_boxes.push_back(std::to_string(table) + ":" + std::to_string(seat));
     }
 
-    bool sendWorks = true;
-    std::vector<std::string> sent, tips, notices, passwordBoxes;
+    bool send_works = true;
+    std::vector<std::string> sent, tips, notices, password_boxes;
     std::map<std::pair<std::uint16_t, std::uint8_t>, bool> shown;
     std::pair<std::uint16_t, std::uint8_t> held{kNoTable, kNoSeat};
 };
@@ -151,7 +151,7 @@ SeatSituation FreeSeat(std::uint16_t table, std::uint8_t seat, bool locked = fal
     SeatSituation s;
     s.table = table;
     s.seat = seat;
-    s.tableLocked = locked;
+    s.table_locked = locked;
     return s;
 }
 
@@ -181,7 +181,7 @@ TEST(SeatActionFlow, AcceptedSeatStaysAndARefusalOfASeatAlreadyHeldKeepsIt) {
 
 TEST(SeatActionFlow, AFailedSendGivesBackTheSeatAndClearsThePendingAction) {
     FakeRoom room;
-    room.sendWorks = false;
+    room.send_works = false;
     SeatActionFlow flow(room);
     EXPECT_FALSE(flow.Pick(FreeSeat(1, 0)));
     EXPECT_EQ(room.sent.size(), 1u);
@@ -193,11 +193,11 @@ TEST(SeatActionFlow, ALockedTableAsksForThePasswordWhichGoesWithTheSitOnce) {
     FakeRoom room;
     SeatActionFlow flow(room);
     EXPECT_FALSE(flow.Pick(FreeSeat(9, 3, true)));
-    EXPECT_EQ(room.passwordBoxes, std::vector<std::string>{"9:3"});
+    EXPECT_EQ(room.password_boxes, std::vector<std::string>{"9:3"});
     EXPECT_TRUE(room.sent.empty());
     flow.EnterPassword(9, 3, "abc");
     SeatSituation s = FreeSeat(9, 3, true);
-    s.passwordPending = flow.PasswordPending();
+    s.password_pending = flow.PasswordPending();
     ASSERT_TRUE(flow.Pick(s));
     EXPECT_EQ(room.sent, std::vector<std::string>{"1 9:3 'abc'"});
     EXPECT_FALSE(flow.PasswordPending());
@@ -207,12 +207,12 @@ TEST(SeatActionFlow, RefusalsMadeHereSendNothing) {
     FakeRoom room;
     SeatActionFlow flow(room);
     SeatSituation s = FreeSeat(2, 0);
-    s.ownState = US_GAMING;
+    s.own_state = US_GAMING;
     EXPECT_FALSE(flow.Pick(s));
     EXPECT_EQ(room.tips, std::vector<std::string>{"游戏中不能更换座位！"});
-    s.ownState = US_STAND;
-    s.occupiedByOther = true;
-    s.occupantState = US_READY;
+    s.own_state = US_STAND;
+    s.occupied_by_other = true;
+    s.occupant_state = US_READY;
     EXPECT_FALSE(flow.Pick(s));
     EXPECT_EQ(room.notices, std::vector<std::string>{"该玩家未在游戏状态中!"});
     EXPECT_TRUE(room.sent.empty());

@@ -277,7 +277,7 @@ TEST(BankTexts, MessageLinesNeverCutADoubleByteCharacter) {
 class RecordingSender : public BankSender {
   public:
     bool SendBankInfo() override {
-        ++infoRequests;
+        ++info_requests;
         return works;
     }
     bool SendBankRequest(const BankRequest& request) override {
@@ -285,7 +285,7 @@ class RecordingSender : public BankSender {
         return works;
     }
     bool works = true;
-    int infoRequests = 0;
+    int info_requests = 0;
     std::vector<BankRequest> sent;
 };
 
@@ -294,11 +294,11 @@ TEST(BankSession, RequestsAndAnswersThroughTheMask) {
     BankSession bank(sender);
     bank.LoadLimitsAndAsk(props::BankLimitsOf(std::string(
         R"(<p><banklimit remit_left="10" remit_pertime_min="1" remit_pertime_max="100"/></p>)")));
-    EXPECT_EQ(sender.infoRequests, 1);
-    EXPECT_EQ(bank.limits().remitPerTimeMax, 100);
+    EXPECT_EQ(sender.info_requests, 1);
+    EXPECT_EQ(bank.limits().remit_per_time_max, 100);
 
     BankView view = bank.OnAnswer(11063, 0, 700, 900, false);
-    EXPECT_TRUE(view.refreshBalances);
+    EXPECT_TRUE(view.refresh_balances);
     EXPECT_FALSE(view.message);
     EXPECT_EQ(bank.balances().wallet, 700);
 
@@ -308,7 +308,7 @@ TEST(BankSession, RequestsAndAnswersThroughTheMask) {
     ASSERT_EQ(sender.sent.size(), 1u);
     view = bank.OnAnswer(11061, 0, 500, 1100, false);
     EXPECT_EQ(view.message, std::optional<std::string>("您已从钱包成功存入200两银子"));
-    EXPECT_TRUE(view.clearPasswords);
+    EXPECT_TRUE(view.clear_passwords);
     EXPECT_EQ(bank.balances().bank, 1100);
     bank.DismissMessage();
     EXPECT_FALSE(bank.masked());
@@ -317,7 +317,7 @@ TEST(BankSession, RequestsAndAnswersThroughTheMask) {
     bank.Fetch({"50", "bad"});
     view = bank.OnAnswer(11061, 13, 0, 0, false);
     EXPECT_EQ(view.message, std::optional<std::string>("密码错误!"));
-    EXPECT_FALSE(view.refreshBalances);
+    EXPECT_FALSE(view.refresh_balances);
     EXPECT_EQ(bank.balances().wallet, 500);
 
     bank.Transfer({"42", "42", "60", "pw"});
@@ -328,7 +328,7 @@ TEST(BankSession, RequestsAndAnswersThroughTheMask) {
 
     // No bank password yet: the password page comes up.
     view = bank.OnAnswer(11063, 0, 500, 1040, true);
-    EXPECT_EQ(view.showPage, std::optional<BankPage>(BankPage::kPassword));
+    EXPECT_EQ(view.show_page, std::optional<BankPage>(BankPage::kPassword));
     EXPECT_EQ(view.message,
               std::optional<std::string>("银行密码为空，请设置密码后再使用银行功能！"));
 
@@ -348,7 +348,7 @@ TEST(BankSession, MissingPropsFileLeavesLimitsAtZero) {
     BankSession bank(sender);
     bank.LoadLimitsAndAsk(props::BankLimitsOf(std::nullopt));
     EXPECT_EQ(bank.limits(), props::BankLimits{});
-    EXPECT_EQ(sender.infoRequests, 1);
+    EXPECT_EQ(sender.info_requests, 1);
 }
 
 } // namespace

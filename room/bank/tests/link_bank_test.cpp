@@ -28,9 +28,9 @@ struct NormalRoom {
         std::strcpy(login.T1, "player");
         link.SetLogin(login);
         RoomEntry entry;
-        entry.serverAddress = "127.0.0.1";
-        entry.portText = "17101";
-        entry.roomNumber = 101;
+        entry.server_address = "127.0.0.1";
+        entry.port_text = "17101";
+        entry.room_number = 101;
         link.EnterRoom(entry, kEnterNewConnection);
         socket.connected = true;
         link.OnConnect(&socket, 0);

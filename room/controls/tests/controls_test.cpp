@@ -28,9 +28,9 @@ class NumberEditTest : public ::testing::Test {
         e->SetMaxLength(longest);
         e->SetAnyCharacter(any);
         e->SetLimits(lo, hi);
-        return root.AddChild(std::move(e), 0, 0);
+        return root_.AddChild(std::move(e), 0, 0);
     }
-    TestRoot root{300, 100};
+    TestRoot root_{300, 100};
 };
 
 TEST_F(NumberEditTest, LimitsAndAcceptedCharacters) {
@@ -52,7 +52,7 @@ TEST_F(NumberEditTest, SetNumberShowsAndFocusesOrHidesAndEmpties) {
     box->SetNumber(true, 0);
     EXPECT_TRUE(box->IsVisible());
     EXPECT_EQ(box->GetText(), "0");
-    EXPECT_EQ(root.Holding(engine::Holder::Focus), box);
+    EXPECT_EQ(root_.Holding(engine::Holder::Focus), box);
     box->SetNumber(false, 0);
     EXPECT_FALSE(box->IsVisible());
     EXPECT_EQ(box->GetText(), "");

@@ -25,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RoomLink link(socket, clock, events, log);
     room_test::ServerSide server;
     RoomEntry entry;
-    entry.serverAddress = "127.0.0.1";
-    entry.portText = "1";
-    entry.roomNumber = 101;
+    entry.server_address = "127.0.0.1";
+    entry.port_text = "1";
+    entry.room_number = 101;
     auto connect = [&] {
         server.Reset();
         link.EnterRoom(entry, kEnterNewConnection);

@@ -40,7 +40,7 @@ TEST(RoomCodec, PlayerRecordFieldsInTableOrder) {
     EXPECT_EQ(p.table, 17);
     EXPECT_EQ(p.seat, 1);
     EXPECT_EQ(p.face, 0x0103);
-    EXPECT_EQ(p.memberLevel, 3);
+    EXPECT_EQ(p.member_level, 3);
     EXPECT_FALSE(p.extra.has_value());
     EXPECT_EQ(p.WinRate(), 75);
 
@@ -230,16 +230,16 @@ TEST(RoomCodec, RoomRecordWithAndWithoutItsTail) {
         room.text("");
     }
     RoomRecord r = DecodeRoomRecord(room);
-    EXPECT_EQ(r.roomNumber, 101);
-    EXPECT_EQ(r.bankFlag, 2);
-    EXPECT_EQ(r.tableCount, 50);
-    EXPECT_EQ(r.seatsPerTable, 2);
-    EXPECT_FALSE(r.hasTail);
+    EXPECT_EQ(r.room_number, 101);
+    EXPECT_EQ(r.bank_flag, 2);
+    EXPECT_EQ(r.table_count, 50);
+    EXPECT_EQ(r.seats_per_table, 2);
+    EXPECT_FALSE(r.has_tail);
     room.text("t1").u16(4).u16(5).text("t2");
     r = DecodeRoomRecord(room);
-    EXPECT_TRUE(r.hasTail);
-    EXPECT_EQ(r.tailWord2, 5);
-    EXPECT_EQ(r.tailText2, "t2");
+    EXPECT_TRUE(r.has_tail);
+    EXPECT_EQ(r.tail_word2, 5);
+    EXPECT_EQ(r.tail_text2, "t2");
 }
 
 TEST(RoomCodec, BuildersLayFieldsAsTheTablesSay) {
@@ -305,8 +305,8 @@ TEST(RoomCodec, DeskRuleIsSixtyFourBytesAtTheirOffsets) {
     DeskRule rule;
     rule.flags = kRuleLocked | kRulePassword | kRuleMinScore;
     rule.password = "abc";
-    rule.disconnectRate = 20;
-    rule.minScore = -100;
+    rule.disconnect_rate = 20;
+    rule.min_score = -100;
     Wire expected;
     expected.u8(0x13).u8(0).raw("abc").zeros(22 - 3).zeros(4).i32(20).i64(-100).i64(0).i64(0).i64(
         0);

@@ -27,12 +27,12 @@ Bytes KeyOf(std::size_t length) {
 
 RoomEntry Entry(std::int32_t room, std::string port = "17101") {
     RoomEntry e;
-    e.serverAddress = "127.0.0.1";
-    e.portText = std::move(port);
-    e.gameName = "xiangqi";
-    e.roomName = "room" + std::to_string(room);
-    e.gameNumber = 1;
-    e.roomNumber = room;
+    e.server_address = "127.0.0.1";
+    e.port_text = std::move(port);
+    e.game_name = "xiangqi";
+    e.room_name = "room" + std::to_string(room);
+    e.game_number = 1;
+    e.room_number = room;
     return e;
 }
 
@@ -221,8 +221,8 @@ TEST(RoomLink, HandshakeVersionResults) {
     loginBytes.i32(5).i32(6).i32(7).i32(8).raw(std::string(digest.begin(), digest.end()));
     struct Case {
         std::uint8_t result;
-        bool goesOn;
-        bool lobbyKind6;
+        bool goes_on;
+        bool lobby_kind6;
     };
     for (Case c : {Case{0, true, false}, Case{1, true, false}, Case{2, false, true},
                    Case{3, false, true}, Case{9, false, false}}) {
@@ -242,8 +242,8 @@ TEST(RoomLink, HandshakeVersionResults) {
                 notified |= n->kind == 6 && n->first == 1;
             }
         }
-        EXPECT_EQ(notified, c.lobbyKind6) << int(c.result);
-        if (c.goesOn) {
+        EXPECT_EQ(notified, c.lobby_kind6) << int(c.result);
+        if (c.goes_on) {
             EXPECT_EQ(room.link.step(), STEP_PLAYER_CONNECT) << int(c.result);
             ASSERT_EQ(room.Sent().size(), 4u);
             EXPECT_EQ(room.Sent()[3].id, kPlayerLogin);
@@ -461,7 +461,7 @@ TEST(RoomLink, EnterDuringLoginSendsNothing) {
 TEST(RoomLink, FailedSendClosesAtOnce) {
     Room room;
     room.Connect();
-    room.socket.failSends = true;
+    room.socket.fail_sends = true;
     room.Deliver(room.server.Frame(kCipherVersion, Wire().i32(1)));
     EXPECT_EQ(room.link.step(), STEP_CLOSE);
 }
@@ -590,16 +590,16 @@ TEST(RoomLink, ProxyFileIsAppliedOnlyWhenExact) {
         RoomLog log("");
         log.SetEcho([&](std::string_view line) { logged.emplace_back(line); });
         RoomLinkOptions options;
-        options.proxyFile = path;
+        options.proxy_file = path;
         RoomLink link(socket, clock, events, log, options);
         link.EnterRoom(Entry(101), kEnterNewConnection);
         if (size == 276) {
-            EXPECT_EQ(socket.proxyType, 1);
-            EXPECT_EQ(socket.proxyHost, "proxy.local");
-            EXPECT_EQ(socket.proxyPort, 1080);
-            EXPECT_EQ(socket.proxyPassword, "secret");
+            EXPECT_EQ(socket.proxy_type, 1);
+            EXPECT_EQ(socket.proxy_host, "proxy.local");
+            EXPECT_EQ(socket.proxy_port, 1080);
+            EXPECT_EQ(socket.proxy_password, "secret");
         } else {
-            EXPECT_EQ(socket.proxyType, 0) << size;
+            EXPECT_EQ(socket.proxy_type, 0) << size;
         }
         for (const std::string& line : logged) {
             EXPECT_EQ(line.find("secret"), std::string::npos) << line;

@@ -31,7 +31,7 @@ class FakeSocket : public network_link::LinkSocket {
     bool IsConnected() override { return connected; }
     bool Connect(std::uint16_t port, const char* address) override {
         connects.push_back(std::string(address) + ":" + std::to_string(port));
-        return connectWorks;
+        return connect_works;
     }
     bool Bind(std::uint16_t, const char*) override { return false; }
     bool Listen(std::int32_t) override { return false; }
@@ -41,7 +41,7 @@ class FakeSocket : public network_link::LinkSocket {
         ++closes;
     }
     std::int32_t Send(const void* bytes, std::int32_t length, std::int32_t) override {
-        if (failSends) {
+        if (fail_sends) {
             return -1;
         }
         raw.emplace_back(static_cast<const std::uint8_t*>(bytes),
@@ -50,7 +50,7 @@ class FakeSocket : public network_link::LinkSocket {
     }
     std::int32_t Recv(void* buffer, std::int32_t capacity, std::int32_t) override {
         if (inbox.empty()) {
-            lastError = EAGAIN;
+            last_error = EAGAIN;
             return -1;
         }
         const std::size_t take = std::min(inbox.size(), static_cast<std::size_t>(capacity));
@@ -58,26 +58,26 @@ class FakeSocket : public network_link::LinkSocket {
         inbox.erase(inbox.begin(), inbox.begin() + static_cast<std::ptrdiff_t>(take));
         return static_cast<std::int32_t>(take);
     }
-    std::int32_t GetLastError() override { return lastError; }
+    std::int32_t GetLastError() override { return last_error; }
     void SetProxy(std::int32_t type, std::uint16_t port, const char* host, const char* user,
                   const char* password) override {
-        proxyType = type;
-        proxyPort = port;
-        proxyHost = host;
-        proxyUser = user;
-        proxyPassword = password;
+        proxy_type = type;
+        proxy_port = port;
+        proxy_host = host;
+        proxy_user = user;
+        proxy_password = password;
     }
     std::int32_t HasError() override { return 0; }
     std::int32_t GetErrorCode() override { return 0; }
 
     bool connected = false;
-    bool connectWorks = true;
-    bool failSends = false;
+    bool connect_works = true;
+    bool fail_sends = false;
     int closes = 0;
-    std::int32_t lastError = 0;
-    std::int32_t proxyType = -1;
-    std::uint16_t proxyPort = 0;
-    std::string proxyHost, proxyUser, proxyPassword;
+    std::int32_t last_error = 0;
+    std::int32_t proxy_type = -1;
+    std::uint16_t proxy_port = 0;
+    std::string proxy_host, proxy_user, proxy_password;
     std::vector<std::string> connects;
     std::vector<Bytes> raw; // whole frames as sent
     Bytes inbox;
@@ -111,7 +111,7 @@ class ServerSide {
         sent.payload.assign(frame.begin() + 4, frame.end());
         // 1 and 11 always precede the key exchange of their connection.
         if (sent.id == room::kCipherVersion || sent.id == room::kKeyRequest) {
-            builtIn_.Decipher(sent.payload);
+            built_in_.Decipher(sent.payload);
         } else {
             in_.Decipher(sent.payload);
         }
@@ -125,7 +125,7 @@ class ServerSide {
   private:
     channel::ChannelCipher out_;
     channel::ChannelCipher in_;
-    channel::ChannelCipher builtIn_;
+    channel::ChannelCipher built_in_;
 };
 
 } // namespace room_test

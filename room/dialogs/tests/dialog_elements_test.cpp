@@ -31,18 +31,18 @@ TEST_F(DialogTest, NoticeClosesItselfAfterItsCountdown) {
     notice->SetTimeout(10);
     notice->ShowMessage(platform::GbkText(), 7, nullptr);
     EXPECT_FALSE(notice->IsVisible());
-    notice->ShowMessage(platform::GbkText::FromUtf8("商城正在进货中。"), 7, room);
+    notice->ShowMessage(platform::GbkText::FromUtf8("商城正在进货中。"), 7, room_);
     ASSERT_TRUE(notice->IsVisible());
-    root.TickTree(0.03f);
+    root_.TickTree(0.03f);
     EXPECT_EQ(platform::GbkToUtf8(notice->CountdownText()->GetText()), "10秒后关闭");
     for (int s = 0; s < 10; ++s) {
-        root.now += 1000;
-        root.TickTree(0.03f);
+        root_.now += 1000;
+        root_.TickTree(0.03f);
     }
     EXPECT_TRUE(notice->IsVisible());
     EXPECT_EQ(platform::GbkToUtf8(notice->CountdownText()->GetText()), "0秒后关闭");
-    root.now += 1000;
-    root.TickTree(0.03f);
+    root_.now += 1000;
+    root_.TickTree(0.03f);
     EXPECT_FALSE(notice->IsVisible());
     EXPECT_EQ(Raised(), std::vector<std::string>{"Peltic 16 7"});
     EXPECT_TRUE(notice->TimedOut());
@@ -146,7 +146,7 @@ TEST_F(DialogTest, SpeakerSendsItsTextAndCloseRaisesZero) {
     panel->Build();
     panel->ShowText(platform::GbkText(), nullptr);
     EXPECT_FALSE(panel->IsVisible());
-    panel->ShowText(platform::GbkText::FromUtf8("你目前还剩下3个小喇叭。"), room);
+    panel->ShowText(platform::GbkText::FromUtf8("你目前还剩下3个小喇叭。"), room_);
     ASSERT_TRUE(panel->IsVisible());
     TypeGbk(*panel->Box(), "hello");
     ClickOn(panel->SendButton());
@@ -191,10 +191,10 @@ TEST_F(DialogTest, QueueHintShowsBothTextsWrappedInTheirColours) {
     panel->Build();
     actions::QueueHintRecord record;
     record.show = 1;
-    record.firstColour = 0xFFFF0000;
-    record.firstText = platform::GbkText::FromBytes(std::string(60, 'a'));
-    record.secondColour = 0xFF0000FF;
-    record.secondText = platform::GbkText::FromBytes("b");
+    record.first_colour = 0xFFFF0000;
+    record.first_text = platform::GbkText::FromBytes(std::string(60, 'a'));
+    record.second_colour = 0xFF0000FF;
+    record.second_text = platform::GbkText::FromBytes("b");
     panel->ShowRecord(record, true);
     EXPECT_TRUE(panel->IsVisible());
     EXPECT_EQ(panel->Hint()->GetText(), std::string(57, 'a') + "\n" + "aaa");
@@ -214,7 +214,7 @@ TEST_F(DialogTest, PlayerInformationWithoutAnAvatarClearsThePicture) {
     PlayerRecord p;
     p.id = 77;
     p.nickname = "abc";
-    p.memberLevel = 2;
+    p.member_level = 2;
     p.wins = 1;
     p.losses = 1;
     panel->ShowPlayer(p, "No.Such.Face");
@@ -238,7 +238,7 @@ TEST_F(DialogTest, RoomMenuAndPlayerCard) {
 
     PlayerRecord own, other;
     own.id = 1;
-    own.memberLevel = 1;
+    own.member_level = 1;
     own.state = US_SITDOWN;
     own.table = 3;
     own.seat = 0;

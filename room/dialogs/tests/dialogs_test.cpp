@@ -35,21 +35,21 @@ TEST(DeskRule, FillMatchesTheRecordTable) {
     DeskRuleForm form;
     form.locked = true;
     form.password = "key";
-    form.disconnectRate = true;
-    form.disconnectRateText = "50";
-    form.minScore = true;
-    form.minScoreText = "-2";
-    form.maxScore = true;
-    form.maxScoreText = "300";
+    form.disconnect_rate = true;
+    form.disconnect_rate_text = "50";
+    form.min_score = true;
+    form.min_score_text = "-2";
+    form.max_score = true;
+    form.max_score_text = "300";
     // Wealth limits are never written by the panel.
-    form.minWealth = true;
-    form.minWealthText = "77";
+    form.min_wealth = true;
+    form.min_wealth_text = "77";
     EXPECT_EQ(FillDeskRule(form), Fixture());
 }
 
 TEST(DeskRule, MinimumScoreWithAnEmptyBoxGivesItsFlagAndZero) {
     DeskRuleForm form;
-    form.minScore = true;
+    form.min_score = true;
     DeskRuleRecord expected{};
     expected[0] = 0x10;
     EXPECT_EQ(FillDeskRule(form), expected);
@@ -62,13 +62,13 @@ TEST(DeskRule, LoadShowsEveryLimitAndEndsThePassword) {
     DeskRuleForm form = LoadDeskRule(r);
     EXPECT_TRUE(form.locked);
     EXPECT_EQ(form.password, "key");
-    EXPECT_EQ(form.disconnectRateText, "50");
-    EXPECT_EQ(form.minScoreText, "-2");
-    EXPECT_EQ(form.maxScoreText, "300");
-    EXPECT_FALSE(form.minWealth);
-    EXPECT_EQ(form.minWealthText, "");
-    EXPECT_TRUE(form.maxWealth);
-    EXPECT_EQ(form.maxWealthText, "9");
+    EXPECT_EQ(form.disconnect_rate_text, "50");
+    EXPECT_EQ(form.min_score_text, "-2");
+    EXPECT_EQ(form.max_score_text, "300");
+    EXPECT_FALSE(form.min_wealth);
+    EXPECT_EQ(form.min_wealth_text, "");
+    EXPECT_TRUE(form.max_wealth);
+    EXPECT_EQ(form.max_wealth_text, "9");
     // An unterminated password stops at the end of its field.
     for (int i = 2; i < 28; ++i) {
         r[i] = 'x';
@@ -136,7 +136,7 @@ TEST(PanelLogic, PlayerInformationAndSpeaker) {
     PlayerRecord p;
     p.id = 4321;
     p.nickname = platform::Utf8ToGbk("小李");
-    p.memberLevel = 0;
+    p.member_level = 0;
     p.score = -7;
     p.wealth = 5000000000;
     const PlayerInfoText text = PlayerInformation(p);

@@ -59,72 +59,72 @@ TEST(KeyLayout, PlacedBesideTheBoxOrFlushWithTheEdges) {
 class KeyboardTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(root.painter_ok);
+        ASSERT_TRUE(root_.painter_ok);
         auto e = std::make_unique<engine::EditBox>();
         e->Create("password", 256, 18, nullptr);
         e->SetMaxLength(20);
         e->SetPasswordChar('*');
-        box = root.AddChild(std::move(e), 85, 78);
+        box_ = root_.AddChild(std::move(e), 85, 78);
         auto k = std::make_unique<VirtualKeyboard>();
         k->Create("虚拟键盘", VirtualKeyboard::kWidth, VirtualKeyboard::kHeight, nullptr);
         k->Build();
         k->Show(false);
-        keyboard = root.AddChild(std::move(k), 0, 0);
-        keyboard->Attach(box);
+        keyboard_ = root_.AddChild(std::move(k), 0, 0);
+        keyboard_->Attach(box_);
     }
-    void ClickKey(KeyButton* key) { root.Click(key->AbsoluteX() + 5, key->AbsoluteY() + 5); }
+    void ClickKey(KeyButton* key) { root_.Click(key->AbsoluteX() + 5, key->AbsoluteY() + 5); }
     KeyButton* KeyFor(char c) {
         for (int i = 0; i < kKeyCount; ++i) {
             if (KeyCharacter(i, false) == c) {
-                return keyboard->Key(i);
+                return keyboard_->Key(i);
             }
         }
         return nullptr;
     }
 
-    PaintedRoot root{640, 400};
-    engine::EditBox* box = nullptr;
-    VirtualKeyboard* keyboard = nullptr;
+    PaintedRoot root_{640, 400};
+    engine::EditBox* box_ = nullptr;
+    VirtualKeyboard* keyboard_ = nullptr;
 };
 
 TEST_F(KeyboardTest, ClicksTypeIntoTheAttachedBox) {
-    EXPECT_TRUE(keyboard->IsVisible());
-    EXPECT_EQ(keyboard->X(), 100);
-    EXPECT_EQ(keyboard->Y(), 96);
+    EXPECT_TRUE(keyboard_->IsVisible());
+    EXPECT_EQ(keyboard_->X(), 100);
+    EXPECT_EQ(keyboard_->Y(), 96);
     ClickKey(KeyFor('a'));
     ClickKey(KeyFor('7'));
-    ClickKey(keyboard->CaseSwitch());
-    EXPECT_EQ(keyboard->Key(28)->GetText(), "Q");
-    ClickKey(KeyFor('q') ? KeyFor('q') : keyboard->Key(28));
-    ClickKey(keyboard->Key(30)); // "E" now
-    EXPECT_EQ(box->GetText(), "a7QE");
-    EXPECT_EQ(box->DisplayText(), "****");
-    ClickKey(keyboard->Backspace());
-    EXPECT_EQ(box->GetText(), "a7Q");
-    ClickKey(keyboard->Confirm());
-    EXPECT_FALSE(keyboard->IsVisible());
+    ClickKey(keyboard_->CaseSwitch());
+    EXPECT_EQ(keyboard_->Key(28)->GetText(), "Q");
+    ClickKey(KeyFor('q') ? KeyFor('q') : keyboard_->Key(28));
+    ClickKey(keyboard_->Key(30)); // "E" now
+    EXPECT_EQ(box_->GetText(), "a7QE");
+    EXPECT_EQ(box_->DisplayText(), "****");
+    ClickKey(keyboard_->Backspace());
+    EXPECT_EQ(box_->GetText(), "a7Q");
+    ClickKey(keyboard_->Confirm());
+    EXPECT_FALSE(keyboard_->IsVisible());
 }
 
 TEST_F(KeyboardTest, TheBoxKeepsItsOwnLengthLimit) {
     for (int i = 0; i < 25; ++i) {
-        ClickKey(keyboard->Key(0));
+        ClickKey(keyboard_->Key(0));
     }
-    EXPECT_EQ(box->GetText(), std::string(20, '~'));
-    keyboard->Forget(box);
-    ClickKey(keyboard->Backspace());
-    EXPECT_EQ(box->GetText().size(), 20u);
+    EXPECT_EQ(box_->GetText(), std::string(20, '~'));
+    keyboard_->Forget(box_);
+    ClickKey(keyboard_->Backspace());
+    EXPECT_EQ(box_->GetText().size(), 20u);
 }
 
 TEST_F(KeyboardTest, ADigitKeyIsBlueAfterThePointerPassedOverIt) {
     KeyButton* seven = KeyFor('7');
     EXPECT_EQ(seven->TextColour(), kDigitTextColour);
-    root.Mouse(engine::MouseEvent::Move, seven->AbsoluteX() + 5, seven->AbsoluteY() + 5);
+    root_.Mouse(engine::MouseEvent::Move, seven->AbsoluteX() + 5, seven->AbsoluteY() + 5);
     EXPECT_TRUE(seven->Hovered());
-    root.Frame(0xFF000000u);
+    root_.Frame(0xFF000000u);
     // The hover background is drawn under the key.
-    EXPECT_EQ(root.Pixel(seven->AbsoluteX() + 1, seven->AbsoluteY() + 1),
+    EXPECT_EQ(root_.Pixel(seven->AbsoluteX() + 1, seven->AbsoluteY() + 1),
               kHoverBackColour & 0xFFFFFFu);
-    root.Mouse(engine::MouseEvent::Move, 630, 390);
+    root_.Mouse(engine::MouseEvent::Move, 630, 390);
     EXPECT_FALSE(seven->Hovered());
     EXPECT_EQ(seven->TextColour(), kKeyTextColour);
 }

@@ -73,7 +73,7 @@ class Platform {
             const std::string text = ReadFile(out);
             const size_t a = text.find("auth-port=");
             if (a != std::string::npos) {
-                authPort_ = std::atoi(text.c_str() + a + 10);
+                auth_port_ = std::atoi(text.c_str() + a + 10);
             }
             for (auto it = std::sregex_iterator(text.begin(), text.end(), roomLine);
                  it != std::sregex_iterator(); ++it) {
@@ -108,7 +108,7 @@ class Platform {
                                          "--auth-host",
                                          "127.0.0.1",
                                          "--auth-port",
-                                         std::to_string(authPort_)};
+                                         std::to_string(auth_port_)};
         argv.insert(argv.end(), extra.begin(), extra.end());
         const std::string out = (scratch_ / ("probe" + std::to_string(++runs_) + ".out")).string();
         Result result;
@@ -122,12 +122,12 @@ class Platform {
     }
 
     const std::map<int, int>& rooms() const { return rooms_; }
-    int authPort() const { return authPort_; }
+    int authPort() const { return auth_port_; }
 
   private:
     fs::path scratch_;
     pid_t pid_ = -1;
-    int authPort_ = 0;
+    int auth_port_ = 0;
     int runs_ = 0;
     std::map<int, int> rooms_;
 };

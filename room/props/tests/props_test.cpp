@@ -37,7 +37,7 @@ const char* const kCatalogue = R"(<?xml version="1.0"?>
 TEST(PropsFile, CataloguesSkipEntriesWithoutTheirKey) {
     auto catalogue = ParsePropsCatalogue(kCatalogue);
     ASSERT_TRUE(catalogue);
-    ASSERT_EQ(catalogue->byPropNumber.size(), 3u);
+    ASSERT_EQ(catalogue->by_prop_number.size(), 3u);
     const PropsEntry* rose = catalogue->Find(50);
     ASSERT_TRUE(rose);
     EXPECT_EQ(rose->name, "rose");
@@ -46,8 +46,8 @@ TEST(PropsFile, CataloguesSkipEntriesWithoutTheirKey) {
     EXPECT_EQ(rose->awarddou, "2");
     EXPECT_EQ(catalogue->Find(301)->UnitPrice(), 0); // no price: nothing to divide by
     EXPECT_TRUE(catalogue->Find(51));
-    ASSERT_EQ(catalogue->byId.size(), 1u);
-    EXPECT_EQ(catalogue->byId.at(50).name, "rose again");
+    ASSERT_EQ(catalogue->by_id.size(), 1u);
+    EXPECT_EQ(catalogue->by_id.at(50).name, "rose again");
     EXPECT_FALSE(ParsePropsCatalogue("not xml <"));
 }
 
@@ -78,7 +78,7 @@ TEST(PropsFile, TheShippedFileHoldsTheDemoPropsAndLimits) {
                                             ".svg"));
     }
     EXPECT_EQ(platform::GbkToUtf8(catalogue->Find(50)->name), "玫瑰");
-    EXPECT_GT(ParseBankLimits(*text).remitPerTimeMax, 0);
+    EXPECT_GT(ParseBankLimits(*text).remit_per_time_max, 0);
 }
 
 TEST(PropsFile, BankAndShopFindTheFileWhateverTheCaseOfItsName) {
@@ -160,8 +160,8 @@ TEST(ItemBar, FiveCases) {
                 ++filled;
                 EXPECT_EQ(view.cases[i].prop, static_cast<std::int32_t>(300 + i));
                 EXPECT_EQ(view.cases[i].count, std::to_string(i + 1));
-                EXPECT_EQ(view.cases[i].iconName, "Items.Icons_" + std::to_string(300 + i));
-                EXPECT_EQ(view.cases[i].iconFile,
+                EXPECT_EQ(view.cases[i].icon_name, "Items.Icons_" + std::to_string(300 + i));
+                EXPECT_EQ(view.cases[i].icon_file,
                           "Res\\Items\\" + std::to_string(300 + i) + ".png");
             } else {
                 EXPECT_EQ(view.cases[i], ItemCase{});

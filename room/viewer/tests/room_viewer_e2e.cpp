@@ -72,18 +72,18 @@ class RoomViewerEndToEnd : public room_viewer_e2e::RoomViewerFixture {
         return {int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)};
     }
     // Screen centres of the seats of the tables in the first two rows, table by table.
-    std::vector<platform::Point> SeatCentres(int seatsPerTable = 4, int tableCount = 50) const {
-        const auto layout =
-            room::window::LoadChairLayout(std::string(LOBBY_STAGE_DIR) + "/Lobby/", seatsPerTable);
+    std::vector<platform::Point> SeatCentres(int seats_per_table = 4, int tableCount = 50) const {
+        const auto layout = room::window::LoadChairLayout(std::string(LOBBY_STAGE_DIR) + "/Lobby/",
+                                                          seats_per_table);
         const platform::Point tables = LayoutPoint("tables");
         const int viewWidth = 1024 - 260 - 16;
         const int viewHeight = 720 - 160 - 70 - 16;
         const auto plan = room::window::PlanGrid(viewWidth, viewHeight, 16, layout.size.width,
                                                  layout.size.height, tableCount);
         std::vector<platform::Point> seats;
-        for (int table = 0; table < 2 * plan.perRow; ++table) {
+        for (int table = 0; table < 2 * plan.per_row; ++table) {
             const auto at = room::window::TablePosition(plan, table);
-            for (int seat = 0; seat < layout.seatCount; ++seat) {
+            for (int seat = 0; seat < layout.seat_count; ++seat) {
                 seats.push_back({tables.x + at.x + layout.seats[seat].seat.x + 17,
                                  tables.y + at.y + layout.seats[seat].seat.y + 17});
             }
@@ -92,12 +92,12 @@ class RoomViewerEndToEnd : public room_viewer_e2e::RoomViewerFixture {
     }
 
     // The first seat in view that a screenshot taken now shows free.
-    std::optional<platform::Point> FreeSeatInView(int seatsPerTable = 4, int tableCount = 50) {
+    std::optional<platform::Point> FreeSeatInView(int seats_per_table = 4, int tableCount = 50) {
         auto shot = Shot("free-seats.png");
         if (!shot) {
             return std::nullopt;
         }
-        for (platform::Point seat : SeatCentres(seatsPerTable, tableCount)) {
+        for (platform::Point seat : SeatCentres(seats_per_table, tableCount)) {
             if (PixelAt(*shot, seat) == kFreeSeat) {
                 return seat;
             }

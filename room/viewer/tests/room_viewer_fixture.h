@@ -191,19 +191,19 @@ class RoomViewerFixture : public ::testing::Test {
                 static const std::regex auth("auth-port=([0-9]+)\n");
                 static const std::regex http("http-port=([0-9]+)\n");
                 if (std::regex_search(text, m, room)) {
-                    roomPort_ = m[1];
+                    room_port_ = m[1];
                 }
                 if (std::regex_search(text, m, gomoku)) {
-                    gomokuPort_ = m[1];
+                    gomoku_port_ = m[1];
                 }
                 if (std::regex_search(text, m, auth)) {
-                    authPort_ = m[1];
+                    auth_port_ = m[1];
                 }
                 if (std::regex_search(text, m, http)) {
-                    httpPort_ = m[1];
+                    http_port_ = m[1];
                 }
-                return !roomPort_.empty() && !gomokuPort_.empty() && !authPort_.empty() &&
-                       !httpPort_.empty();
+                return !room_port_.empty() && !gomoku_port_.empty() && !auth_port_.empty() &&
+                       !http_port_.empty();
             },
             15s))
             << ReadFile(scratch_ / "platform.out") << ReadFile(scratch_ / "platform.out.err");
@@ -230,7 +230,7 @@ class RoomViewerFixture : public ::testing::Test {
                                       "--room",
                                       room,
                                       "--port",
-                                      room == "201" ? gomokuPort_ : roomPort_,
+                                      room == "201" ? gomoku_port_ : room_port_,
                                       "--account",
                                       "huiyuan",
                                       "--password",
@@ -239,7 +239,7 @@ class RoomViewerFixture : public ::testing::Test {
                                       "--auth-host",
                                       "127.0.0.1",
                                       "--auth-port",
-                                      authPort_,
+                                      auth_port_,
                                       "--size",
                                       "1024x720"};
         argv.insert(argv.end(), more.begin(), more.end());
@@ -312,10 +312,10 @@ class RoomViewerFixture : public ::testing::Test {
 
     fs::path scratch_;
     std::string room_;
-    std::string roomPort_;
-    std::string gomokuPort_;
-    std::string authPort_;
-    std::string httpPort_;
+    std::string room_port_;
+    std::string gomoku_port_;
+    std::string auth_port_;
+    std::string http_port_;
     std::string folder_;
     std::optional<platform::Point> origin_;
     std::unique_ptr<Child> platform_;

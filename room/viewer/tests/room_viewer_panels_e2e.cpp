@@ -146,7 +146,7 @@ TEST_F(RoomPanelsEndToEnd, AMemberFindsPlayersByNickname) {
 }
 
 TEST_F(RoomPanelsEndToEnd, TheLobbysPagesShowUnderTheTablesAndInTheColumn) {
-    const std::string site = "http://127.0.0.1:" + httpPort_ + "/banner/";
+    const std::string site = "http://127.0.0.1:" + http_port_ + "/banner/";
     StartViewer("401", {"--bottom-page", site + "room_bottom.html", "--right-page",
                         site + "room_right.html"});
     ASSERT_TRUE(WaitForRoomAndPlayers()) << Output();

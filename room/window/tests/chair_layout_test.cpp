@@ -42,8 +42,8 @@ TEST(ChairLayout, MissingValuesAreZeroAndEverySeatIsRead) {
     EXPECT_EQ(layout.size, (engine::Size{200, 150}));
     EXPECT_EQ(layout.desk, (engine::Point{20, 30}));
     EXPECT_EQ(layout.play, (engine::Point{0, 0}));
-    EXPECT_EQ(layout.caseSize, (engine::Size{0, 0}));
-    ASSERT_EQ(layout.seatCount, 2);
+    EXPECT_EQ(layout.case_size, (engine::Size{0, 0}));
+    ASSERT_EQ(layout.seat_count, 2);
     EXPECT_EQ(layout.seats[0].seat, (engine::Point{1, 2}));
     EXPECT_EQ(layout.seats[0].head, (engine::Point{3, 4}));
     EXPECT_EQ(layout.seats[0].name, (engine::Point{5, 6}));
@@ -60,7 +60,7 @@ TEST(ChairLayout, SeatCountIsKeptWithinWhatATableHolds) {
         int seats;
     } cases[] = {{"0", 0}, {"4", 4}, {"7", 7}, {"8", 7}, {"200", 7}, {"-3", 0}, {"many", 0}};
     for (const Case& c : cases) {
-        EXPECT_EQ(Parse(std::string("[Desk]\nSeatCnt=") + c.value + "\n").seatCount, c.seats)
+        EXPECT_EQ(Parse(std::string("[Desk]\nSeatCnt=") + c.value + "\n").seat_count, c.seats)
             << c.value;
     }
     // A negative size would turn the grid's arithmetic upside down.
@@ -74,9 +74,9 @@ TEST(ChairLayout, FilesAreFoundUnderConfigIgnoringCaseAndMissingOnesAreZero) {
         << "[Desk]\nRectangle=90,80\nSeatCnt=3\n";
     const ChairLayouts layouts = LoadChairLayouts(folder.slash());
     EXPECT_EQ(layouts[3].size, (engine::Size{90, 80}));
-    EXPECT_EQ(layouts[3].seatCount, 3);
+    EXPECT_EQ(layouts[3].seat_count, 3);
     EXPECT_EQ(layouts[2].size, (engine::Size{0, 0}));
-    EXPECT_EQ(layouts[2].seatCount, 0);
+    EXPECT_EQ(layouts[2].seat_count, 0);
 }
 
 // Whether the two boxes share a pixel; unlike engine::Overlaps, an empty box counts.
@@ -113,11 +113,11 @@ TEST(ChairLayout, TheShippedStartButtonCoversNoPartOfAnySeat) {
     for (int seats = 1; seats < kLayoutFileCount; ++seats) {
         const ChairLayout& layout = layouts[static_cast<std::size_t>(seats)];
         SCOPED_TRACE("Chair" + std::to_string(seats) + ".ini");
-        ASSERT_EQ(layout.seatCount, std::min<int>(seats, kMostSeats));
-        const engine::Rect start = At(layout.startButton, button);
+        ASSERT_EQ(layout.seat_count, std::min<int>(seats, kMostSeats));
+        const engine::Rect start = At(layout.start_button, button);
         EXPECT_TRUE(start.x >= 0 && start.y >= 0 && start.x + start.width <= layout.size.width &&
                     start.y + start.height <= layout.size.height);
-        for (int i = 0; i < layout.seatCount; ++i) {
+        for (int i = 0; i < layout.seat_count; ++i) {
             const SeatLayout& s = layout.seats[static_cast<std::size_t>(i)];
             for (const engine::Rect& piece :
                  {At(s.seat, seat), At(s.head, avatar), At(s.wait, wait), At(s.ready, ready),

@@ -192,7 +192,7 @@ TEST(TableDrawing, AvatarSourcesByFaceAndSex) {
     };
     for (const Case& c : cases) {
         const AvatarSource source = AvatarFor(c.face, c.sex);
-        EXPECT_EQ(source.resourceName, c.name);
+        EXPECT_EQ(source.resource_name, c.name);
         EXPECT_EQ(source.file, c.file);
     }
 }

@@ -55,8 +55,8 @@ TEST(ToneDescription, CommentsAndBlankLinesAreSkipped) {
     EXPECT_EQ(description->rate, 8000);
     ASSERT_EQ(description->notes.size(), 2u);
     EXPECT_EQ(description->notes[1].frequency, 660);
-    EXPECT_EQ(description->notes[1].startMs, 60);
-    EXPECT_EQ(description->notes[1].lengthMs, 50);
+    EXPECT_EQ(description->notes[1].start_ms, 60);
+    EXPECT_EQ(description->notes[1].length_ms, 50);
     EXPECT_EQ(description->notes[1].loudness, 1);
 }
 

@@ -25,7 +25,7 @@ class GameUpdateTest : public LocalPlatformFixture {
     GameUpdateManager
     MakeManager(const platform::Clock& clock = platform::SystemClock::Instance()) {
         UpdateSettings settings;
-        settings.programFolder = program_.string();
+        settings.program_folder = program_.string();
         settings.servers = ReadUpdateServers(autoServer());
         settings.download.error_log_path = (scratch_ / "Error.Log").string();
         settings.log = [this](const platform::GbkText& line) { log_.push_back(line.Bytes()); };
@@ -65,11 +65,11 @@ TEST_F(GameUpdateTest, AFreshInstallFetchesEveryFileAndMakesOnlyTheProgramExecut
     ASSERT_EQ(check.status, CheckStatus::kFilesToFetch);
     EXPECT_EQ(check.server, "SERVERROOT");
     EXPECT_EQ(check.request.items.size(), 3u);
-    EXPECT_EQ(check.request.total, 50'003u + 15u + gameFiles_["testgame"].size());
+    EXPECT_EQ(check.request.total, 50'003u + 15u + game_files_["testgame"].size());
     EXPECT_EQ(manager.DownloadBase(), site() + "VudeVori/Games/");
 
     EXPECT_EQ(Install(manager, check.request), TaskOutcome::kDone);
-    for (const auto& [name, content] : gameFiles_) {
+    for (const auto& [name, content] : game_files_) {
         EXPECT_EQ(ReadFile(installed(name)), content) << name;
     }
     EXPECT_EQ(ModeOf(installed("testgame")), 0755u);
@@ -97,9 +97,9 @@ TEST_F(GameUpdateTest, OnlyDifferingAndMissingFilesAreFetched) {
         names.push_back(item.name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"testgame\\res\\a.txt", "testgame\\testgame"}));
-    EXPECT_EQ(check.request.total, 15u + gameFiles_["testgame"].size());
+    EXPECT_EQ(check.request.total, 15u + game_files_["testgame"].size());
     EXPECT_EQ(Install(manager, check.request), TaskOutcome::kDone);
-    EXPECT_EQ(ReadFile(installed("res/a.txt")), gameFiles_["res/a.txt"]);
+    EXPECT_EQ(ReadFile(installed("res/a.txt")), game_files_["res/a.txt"]);
     EXPECT_EQ(manager.CheckGame("testgame", Caption("Test"), CheckMode::kManual).status,
               CheckStatus::kUpToDate);
 }

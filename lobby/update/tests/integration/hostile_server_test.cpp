@@ -25,8 +25,8 @@ std::string KeyHeader(std::uint32_t count) {
 
 // An entry of kind 0 laid out field by field; `nameLength` may lie about the name.
 std::string FileEntry(const std::string& name, const std::string& content, std::uint32_t nameLength,
-                      std::uint32_t recordSize) {
-    return U32(recordSize) + U32(0) + U32(static_cast<std::uint32_t>(content.size())) + U32(0) +
+                      std::uint32_t record_size) {
+    return U32(record_size) + U32(0) + U32(static_cast<std::uint32_t>(content.size())) + U32(0) +
            Md5Of(content) + U32(nameLength) + name;
 }
 
@@ -45,15 +45,15 @@ class HostileServerTest : public LocalPlatformFixture {
 
     GameUpdateManager MakeManager() {
         UpdateSettings settings;
-        settings.programFolder = program_.string();
+        settings.program_folder = program_.string();
         settings.servers = ReadUpdateServers(autoServer());
         settings.download.error_log_path = (scratch_ / "Error.Log").string();
         return GameUpdateManager(settings);
     }
 
     void ServeKey(const std::string& key) {
-        server.Answer("/VudeVori/Games/evil.key", {key});
-        WriteAutoServer({server.site()});
+        server_.Answer("/VudeVori/Games/evil.key", {key});
+        WriteAutoServer({server_.site()});
     }
 
     // Checks, runs the task if any, and gives the outcome with the reports.
@@ -88,13 +88,13 @@ class HostileServerTest : public LocalPlatformFixture {
         EXPECT_FALSE(fs::exists("/tmp/evil.txt"));
     }
 
-    ScriptedHttpServer server;
+    ScriptedHttpServer server_;
 };
 
 TEST_F(HostileServerTest, NamesOutsideTheGamesFolderAreRefusedAndTheTaskStops) {
-    server.Answer("/VudeVori/Games/evil/good.txt", {"good"});
+    server_.Answer("/VudeVori/Games/evil/good.txt", {"good"});
     for (const char* path : {"/evil.txt", "/tmp/evil.txt", "/C:/evil.txt"}) {
-        server.Answer(path, {"evil"});
+        server_.Answer(path, {"evil"});
     }
     ServeKey(KeyHeader(6) + FileEntry("..\\..\\evil.txt", "evil") +
              FileEntry("evil\\..\\..\\..\\evil.txt", "evil") +
@@ -140,14 +140,14 @@ TEST_F(HostileServerTest, DamagedKeyFilesCountAsNoKeyFile) {
 }
 
 TEST_F(HostileServerTest, ADamagedKeyFileFallsBackToTheNextServer) {
-    server.Answer("/VudeVori/Games/testgame.key", {KeyHeader(0x7FFFFFFF)});
-    WriteAutoServer({server.site(), site()});
+    server_.Answer("/VudeVori/Games/testgame.key", {KeyHeader(0x7FFFFFFF)});
+    WriteAutoServer({server_.site(), site()});
     GameUpdateManager manager = MakeManager();
     CheckResult check =
         manager.CheckGame("testgame", platform::GbkText::FromUtf8("Test"), CheckMode::kManual);
     EXPECT_EQ(check.status, CheckStatus::kFilesToFetch);
     EXPECT_EQ(check.server, "SERVER1");
-    EXPECT_EQ(server.Requests("/VudeVori/Games/testgame.key"), 1);
+    EXPECT_EQ(server_.Requests("/VudeVori/Games/testgame.key"), 1);
 }
 
 TEST_F(HostileServerTest, BodiesThatAreCutOrWrongLeaveNoFileAndNoDone) {
@@ -165,7 +165,7 @@ TEST_F(HostileServerTest, BodiesThatAreCutOrWrongLeaveNoFileAndNoDone) {
          {content.substr(0, 4000), std::string::npos, true, false}},
     };
     for (const Case& c : cases) {
-        server.Answer("/VudeVori/Games/evil/keep.txt", c.answer);
+        server_.Answer("/VudeVori/Games/evil/keep.txt", c.answer);
         ServeKey(KeyHeader(1) + FileEntry(name, content));
         std::vector<FileReport> reports;
         EXPECT_EQ(CheckAndInstall(reports), TaskOutcome::kStopped) << c.what;
@@ -184,15 +184,15 @@ TEST_F(HostileServerTest, AMissingRemoteFileStopsTheTask) {
 }
 
 TEST_F(HostileServerTest, EntriesOfOtherKindsAreKeptButNeverFetched) {
-    server.Answer("/VudeVori/Games/evil/a.txt", {"a"});
+    server_.Answer("/VudeVori/Games/evil/a.txt", {"a"});
     std::string otherKind = U32(20) + U32(7) + U32(4) + U32(0) + "xxxx";
     ServeKey(KeyHeader(3) + otherKind + FileEntry("evil\\a.txt", "a") + otherKind);
     std::vector<FileReport> reports;
     EXPECT_EQ(CheckAndInstall(reports), TaskOutcome::kDone);
     ASSERT_EQ(reports.size(), 1u);
     ExpectOnly({"Games/evil/a.txt"});
-    EXPECT_EQ(server.Requests("/VudeVori/Games/"), 0);
-    EXPECT_EQ(server.Requests("/VudeVori/Games"), 0);
+    EXPECT_EQ(server_.Requests("/VudeVori/Games/"), 0);
+    EXPECT_EQ(server_.Requests("/VudeVori/Games"), 0);
 }
 
 } // namespace

@@ -24,12 +24,12 @@ namespace update_test {
 struct ScriptedAnswer {
     std::string body;
     // Bytes of the body actually sent before the connection is closed; npos: all.
-    std::size_t sendOnly = std::string::npos;
-    bool announceLength = true;
+    std::size_t send_only = std::string::npos;
+    bool announce_length = true;
     // The body waits until Release() is called.
     bool hold = false;
     // With hold: bytes of the body that go out before the wait, so a download is seen under way.
-    std::size_t sendBeforeHold = 0;
+    std::size_t send_before_hold = 0;
 };
 
 class ScriptedHttpServer {
@@ -72,7 +72,7 @@ class ScriptedHttpServer {
             std::lock_guard lock(mutex_);
             released_ = true;
         }
-        releasedSignal_.notify_all();
+        released_signal_.notify_all();
     }
     // Whether an answer went out up to its hold.
     bool Holding() const { return holding_.load(); }
@@ -132,19 +132,19 @@ class ScriptedHttpServer {
             return;
         }
         reply = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
-        if (answer.announceLength) {
+        if (answer.announce_length) {
             reply += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
         }
         reply += "\r\n";
         Send(client, reply);
-        const std::string body = answer.body.substr(0, answer.sendOnly);
+        const std::string body = answer.body.substr(0, answer.send_only);
         std::size_t sent = 0;
         if (answer.hold) {
-            sent = std::min(answer.sendBeforeHold, body.size());
+            sent = std::min(answer.send_before_hold, body.size());
             Send(client, body.substr(0, sent));
             holding_ = true;
             std::unique_lock lock(mutex_);
-            releasedSignal_.wait(lock, [this] { return released_; });
+            released_signal_.wait(lock, [this] { return released_; });
         }
         Send(client, body.substr(sent));
         ::shutdown(client, SHUT_RDWR);
@@ -169,7 +169,7 @@ class ScriptedHttpServer {
     std::thread thread_;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
-    std::condition_variable releasedSignal_;
+    std::condition_variable released_signal_;
     bool released_ = false;
     std::map<std::string, ScriptedAnswer> answers_;
     std::map<std::string, int> requests_;

@@ -56,7 +56,7 @@ inline std::string Md5Of(const std::string& data) {
 class LocalPlatformFixture : public ::testing::Test {
   protected:
     // The test game's files, relative to its folder.
-    std::map<std::string, std::string> gameFiles_ = {
+    std::map<std::string, std::string> game_files_ = {
         {"testgame", std::string("\x7F"
                                  "ELF program of the test game\n")},
         {"res/a.txt", "first resource\n"},
@@ -76,22 +76,22 @@ class LocalPlatformFixture : public ::testing::Test {
         PublishGame();
 
         local_platform::ServerOptions options;
-        options.dataFolder = data_.string();
-        options.authPort = 0;
-        options.httpPort = 0;
+        options.data_folder = data_.string();
+        options.auth_port = 0;
+        options.http_port = 0;
         options.log = [](const std::string&) {};
         server_ = std::make_unique<local_platform::PlatformServer>(options);
         std::string error;
         ASSERT_TRUE(server_->Open(&error)) << error;
-        serverThread_ = std::thread([this] { server_->Run(); });
+        server_thread_ = std::thread([this] { server_->Run(); });
         WriteAutoServer({site()});
     }
 
     void TearDown() override {
         if (server_) {
             server_->Stop();
-            if (serverThread_.joinable()) {
-                serverThread_.join();
+            if (server_thread_.joinable()) {
+                server_thread_.join();
             }
         }
         fs::remove_all(scratch_);
@@ -107,7 +107,7 @@ class LocalPlatformFixture : public ::testing::Test {
     // Writes the game's files and its key file into the update folder.
     void PublishGame() {
         fs::remove_all(gamesOnServer() / "testgame");
-        for (const auto& [name, content] : gameFiles_) {
+        for (const auto& [name, content] : game_files_) {
             WriteFile(gamesOnServer() / "testgame" / name, content);
         }
         std::string error;
@@ -131,7 +131,7 @@ class LocalPlatformFixture : public ::testing::Test {
     fs::path data_;
     fs::path program_;
     std::unique_ptr<local_platform::PlatformServer> server_;
-    std::thread serverThread_;
+    std::thread server_thread_;
 };
 
 } // namespace update_test

@@ -110,12 +110,12 @@ class HotKeyE2eTest : public ::testing::Test {
                                    if (!lobby_ || id != DesktopIdOf(lobby_)) {
                                        return false;
                                    }
-                                   ++ownCalls_;
+                                   ++own_calls_;
                                    ShowWindow(lobby_, show ? ShowMode::Show : ShowMode::Hide);
                                    return true;
                                }};
     WindowHandle lobby_ = nullptr;
-    int ownCalls_ = 0;
+    int own_calls_ = 0;
     int presses_ = 0;
     std::optional<Process> client_;
 };
@@ -136,7 +136,7 @@ TEST_F(HotKeyE2eTest, AltLHidesAndShowsTheLobbyAndGameClientsOnly) {
     ASSERT_TRUE(PressAltL());
     ASSERT_TRUE(PumpUntil([&] { return Visible(lobbyId) && Visible(game); }));
     EXPECT_EQ(presses_, 2);
-    EXPECT_EQ(ownCalls_, 2);
+    EXPECT_EQ(own_calls_, 2);
     EXPECT_TRUE(Visible(otherId));
     // Once more each way: a window hidden by the hot key always comes back.
     ASSERT_TRUE(PressAltL());

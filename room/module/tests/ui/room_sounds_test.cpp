@@ -88,10 +88,10 @@ class RoomSoundsOnDummyDevice : public ::testing::Test {
         ASSERT_FALSE(engine::SoundIsSilent());
         ListRoomResources();
         isActive_ = LibraryFunction<std::uint32_t (*)(Handle)>("BASS_ChannelIsActive");
-        getAttributes_ =
+        get_attributes_ =
             LibraryFunction<sound_api::ChannelGetAttributesFn>("BASS_ChannelGetAttributes");
-        sampleInfo_ = LibraryFunction<sound_api::SampleGetInfoFn>("BASS_SampleGetInfo");
-        ASSERT_TRUE(isActive_ && getAttributes_ && sampleInfo_);
+        sample_info_ = LibraryFunction<sound_api::SampleGetInfoFn>("BASS_SampleGetInfo");
+        ASSERT_TRUE(isActive_ && get_attributes_ && sample_info_);
     }
     void TearDown() override {
         engine::ReleaseAllResources();
@@ -100,15 +100,15 @@ class RoomSoundsOnDummyDevice : public ::testing::Test {
     bool Playing(Handle channel) const { return isActive_(channel) == sound_api::kActivePlaying; }
 
     std::uint32_t (*isActive_)(Handle) = nullptr;
-    sound_api::ChannelGetAttributesFn getAttributes_ = nullptr;
-    sound_api::SampleGetInfoFn sampleInfo_ = nullptr;
+    sound_api::ChannelGetAttributesFn get_attributes_ = nullptr;
+    sound_api::SampleGetInfoFn sample_info_ = nullptr;
 };
 
 TEST_F(RoomSoundsOnDummyDevice, TheInvitationChimeSoundsOnceAtFullVolumeCentredAtItsOwnSpeed) {
     const engine::SoundEffect* chime = engine::GetEffect(room::actions::kInvitationSound);
     ASSERT_NE(chime, nullptr) << "the room's pack lists no effect Zarnet.CallFriend";
     sound_api::SampleInfo info{};
-    ASSERT_EQ(sampleInfo_(chime->sample, &info), 1);
+    ASSERT_EQ(sample_info_(chime->sample, &info), 1);
     ASSERT_GT(info.length, 0u);
 
     ScratchLog log;
@@ -118,7 +118,7 @@ TEST_F(RoomSoundsOnDummyDevice, TheInvitationChimeSoundsOnceAtFullVolumeCentredA
     EXPECT_TRUE(Playing(channel));
     std::uint32_t frequency = 0, volume = 0;
     int pan = -1;
-    ASSERT_EQ(getAttributes_(channel, &frequency, &volume, &pan), 1);
+    ASSERT_EQ(get_attributes_(channel, &frequency, &volume, &pan), 1);
     EXPECT_EQ(volume, 100u);
     EXPECT_EQ(pan, 0);
     EXPECT_EQ(frequency, info.frequency);
